@@ -1,0 +1,35 @@
+import { defineConfig } from 'vitest/config';
+import react from '@vitejs/plugin-react';
+import { fileURLToPath } from 'node:url';
+import { actifsKorvel } from './outils/vite-actifs';
+import { POLITIQUE_PAGE } from './outils/politique-securite';
+
+const racineWeb = fileURLToPath(new URL('./web', import.meta.url));
+const sortie = fileURLToPath(new URL('./build/web', import.meta.url));
+
+export default defineConfig({
+  root: racineWeb,
+  // Relative references let the same page work under korvel://app/ and under the LAN address.
+  base: './',
+  publicDir: false,
+  plugins: [
+    react(),
+    actifsKorvel({ racineWeb, sortie }),
+    {
+      name: 'korvel-csp',
+      transformIndexHtml: (html) => html.replace('%KORVEL_CSP%', POLITIQUE_PAGE),
+    },
+  ],
+  build: {
+    outDir: sortie,
+    emptyOutDir: true,
+    // The window and the LAN share serve the same store; the store is compressed anyway.
+    modulePreload: false,
+    chunkSizeWarningLimit: 2000,
+  },
+  test: {
+    root: fileURLToPath(new URL('.', import.meta.url)),
+    include: ['web/**/*.test.ts', 'web/**/*.test.tsx', 'outils/**/*.test.ts'],
+    environment: 'node',
+  },
+});
