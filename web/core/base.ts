@@ -1,0 +1,120 @@
+// The application's IndexedDB database: name, schema and the small helpers every operation uses.
+import { CATALOGUE } from './catalogue';
+import type { DefinitionModule } from './definition';
+
+export const IDENTIFIANT_PAQUET = 'com.korvel.agence_immobiliere';
+export const NOM_BASE = `korvel_${IDENTIFIANT_PAQUET.replace(/[^A-Za-z0-9]/g, '_')}`;
+export const VERSION_BASE = 1;
+
+/** Stores outside the modules, with their primary key and secondary indexes. */
+const MAGASINS_FIXES: readonly { nom: string; cle: string; index: readonly string[] }[] = [
+  { nom: 'comptes', cle: 'id', index: ['identifiant', 'role', 'actif'] },
+  { nom: 'parametres', cle: 'cle', index: [] },
+  { nom: 'journal', cle: 'id', index: ['horodatage', 'action', 'cible'] },
+  { nom: 'meta', cle: 'cle', index: [] },
+  { nom: 'formation', cle: 'id', index: ['apprenant_id', 'module_id', 'etat'] },
+];
+
+/** Secondary indexes of a module store: metadata first, then the first four list columns. */
+export function indexDuModule(definition: DefinitionModule): string[] {
+  const noms = ['cree_le', 'est_exemple', 'est_formation', ...definition.colonnes.slice(0, 4)];
+  return [...new Set(noms.filter((n) => n !== '' && n !== 'id'))];
+}
+
+let fabrique: IDBFactory | null = null;
+let connexion: Promise<IDBDatabase> | null = null;
+
+/** Chooses the IndexedDB implementation (tests give each case a fresh one) and drops the open connection. */
+export function utiliserFabrique(nouvelle: IDBFactory | null): void {
+  fermerBase();
+  fabrique = nouvelle;
+}
+
+export function fermerBase(): void {
+  const ouverte = connexion;
+  connexion = null;
+  if (ouverte) ouverte.then((db) => db.close(), () => undefined);
+}
+
+function creerSchema(db: IDBDatabase): void {
+  for (const m of MAGASINS_FIXES) {
+    if (db.objectStoreNames.contains(m.nom)) continue;
+    const magasin = db.createObjectStore(m.nom, { keyPath: m.cle });
+    for (const i of m.index) magasin.createIndex(i, i);
+  }
+  for (const definition of CATALOGUE) {
+    if (db.objectStoreNames.contains(definition.table)) continue;
+    const magasin = db.createObjectStore(definition.table, { keyPath: 'id' });
+    for (const i of indexDuModule(definition)) magasin.createIndex(i, i);
+  }
+}
+
+/** The open database, opened once and shared. */
+export function ouvrirBase(): Promise<IDBDatabase> {
+  if (connexion) return connexion;
+  const source = fabrique ?? (globalThis as { indexedDB?: IDBFactory }).indexedDB;
+  if (!source) return Promise.reject(new Error('Base de données locale indisponible sur cet appareil.'));
+  const ouverture = new Promise<IDBDatabase>((resolve, reject) => {
+    const requete = source.open(NOM_BASE, VERSION_BASE);
+    requete.onupgradeneeded = () => creerSchema(requete.result);
+    requete.onsuccess = () => {
+      const db = requete.result;
+      // Another tab asking for a newer schema gets the database instead of waiting forever.
+      db.onversionchange = () => {
+        db.close();
+        if (connexion === ouverture) connexion = null;
+      };
+      resolve(db);
+    };
+    requete.onerror = () => reject(requete.error ?? new Error('Ouverture de la base de données impossible.'));
+    requete.onblocked = () => reject(new Error('La base de données est bloquée par un autre onglet de l\'application.'));
+  });
+  connexion = ouverture;
+  ouverture.catch(() => {
+    if (connexion === ouverture) connexion = null;
+  });
+  return ouverture;
+}
+
+/** Promise of one request; awaiting it inside a transaction keeps the transaction alive. */
+export function requete<T>(req: IDBRequest<T>): Promise<T> {
+  return new Promise((resolve, reject) => {
+    req.onsuccess = () => resolve(req.result);
+    req.onerror = () => reject(req.error);
+  });
+}
+
+/**
+ * Runs `travail` in one transaction and resolves with its result once the transaction has
+ * committed. `travail` may await requests of this transaction only: any other wait (Web Crypto,
+ * timers) lets the transaction commit early. A failure anywhere aborts the whole transaction.
+ */
+export async function dansTransaction<T>(
+  magasins: string | string[],
+  mode: IDBTransactionMode,
+  travail: (tx: IDBTransaction) => Promise<T> | T,
+): Promise<T> {
+  const db = await ouvrirBase();
+  const tx = db.transaction(magasins, mode);
+  const fin = new Promise<void>((resolve, reject) => {
+    tx.oncomplete = () => resolve();
+    tx.onabort = () => reject(tx.error ?? new Error('Opération annulée par la base de données.'));
+    tx.onerror = (evenement) => {
+      reject((evenement.target as IDBRequest | null)?.error ?? tx.error ?? new Error('Erreur de la base de données.'));
+    };
+  });
+  fin.catch(() => undefined);
+  let resultat: T;
+  try {
+    resultat = await travail(tx);
+  } catch (erreur) {
+    try {
+      tx.abort();
+    } catch {
+      // Already finished or aborted.
+    }
+    throw erreur;
+  }
+  await fin;
+  return resultat;
+}

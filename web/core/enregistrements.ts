@@ -1,0 +1,92 @@
+// Saving and deleting module records. Each runs in one read-write transaction over the module
+// store, `journal` and `meta`, so the record, the deletion markers and the journal entry are
+// kept or lost together.
+import { ajouterAuJournal } from '../security/journal';
+import { dansTransaction, requete } from './base';
+import { TABLES_MODULES } from './catalogue';
+import { nouvelUuid } from './crypto';
+import type { Enregistrement } from './definition';
+import { signalerEcriture } from './lecture';
+import { ecrireDansTransaction, fusionnerListes, lireDansTransaction, type Tombstone } from './tombstones';
+
+/** Rejects a table that is not a module store: accounts, settings and the journal have their own code. */
+export function verifierTableModule(table: string): void {
+  if (!TABLES_MODULES.has(table)) throw new Error(`La table « ${table} » n'existe pas.`);
+}
+
+/** An identifier given by the caller, as text; missing or blank means none. */
+function texteOuRien(valeur: unknown): string | null {
+  if (valeur === undefined || valeur === null) return null;
+  const texte = String(valeur);
+  return texte === '' ? null : texte;
+}
+
+function versionStockee(valeur: unknown): number {
+  const n = Number(valeur);
+  return Number.isFinite(n) && n > 0 ? Math.floor(n) : 0;
+}
+
+/**
+ * Saves a record and returns what is stored. A save that carries the operation id already
+ * stored is a repeat of a save already made and changes nothing.
+ */
+export async function enregistrer(
+  table: string,
+  enregistrement: Readonly<Record<string, unknown>>,
+  utilisateur: string,
+  formation = false,
+): Promise<Enregistrement> {
+  verifierTableModule(table);
+  const maintenant = new Date().toISOString();
+  const id = texteOuRien(enregistrement['id']) ?? nouvelUuid();
+  const opUuid = texteOuRien(enregistrement['op_uuid']) ?? nouvelUuid();
+  let ecrit = false;
+  const resultat = await dansTransaction([table, 'journal', 'meta'], 'readwrite', async (tx) => {
+    const magasin = tx.objectStore(table);
+    const stocke = (await requete(magasin.get(id))) as Enregistrement | undefined;
+    if (stocke && stocke.op_uuid === opUuid) return stocke;
+    const version = versionStockee(stocke?.version_enregistrement) + 1;
+    const nouveau: Enregistrement = {
+      ...(stocke ?? {}),
+      ...enregistrement,
+      id,
+      op_uuid: opUuid,
+      version_enregistrement: version,
+      cree_le: stocke?.cree_le ?? maintenant,
+      modifie_le: maintenant,
+      est_exemple: enregistrement['est_exemple'] ?? stocke?.est_exemple ?? false,
+      est_formation: formation,
+    } as Enregistrement;
+    await requete(magasin.put(nouveau));
+    if (!formation) {
+      const marqueurs = await lireDansTransaction(tx);
+      const restants = marqueurs.filter((t) => !(t.table === table && t.id === id));
+      if (restants.length !== marqueurs.length) await ecrireDansTransaction(tx, restants);
+      await ajouterAuJournal(tx, utilisateur, stocke ? 'MODIFICATION' : 'CREATION', `${table}:${id}`, `version=${version}`);
+    }
+    ecrit = true;
+    return nouveau;
+  });
+  if (ecrit) signalerEcriture([table]);
+  return resultat;
+}
+
+/**
+ * Deletes records by id and marks each id deleted, also ids with no record, so that the
+ * deletion still reaches other devices. Returns the number of ids given.
+ */
+export async function supprimer(table: string, ids: readonly unknown[], utilisateur: string): Promise<number> {
+  if (ids.length === 0) return 0;
+  verifierTableModule(table);
+  const maintenant = new Date().toISOString();
+  const textes = ids.map((id) => String(id));
+  await dansTransaction([table, 'journal', 'meta'], 'readwrite', async (tx) => {
+    const magasin = tx.objectStore(table);
+    for (const id of textes) magasin.delete(id);
+    const nouveaux: Tombstone[] = textes.map((id) => ({ table, id, deleted_at: maintenant, deleted_by: String(utilisateur) }));
+    await ecrireDansTransaction(tx, fusionnerListes(await lireDansTransaction(tx), nouveaux));
+    await ajouterAuJournal(tx, utilisateur, 'SUPPRESSION_GROUPEE', table, `nb=${ids.length}`);
+  });
+  signalerEcriture([table]);
+  return ids.length;
+}

@@ -1,0 +1,84 @@
+// Whole-store reads of module records, kept in memory until a write touches the store: here,
+// or in another tab of the same origin, which announces its writes on a broadcast channel.
+import { dansTransaction, requete } from './base';
+import type { Enregistrement } from './definition';
+
+const NOM_CANAL = 'korvel-ecritures-v1';
+
+interface Entree {
+  generation: number;
+  lecture: Promise<readonly Enregistrement[]> | null;
+}
+
+const memoire = new Map<string, Entree>();
+let canal: BroadcastChannel | null | undefined;
+
+function entree(table: string): Entree {
+  let e = memoire.get(table);
+  if (!e) {
+    e = { generation: 0, lecture: null };
+    memoire.set(table, e);
+  }
+  return e;
+}
+
+function oublier(tables: Iterable<string>): void {
+  for (const table of tables) {
+    const e = entree(table);
+    e.generation++;
+    e.lecture = null;
+  }
+}
+
+function canalEcritures(): BroadcastChannel | null {
+  if (canal !== undefined) return canal;
+  const Canal = (globalThis as { BroadcastChannel?: typeof BroadcastChannel }).BroadcastChannel;
+  canal = Canal ? new Canal(NOM_CANAL) : null;
+  if (canal) {
+    canal.onmessage = (evenement: MessageEvent) => {
+      const tables = (evenement.data as { tables?: unknown } | null)?.tables;
+      if (Array.isArray(tables)) oublier(tables.filter((t): t is string => typeof t === 'string'));
+    };
+    // The channel must not keep a Node process alive.
+    (canal as { unref?: () => void }).unref?.();
+  }
+  return canal;
+}
+
+/** Called after every committed write to module stores. */
+export function signalerEcriture(tables: Iterable<string>): void {
+  const liste = [...tables];
+  if (liste.length === 0) return;
+  oublier(liste);
+  canalEcritures()?.postMessage({ tables: liste });
+}
+
+/** Forgets everything read (a new database, a test case). */
+export function viderMemoireLectures(): void {
+  oublier([...memoire.keys()]);
+}
+
+/**
+ * Every record of a module store. The array is shared by all callers until the next write and
+ * must not be changed.
+ */
+export function lireEnregistrements(table: string): Promise<readonly Enregistrement[]> {
+  canalEcritures();
+  const e = entree(table);
+  if (e.lecture) return e.lecture;
+  const generation = e.generation;
+  const lecture = dansTransaction(table, 'readonly', (tx) =>
+    requete(tx.objectStore(table).getAll() as IDBRequest<Enregistrement[]>),
+  ).then((liste) => Object.freeze(liste) as readonly Enregistrement[]);
+  e.lecture = lecture;
+  // A write during the read, or a failed read, leaves nothing behind in memory.
+  lecture.then(
+    () => {
+      if (e.generation !== generation && e.lecture === lecture) e.lecture = null;
+    },
+    () => {
+      if (e.lecture === lecture) e.lecture = null;
+    },
+  );
+  return lecture;
+}

@@ -1,0 +1,135 @@
+// The audit journal: every change that matters appends one entry whose digest covers its own
+// content and the digest of the entry before it, so that editing, inserting or removing an
+// entry later breaks the chain at that point. Nothing in the application edits or deletes an entry.
+import { dansTransaction, requete } from '../core/base';
+import { sha256HexSynchrone, nouvelUuid, sha256_hex } from '../core/crypto';
+
+export { sha256_hex };
+
+export type ActionJournal =
+  | 'INITIALISATION'
+  | 'CREATION'
+  | 'MODIFICATION'
+  | 'SUPPRESSION_GROUPEE'
+  | 'GENERATION_EXEMPLES'
+  | 'EFFACEMENT_EXEMPLES'
+  | 'RESTAURATION_SAUVEGARDE'
+  | 'SYNC_TOMBSTONES'
+  | 'CONFLIT_RESOLU_LOCAL'
+  | 'CONFLIT_RESOLU_DISTANT'
+  | 'MAJ_PARAMETRES'
+  | 'DEMARRAGE_WIFI_LOCAL'
+  | 'ARRET_WIFI_LOCAL'
+  | 'AJOUT_COLLABORATEUR'
+  | 'REVOCATION_COLLAB'
+  | 'REACTIVATION_COLLAB'
+  | 'REVOCATION_APPAREIL_WIFI'
+  | 'INVITATION_VALIDEE';
+
+export interface EntreeJournal {
+  id: string;
+  horodatage: string;
+  utilisateur: string;
+  action: string;
+  cible: string;
+  details: string;
+  hash_precedent: string;
+  hash_courant: string;
+}
+
+export interface VerificationJournal {
+  intact: boolean;
+  total: number;
+  anomalieIndex?: number;
+}
+
+export const MAGASIN_JOURNAL = 'journal';
+/** The value the chain starts from. */
+export const EMPREINTE_INITIALE = '0'.repeat(64);
+
+type ContenuEntree = Pick<EntreeJournal, 'hash_precedent' | 'horodatage' | 'utilisateur' | 'action' | 'cible' | 'details'>;
+
+/** The digest of an entry: its previous digest and its fields joined by "|", in a fixed order. */
+export function empreinteEntree(e: ContenuEntree): string {
+  return sha256HexSynchrone([e.hash_precedent, e.horodatage, e.utilisateur, e.action, e.cible, e.details].join('|'));
+}
+
+/**
+ * The stamp of a new entry: now, or one millisecond after the last entry when the clock has
+ * not moved past it, so that the order of stamps is the order of writing.
+ */
+export function horodatageSuivant(dernier: string | undefined, maintenant: Date = new Date()): string {
+  const present = maintenant.toISOString();
+  if (dernier === undefined || present > dernier) return present;
+  const ms = Date.parse(dernier);
+  return Number.isFinite(ms) ? new Date(ms + 1).toISOString() : present;
+}
+
+/**
+ * Appends one entry inside a read-write transaction that covers `journal`. The transaction
+ * serialises appends, and the digest is computed synchronously so the transaction stays open.
+ */
+export async function ajouterAuJournal(
+  tx: IDBTransaction,
+  utilisateur: string,
+  action: ActionJournal,
+  cible: string,
+  details: string,
+): Promise<EntreeJournal> {
+  const magasin = tx.objectStore(MAGASIN_JOURNAL);
+  const curseur = await requete(magasin.index('horodatage').openCursor(null, 'prev'));
+  const dernier = curseur?.value as EntreeJournal | undefined;
+  const contenu: ContenuEntree = {
+    hash_precedent: dernier ? String(dernier.hash_courant) : EMPREINTE_INITIALE,
+    horodatage: horodatageSuivant(dernier ? String(dernier.horodatage) : undefined),
+    utilisateur: String(utilisateur),
+    action,
+    cible: String(cible),
+    details: String(details),
+  };
+  const entree: EntreeJournal = { id: nouvelUuid(), ...contenu, hash_courant: empreinteEntree(contenu) };
+  await requete(magasin.add(entree));
+  return entree;
+}
+
+/** Appends one entry in a transaction of its own; for actions that are not record writes. */
+export function journaliser(utilisateur: string, action: ActionJournal, cible: string, details: string): Promise<EntreeJournal> {
+  return dansTransaction(MAGASIN_JOURNAL, 'readwrite', (tx) => ajouterAuJournal(tx, utilisateur, action, cible, details));
+}
+
+/** Checks the chain over all entries in stamp order; reports the first bad position, repairs nothing. */
+export async function verifier_journal(): Promise<VerificationJournal> {
+  const entrees = await dansTransaction(MAGASIN_JOURNAL, 'readonly', (tx) =>
+    requete(tx.objectStore(MAGASIN_JOURNAL).index('horodatage').getAll() as IDBRequest<EntreeJournal[]>),
+  );
+  let attendu = EMPREINTE_INITIALE;
+  for (let i = 0; i < entrees.length; i++) {
+    const e = entrees[i]!;
+    if (e.hash_precedent !== attendu || empreinteEntree(e) !== e.hash_courant) {
+      return { intact: false, total: entrees.length, anomalieIndex: i };
+    }
+    attendu = e.hash_courant;
+  }
+  return { intact: true, total: entrees.length };
+}
+
+/** The latest entries, newest first (the journal screen shows 80). */
+export function lireEntreesRecentes(nombre = 80): Promise<EntreeJournal[]> {
+  return dansTransaction(MAGASIN_JOURNAL, 'readonly', async (tx) => {
+    const entrees: EntreeJournal[] = [];
+    if (nombre <= 0) return entrees;
+    const index = tx.objectStore(MAGASIN_JOURNAL).index('horodatage');
+    await new Promise<void>((resolve, reject) => {
+      const req = index.openCursor(null, 'prev');
+      req.onerror = () => reject(req.error);
+      req.onsuccess = () => {
+        const c = req.result;
+        if (!c) return resolve();
+        entrees.push(c.value as EntreeJournal);
+        if (entrees.length >= nombre) resolve();
+        else c.continue();
+      };
+    });
+    return entrees;
+  });
+}
