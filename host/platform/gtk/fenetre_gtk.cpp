@@ -1,0 +1,272 @@
+// The GTK 3 + WebKitGTK backend: the main window, its web view, the korvel://app/ scheme served
+// from the asset store, the native bridge and the automation hooks for WebKitWebDriver.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "commandes/pont.hpp"
+#include "platform/gtk/fenetre.hpp"
+#include "platform/gtk/objet_g.hpp"
+
+namespace korvel::plateforme {
+
+namespace {
+
+/** Everything the callbacks need; lives on the stack of executer_application for the whole loop. */
+struct Application {
+  const ConfigurationApplication& configuration;
+  const TableCommandes& commandes;
+  const actifs::MagasinActifs& magasin;
+  WebKitWebView* vue = nullptr;  // owned by the window, which GTK owns until it is closed
+  bool mesure_demarrage = false;
+};
+
+bool est_origine_application(std::string_view uri) {
+  return uri == ORIGINE_APPLICATION || uri.starts_with(std::string(ORIGINE_APPLICATION) + "/");
+}
+
+std::filesystem::path dossier_xdg(const char* variable, const char* defaut_sous_home) {
+  if (const char* valeur = std::getenv(variable); valeur != nullptr && valeur[0] == '/') return valeur;
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+    return std::filesystem::path(home) / defaut_sous_home;
+  }
+  return std::filesystem::temp_directory_path();
+}
+
+// --- korvel://app/ ---------------------------------------------------------------------------
+
+void servir_requete(WebKitURISchemeRequest* requete, gpointer donnees) {
+  const auto* application = static_cast<const Application*>(donnees);
+  const char* uri = webkit_uri_scheme_request_get_uri(requete);
+  if (uri == nullptr || !est_origine_application(uri)) {
+    GError* brute = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Adresse hors de l'application");
+    webkit_uri_scheme_request_finish_error(requete, brute);
+    g_error_free(brute);
+    return;
+  }
+  const char* chemin_brut = webkit_uri_scheme_request_get_path(requete);
+  const TexteG chemin(g_uri_unescape_string(chemin_brut != nullptr ? chemin_brut : "", nullptr));
+  auto actif = application->magasin.resoudre(chemin ? chemin.get() : "");
+  if (!actif) {
+    GError* brute = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Introuvable");
+    webkit_uri_scheme_request_finish_error(requete, brute);
+    g_error_free(brute);
+    return;
+  }
+  const auto taille = static_cast<gint64>(actif->octets.size());
+  const OctetsG octets(g_bytes_new(actif->octets.data(), actif->octets.size()));
+  const ObjetG<GInputStream> flux(g_memory_input_stream_new_from_bytes(octets.get()));
+  const ObjetG<WebKitURISchemeResponse> reponse(webkit_uri_scheme_response_new(flux.get(), taille));
+  webkit_uri_scheme_response_set_status(reponse.get(), 200, "OK");
+  webkit_uri_scheme_response_set_content_type(reponse.get(), actif->type_mime.c_str());
+  SoupMessageHeaders* entetes = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(entetes, "Cache-Control", "no-store");
+  if (actif->type_mime == "text/html") {
+    soup_message_headers_append(entetes, "Content-Security-Policy", std::string(POLITIQUE_SECURITE).c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(reponse.get(), entetes);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(requete, reponse.get());
+}
+
+// --- Native bridge ---------------------------------------------------------------------------
+
+gboolean recevoir_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reponse,
+                          gpointer donnees) {
+  const auto* application = static_cast<const Application*>(donnees);
+  // Only the application's own pages may reach the native commands.
+  const char* uri = webkit_web_view_get_uri(application->vue);
+  if (uri == nullptr || !est_origine_application(uri)) {
+    webkit_script_message_reply_return_error_message(reponse, "Commande native refusée hors de l'application.");
+    return TRUE;
+  }
+  const TexteG json(jsc_value_to_json(message, 0));
+  const auto resultat = traiter_message_pont(application->commandes, json ? json.get() : "");
+  if (!resultat) {
+    webkit_script_message_reply_return_error_message(reponse, resultat.erreur().c_str());
+    return TRUE;
+  }
+  JSCContext* contexte = jsc_value_get_context(message);
+  const ObjetG<JSCValue> valeur(resultat.valeur() ? jsc_value_new_string(contexte, resultat.valeur()->c_str())
+                                                  : jsc_value_new_null(contexte));
+  webkit_script_message_reply_return_value(reponse, valeur.get());
+  return TRUE;
+}
+
+// --- Navigation ------------------------------------------------------------------------------
+
+gboolean decider_navigation(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  WebKitURIRequest* requete = webkit_navigation_action_get_request(action);
+  const std::string_view uri = webkit_uri_request_get_uri(requete);
+  // The window shows the application and nothing else: outside links go through the native
+  // command that opens them in the user's own browser, and no page may open a second window.
+  const bool permise = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+                       (est_origine_application(uri) || uri.starts_with("about:") || uri.starts_with("blob:") ||
+                        uri.starts_with("data:"));
+  if (permise) {
+    webkit_policy_decision_use(decision);
+  } else {
+    webkit_policy_decision_ignore(decision);
+  }
+  return TRUE;
+}
+
+// --- Start-up measurement --------------------------------------------------------------------
+
+void premier_rendu_mesure(GObject* objet, GAsyncResult* resultat, gpointer donnees) {
+  GError* erreur = nullptr;
+  const ObjetG<JSCValue> valeur(
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(objet), resultat, &erreur));
+  if (erreur != nullptr) g_error_free(erreur);
+  std::printf("premier-rendu\n");
+  std::fflush(stdout);
+  gtk_widget_destroy(GTK_WIDGET(donnees));
+}
+
+void chargement_change(WebKitWebView* vue, WebKitLoadEvent evenement, gpointer donnees) {
+  const auto* application = static_cast<const Application*>(donnees);
+  if (evenement != WEBKIT_LOAD_FINISHED || !application->mesure_demarrage) return;
+  // Waits for the application to render into #root, then for two frames, so the content has
+  // been painted at least once.
+  static constexpr const char* ATTENTE =
+      "while (!document.getElementById('root')?.firstElementChild) await new Promise(r => setTimeout(r, 2));"
+      "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));"
+      "return true;";
+  webkit_web_view_call_async_javascript_function(vue, ATTENTE, -1, nullptr, nullptr, nullptr, nullptr,
+                                                  premier_rendu_mesure, gtk_widget_get_toplevel(GTK_WIDGET(vue)));
+}
+
+// --- Automation ------------------------------------------------------------------------------
+
+WebKitWebView* vue_pour_automation(WebKitAutomationSession*, gpointer donnees) {
+  return static_cast<Application*>(donnees)->vue;
+}
+
+void automation_demarree(WebKitWebContext*, WebKitAutomationSession* session, gpointer donnees) {
+  const auto* application = static_cast<const Application*>(donnees);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, application->configuration.titre_fenetre.c_str());
+  webkit_application_info_set_version(info, 1, 0, 1);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(vue_pour_automation), donnees);
+}
+
+// --- Window ----------------------------------------------------------------------------------
+
+void poser_icone(GtkWindow* fenetre, const actifs::MagasinActifs& magasin) {
+  const auto icone = magasin.resoudre("/icon-256.png");
+  if (!icone) return;
+  const ObjetG<GdkPixbufLoader> chargeur(gdk_pixbuf_loader_new());
+  const auto* octets = reinterpret_cast<const guchar*>(icone->octets.data());
+  if (gdk_pixbuf_loader_write(chargeur.get(), octets, icone->octets.size(), nullptr) &&
+      gdk_pixbuf_loader_close(chargeur.get(), nullptr)) {
+    gtk_window_set_icon(fenetre, gdk_pixbuf_loader_get_pixbuf(chargeur.get()));
+  }
+}
+
+ObjetG<WebKitWebContext> creer_contexte(Application& application) {
+  // A persistent per-user profile, so the database and local storage survive restarts.
+  const auto identifiant = application.configuration.identifiant;
+  const auto donnees = dossier_xdg("XDG_DATA_HOME", ".local/share") / "korvel" / identifiant;
+  const auto cache = dossier_xdg("XDG_CACHE_HOME", ".cache") / "korvel" / identifiant;
+  const ObjetG<WebKitWebsiteDataManager> gestionnaire(WEBKIT_WEBSITE_DATA_MANAGER(
+      g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", donnees.c_str(), "base-cache-directory",
+                   cache.c_str(), nullptr)));
+  ObjetG<WebKitWebContext> contexte(webkit_web_context_new_with_website_data_manager(gestionnaire.get()));
+
+  const std::string schema(SCHEMA_APPLICATION);
+  webkit_web_context_register_uri_scheme(contexte.get(), schema.c_str(), servir_requete, &application, nullptr);
+  // Registered as secure so the page is a secure context (Web Crypto, storage), and CORS-enabled
+  // so its module script and style sheet load with `crossorigin`.
+  WebKitSecurityManager* securite = webkit_web_context_get_security_manager(contexte.get());
+  webkit_security_manager_register_uri_scheme_as_secure(securite, schema.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(securite, schema.c_str());
+
+  if (application.configuration.automation) {
+    webkit_web_context_set_automation_allowed(contexte.get(), TRUE);
+    g_signal_connect(contexte.get(), "automation-started", G_CALLBACK(automation_demarree), &application);
+  }
+  return contexte;
+}
+
+ObjetG<WebKitUserContentManager> creer_contenu_utilisateur(Application& application) {
+  ObjetG<WebKitUserContentManager> contenu(webkit_user_content_manager_new());
+  const std::string gestionnaire(GESTIONNAIRE_PONT);
+  webkit_user_content_manager_register_script_message_handler_with_reply(contenu.get(), gestionnaire.c_str(), nullptr);
+  const std::string signal = "script-message-with-reply-received::" + gestionnaire;
+  g_signal_connect(contenu.get(), signal.c_str(), G_CALLBACK(recevoir_message), &application);
+
+  const std::string origine = std::string(ORIGINE_APPLICATION) + "/*";
+  const char* autorises[] = {origine.c_str(), nullptr};
+  const std::string source(SCRIPT_PONT_NATIF);
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, autorises, nullptr);
+  webkit_user_content_manager_add_script(contenu.get(), script);
+  webkit_user_script_unref(script);
+  return contenu;
+}
+
+}  // namespace
+
+bool affichage_disponible() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
+}
+
+Resultat<Rien> executer_application(const ConfigurationApplication& configuration, const TableCommandes& commandes,
+                                    const actifs::MagasinActifs& magasin) {
+  if (!gtk_init_check(nullptr, nullptr)) return Erreur{"impossible d'ouvrir l'affichage graphique"};
+  g_set_prgname(configuration.identifiant.c_str());
+  g_set_application_name(configuration.titre_fenetre.c_str());
+
+  Application application{configuration, commandes, magasin};
+  application.mesure_demarrage = std::getenv("KORVEL_MESURE_DEMARRAGE") != nullptr;
+
+  const auto contexte = creer_contexte(application);
+  const auto contenu = creer_contenu_utilisateur(application);
+
+  GtkWidget* fenetre = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_set_name(fenetre, configuration.libelle_fenetre.c_str());
+  gtk_window_set_title(GTK_WINDOW(fenetre), configuration.titre_fenetre.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(fenetre), configuration.largeur, configuration.hauteur);
+  gtk_window_set_resizable(GTK_WINDOW(fenetre), configuration.redimensionnable);
+  GdkGeometry geometrie{};
+  geometrie.min_width = configuration.largeur_min;
+  geometrie.min_height = configuration.hauteur_min;
+  gtk_window_set_geometry_hints(GTK_WINDOW(fenetre), nullptr, &geometrie, GDK_HINT_MIN_SIZE);
+  poser_icone(GTK_WINDOW(fenetre), magasin);
+  g_signal_connect(fenetre, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+  auto* vue = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", contexte.get(), "user-content-manager",
+                                           contenu.get(), "is-controlled-by-automation",
+                                           configuration.automation ? TRUE : FALSE, nullptr));
+  application.vue = vue;
+  gtk_widget_set_size_request(GTK_WIDGET(vue), configuration.largeur_min, configuration.hauteur_min);
+  WebKitSettings* reglages = webkit_web_view_get_settings(vue);
+  webkit_settings_set_enable_developer_extras(reglages, std::getenv("KORVEL_OUTILS_DEVELOPPEUR") != nullptr);
+  webkit_settings_set_javascript_can_open_windows_automatically(reglages, FALSE);
+  g_signal_connect(vue, "decide-policy", G_CALLBACK(decider_navigation), nullptr);
+  g_signal_connect(vue, "load-changed", G_CALLBACK(chargement_change), &application);
+
+  gtk_container_add(GTK_CONTAINER(fenetre), GTK_WIDGET(vue));
+  gtk_widget_show_all(fenetre);
+  gtk_widget_grab_focus(GTK_WIDGET(vue));
+  const std::string adresse = std::string(ORIGINE_APPLICATION) + "/" + configuration.page;
+  webkit_web_view_load_uri(vue, adresse.c_str());
+
+  gtk_main();
+  return Rien{};
+}
+
+}  // namespace korvel::plateforme

@@ -1,0 +1,36 @@
+#pragma once
+// RAII owner of a POSIX file descriptor: closed exactly once, movable, never copied.
+
+#include <unistd.h>
+
+#include <utility>
+
+namespace korvel::posix {
+
+class Descripteur {
+ public:
+  Descripteur() = default;
+  explicit Descripteur(int fd) : fd_(fd) {}
+  Descripteur(const Descripteur&) = delete;
+  Descripteur& operator=(const Descripteur&) = delete;
+  Descripteur(Descripteur&& autre) noexcept : fd_(std::exchange(autre.fd_, -1)) {}
+  Descripteur& operator=(Descripteur&& autre) noexcept {
+    if (this != &autre) reinitialiser(std::exchange(autre.fd_, -1));
+    return *this;
+  }
+  ~Descripteur() { reinitialiser(); }
+
+  [[nodiscard]] int get() const { return fd_; }
+  [[nodiscard]] bool valide() const { return fd_ >= 0; }
+  explicit operator bool() const { return valide(); }
+
+  void reinitialiser(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace korvel::posix

@@ -1,0 +1,65 @@
+#include "platform/posix/sockets.hpp"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace korvel::posix {
+
+std::string description_erreur(int code) { return std::strerror(code); }
+
+Resultat<Descripteur> ecouter_tcp(const std::string& adresse, std::uint16_t port) {
+  Descripteur socket_ecoute(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!socket_ecoute) return Erreur{description_erreur(errno)};
+  const int oui = 1;
+  ::setsockopt(socket_ecoute.get(), SOL_SOCKET, SO_REUSEADDR, &oui, sizeof oui);
+  sockaddr_in adresse_ip{};
+  adresse_ip.sin_family = AF_INET;
+  adresse_ip.sin_port = htons(port);
+  if (::inet_pton(AF_INET, adresse.c_str(), &adresse_ip.sin_addr) != 1) return Erreur{"adresse IPv4 invalide : " + adresse};
+  if (::bind(socket_ecoute.get(), reinterpret_cast<const sockaddr*>(&adresse_ip), sizeof adresse_ip) != 0 ||
+      ::listen(socket_ecoute.get(), SOMAXCONN) != 0) {
+    return Erreur{description_erreur(errno)};
+  }
+  return socket_ecoute;
+}
+
+Resultat<std::uint16_t> port_local(const Descripteur& socket) {
+  sockaddr_in adresse{};
+  socklen_t taille = sizeof adresse;
+  if (::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&adresse), &taille) != 0) {
+    return Erreur{description_erreur(errno)};
+  }
+  return static_cast<std::uint16_t>(ntohs(adresse.sin_port));
+}
+
+Resultat<Rien> rendre_non_bloquant(const Descripteur& socket) {
+  const int drapeaux = ::fcntl(socket.get(), F_GETFL, 0);
+  if (drapeaux < 0 || ::fcntl(socket.get(), F_SETFL, drapeaux | O_NONBLOCK) != 0) return Erreur{description_erreur(errno)};
+  return Rien{};
+}
+
+void fixer_delais(const Descripteur& socket, std::chrono::milliseconds delai) {
+  timeval duree{};
+  duree.tv_sec = static_cast<time_t>(delai.count() / 1000);
+  duree.tv_usec = static_cast<suseconds_t>((delai.count() % 1000) * 1000);
+  ::setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, &duree, sizeof duree);
+  ::setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, &duree, sizeof duree);
+}
+
+bool ecrire_tout(const Descripteur& socket, std::string_view octets) {
+  while (!octets.empty()) {
+    const auto ecrits = ::send(socket.get(), octets.data(), octets.size(), MSG_NOSIGNAL);
+    if (ecrits < 0 && errno == EINTR) continue;
+    if (ecrits <= 0) return false;
+    octets.remove_prefix(static_cast<std::size_t>(ecrits));
+  }
+  return true;
+}
+
+}  // namespace korvel::posix

@@ -1,0 +1,31 @@
+#pragma once
+// Small helpers over POSIX TCP sockets, shared by the LAN server and the browser mode.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/posix/descripteur.hpp"
+#include "resultat.hpp"
+
+namespace korvel::posix {
+
+/** Listens on the IPv4 address (dotted) and port (0: the system chooses). */
+[[nodiscard]] Resultat<Descripteur> ecouter_tcp(const std::string& adresse, std::uint16_t port);
+
+/** Port actually bound by a listening socket. */
+[[nodiscard]] Resultat<std::uint16_t> port_local(const Descripteur& socket);
+
+[[nodiscard]] Resultat<Rien> rendre_non_bloquant(const Descripteur& socket);
+
+/** Read and write timeouts of a connected socket. */
+void fixer_delais(const Descripteur& socket, std::chrono::milliseconds delai);
+
+/** Writes everything or fails (peer gone, timeout). Never raises SIGPIPE. */
+[[nodiscard]] bool ecrire_tout(const Descripteur& socket, std::string_view octets);
+
+/** The system's description of the last error, for messages. */
+[[nodiscard]] std::string description_erreur(int code);
+
+}  // namespace korvel::posix
