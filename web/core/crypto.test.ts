@@ -3,7 +3,12 @@ import { describe, expect, it } from 'vitest';
 import { nouvelUuid, sha256_hex, sha256HexSynchrone, uuidDepuisOctets, type PlateformeCrypto } from './crypto';
 
 // A page over plain http on the LAN: random bytes only, no randomUUID and no subtle.
-const nonSecurise: PlateformeCrypto = { getRandomValues: (t) => webcrypto.getRandomValues(t as Uint8Array) as typeof t };
+const nonSecurise: PlateformeCrypto = {
+  getRandomValues: (t) => {
+    webcrypto.getRandomValues(t as unknown as Uint8Array);
+    return t;
+  },
+};
 const securise = webcrypto as unknown as PlateformeCrypto;
 const UUID_V4 = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 
