@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what a fresh Debian 12 machine lacks to build, run and test the application:
+# Debian packages with apt-get, npm packages from package-lock.json. Idempotent.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PAQUETS=(
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev
+  googletest libgtest-dev libgmock-dev
+  nodejs npm librsvg2-bin
+  # Tests: the real window under Xvfb, WebDriver, Chromium, PDF tools.
+  xvfb xauth x11-utils webkit2gtk-driver chromium poppler-utils fonts-dejavu-core
+)
+
+manquants=()
+for paquet in "${PAQUETS[@]}"; do
+  dpkg-query -W -f='${Status}' "$paquet" 2>/dev/null | grep -q "install ok installed" || manquants+=("$paquet")
+done
+if ((${#manquants[@]})); then
+  echo "Installation des paquets Debian : ${manquants[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${manquants[@]}"
+fi
+
+# npm packages: only when the lock file changed since the last install.
+if [ ! -f node_modules/.package-lock.json ] || ! cmp -s package-lock.json node_modules/.korvel-lock; then
+  npm ci --no-audit --no-fund
+  cp package-lock.json node_modules/.korvel-lock
+fi

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: TypeScript checks, web unit tests, C++
+# tests (plain, then under AddressSanitizer + UndefinedBehaviorSanitizer), browser tests in
+# Chromium and desktop tests of the real window under Xvfb. Ends with one summary line.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+debut=$(date +%s)
+JOURNAUX=build/journaux
+mkdir -p "$JOURNAUX"
+
+reussis=0
+echoues=0
+etapes_echouees=()
+
+# Runs one stage, keeps its output in build/journaux/<name>.log and adds up its test counts.
+etape() {
+  local nom=$1
+  shift
+  echo "== $nom"
+  local journal="$JOURNAUX/$nom.log"
+  "$@" 2>&1 | tee "$journal"
+  local code=${PIPESTATUS[0]}
+  local p f
+  read -r p f < <(compter "$journal")
+  reussis=$((reussis + p))
+  echoues=$((echoues + f))
+  if [ "$code" -ne 0 ]; then
+    etapes_echouees+=("$nom")
+    [ "$f" -gt 0 ] || echoues=$((echoues + 1))
+  fi
+}
+
+# Test counts from the closing lines of ctest, vitest and node's test runner.
+compter() {
+  local journal p=0 f=0 ligne
+  journal=$(mktemp)
+  sed -E 's/\x1b\[[0-9;]*m//g' "$1" > "$journal"
+  if ligne=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$journal" | tail -n1); then
+    local total echec
+    total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$ligne")
+    echec=$(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$ligne")
+    p=$((p + total - echec)); f=$((f + echec))
+  fi
+  if ligne=$(grep -E '^ +Tests +[0-9]' "$journal" | tail -n1); then
+    p=$((p + $(grep -oE '[0-9]+ passed' <<<"$ligne" | grep -oE '[0-9]+' || echo 0)))
+    f=$((f + $(grep -oE '[0-9]+ failed' <<<"$ligne" | grep -oE '[0-9]+' || echo 0)))
+  fi
+  if grep -qE '^(ℹ|#) pass [0-9]+' "$journal"; then
+    p=$((p + $(grep -E '^(ℹ|#) pass [0-9]+' "$journal" | tail -n1 | grep -oE '[0-9]+')))
+    f=$((f + $(grep -E '^(ℹ|#) fail [0-9]+' "$journal" | tail -n1 | grep -oE '[0-9]+')))
+  fi
+  rm -f "$journal"
+  echo "$p $f"
+}
+
+bash outils/installer.sh || { echo "Installation impossible"; exit 1; }
+etape construction bash outils/construire.sh
+if [[ " ${etapes_echouees[*]} " == *" construction "* ]]; then
+  echo "0 passed, 1 failed"
+  exit 1
+fi
+
+etape typescript npx tsc --noEmit -p tsconfig.json
+etape web npx vitest run
+etape cpp ctest --test-dir build --output-on-failure
+etape cpp-asan-ubsan bash -c '
+  cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEL_FENETRE=OFF -DKORVEL_SANITISEURS=ON \
+    -DKORVEL_WEB_DIST="$PWD/build/web" > /dev/null &&
+  cmake --build build/asan &&
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build/asan --output-on-failure'
+etape navigateur node --test --test-concurrency=1 tests/navigateur/
+etape bureau xvfb-run -a -s "-screen 0 1600x1000x24" node --test --test-concurrency=1 tests/bureau/
+
+duree=$(( $(date +%s) - debut ))
+echo
+echo "Durée totale : ${duree} s"
+((${#etapes_echouees[@]})) && echo "Étapes en échec : ${etapes_echouees[*]}"
+echo "${reussis} passed, ${echoues} failed"
+[ "$echoues" -eq 0 ] && [ ${#etapes_echouees[@]} -eq 0 ]

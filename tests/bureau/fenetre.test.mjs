@@ -1,0 +1,117 @@
+// The real window under Xvfb, started and driven through WebKitWebDriver.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { KORVEL, dossierCaptures } from '../outils/korvel.mjs';
+import { PiloteWebDriver } from '../outils/webdriver.mjs';
+
+const TITRE_FENETRE = 'KORVEL Agence Immobilière Pro';
+
+/** Titles of the top-level windows on the X display, as the window manager sees them. */
+function titresFenetres() {
+  const arbre = execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' });
+  return [...arbre.matchAll(/0x[0-9a-f]+ "([^"]*)"/g)].map((m) => m[1]);
+}
+
+describe('fenêtre de bureau', () => {
+  let profil;
+  let pilote;
+
+  before(async () => {
+    // A fresh per-user profile, as on a first start.
+    profil = mkdtempSync(join(tmpdir(), 'korvel-bureau-'));
+    pilote = await PiloteWebDriver.demarrer({
+      ...process.env,
+      XDG_DATA_HOME: join(profil, 'donnees'),
+      XDG_CACHE_HOME: join(profil, 'cache'),
+    });
+    await pilote.ouvrir(KORVEL);
+  });
+  after(async () => {
+    await pilote?.arreter();
+    if (profil) rmSync(profil, { recursive: true, force: true });
+  });
+
+  it("s'ouvre à 1200 × 800 sur la page de l'application, avec son titre", async () => {
+    assert.equal(await pilote.url(), 'korvel://app/index.html');
+    const rect = await pilote.rectangle();
+    assert.deepEqual([rect.width, rect.height], [1200, 800]);
+    assert.deepEqual(await pilote.executer('return [innerWidth, innerHeight]'), [1200, 800]);
+    assert.ok(titresFenetres().includes(TITRE_FENETRE), `fenêtres : ${titresFenetres()}`);
+    await pilote.attendre(
+      async () => (await pilote.executer('return document.body.innerText')).includes('Pont natif détecté'),
+      10_000,
+      "l'application n'a pas trouvé le pont natif",
+    );
+    writeFileSync(join(dossierCaptures(), 'bureau-fenetre-1200x800.png'), await pilote.capture());
+  });
+
+  it('sert la page avec la politique de sécurité et charge script et style', async () => {
+    const page = await pilote.executerAsync(`
+      const r = await fetch('./index.html');
+      return { statut: r.status, csp: r.headers.get('content-security-policy'),
+               script: !!document.querySelector('script[type=module][crossorigin]'),
+               styles: document.styleSheets.length, securise: isSecureContext };`);
+    assert.equal(page.statut, 200);
+    assert.equal(
+      page.csp,
+      "default-src 'self' 'unsafe-inline' 'unsafe-eval' data: blob:; img-src 'self' data: blob:; font-src 'self' data:; connect-src 'self' ipc: korvel://app http://127.0.0.1:* http://localhost:*",
+    );
+    assert.ok(page.script);
+    assert.equal(page.styles, 1);
+    assert.equal(page.securise, true);
+  });
+
+  it('fait l’aller-retour par window.korvelNatif.invoke', async () => {
+    const etat = await pilote.executerAsync(`return JSON.parse(await window.korvelNatif.invoke('etat_serveur_wifi', {}));`);
+    assert.deepEqual(
+      { actif: etat.actif, ip: etat.ip, port: etat.port, url_base: etat.url_base },
+      { actif: false, ip: '127.0.0.1', port: 47820, url_base: '' },
+    );
+    const rejets = await pilote.executerAsync(`
+      const rejet = (p) => p.then((r) => 'résolu : ' + r, (e) => e);
+      return [await rejet(window.korvelNatif.invoke('inconnue', {})),
+              await rejet(window.korvelNatif.invoke('etat_serveur_wifi', [1, 2]))];`);
+    assert.deepEqual(rejets, [
+      'Commande native inconnue : « inconnue ».',
+      'Arguments invalides pour la commande etat_serveur_wifi : un objet JSON est attendu.',
+    ]);
+    // The bridge cannot be replaced by another script of the page.
+    assert.equal(
+      await pilote.executer(`try { window.korvelNatif = null; } catch {} return typeof window.korvelNatif.invoke;`),
+      'function',
+    );
+  });
+
+  it('ne se réduit pas sous 360 × 560', async () => {
+    await pilote.redimensionner(200, 200);
+    assert.deepEqual(await pilote.executer('return [innerWidth, innerHeight]'), [360, 560]);
+    await pilote.redimensionner(1200, 800);
+  });
+
+  it('garde les données de la page d’un démarrage à l’autre', async () => {
+    await pilote.executerAsync(`
+      localStorage.setItem('korvel-essai', 'conservé');
+      await new Promise((ok, ko) => {
+        const r = indexedDB.open('korvel-essai', 1);
+        r.onupgradeneeded = () => r.result.createObjectStore('s');
+        r.onsuccess = () => { const t = r.result.transaction('s', 'readwrite'); t.objectStore('s').put('conservé', 1);
+                              t.oncomplete = () => { r.result.close(); ok(); }; t.onerror = () => ko(t.error); };
+        r.onerror = () => ko(r.error);
+      });`);
+    await pilote.fermer();
+    await pilote.ouvrir(KORVEL);
+    const relu = await pilote.executerAsync(`
+      const valeur = await new Promise((ok, ko) => {
+        const r = indexedDB.open('korvel-essai', 1);
+        r.onsuccess = () => { const g = r.result.transaction('s').objectStore('s').get(1);
+                              g.onsuccess = () => ok(g.result); g.onerror = () => ko(g.error); };
+        r.onerror = () => ko(r.error);
+      });
+      return [localStorage.getItem('korvel-essai'), valeur];`);
+    assert.deepEqual(relu, ['conservé', 'conservé']);
+  });
+});

@@ -1,0 +1,107 @@
+// A small W3C WebDriver client for WebKitWebDriver, which starts and drives the real window.
+import { spawn } from 'node:child_process';
+import { createServer } from 'node:net';
+import { arreterProcessus } from './korvel.mjs';
+
+function portLibre() {
+  return new Promise((resoudre, rejeter) => {
+    const serveur = createServer();
+    serveur.listen(0, '127.0.0.1', () => {
+      const { port } = serveur.address();
+      serveur.close(() => resoudre(port));
+    });
+    serveur.on('error', rejeter);
+  });
+}
+
+async function attendre(condition, delaiMs, message) {
+  const fin = Date.now() + delaiMs;
+  for (;;) {
+    try {
+      if (await condition()) return;
+    } catch {
+      // not ready yet
+    }
+    if (Date.now() > fin) throw new Error(message);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+export class PiloteWebDriver {
+  static async demarrer(env) {
+    const port = await portLibre();
+    const processus = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+    const pilote = new PiloteWebDriver(`http://127.0.0.1:${port}`, processus);
+    await attendre(async () => (await fetch(`${pilote.base}/status`)).ok, 10_000, 'WebKitWebDriver ne répond pas');
+    return pilote;
+  }
+
+  constructor(base, processus) {
+    this.base = base;
+    this.processus = processus;
+    this.session = null;
+  }
+
+  async requete(methode, chemin, corps) {
+    const reponse = await fetch(`${this.base}${chemin}`, {
+      method: methode,
+      headers: { 'Content-Type': 'application/json' },
+      body: corps === undefined ? undefined : JSON.stringify(corps),
+    });
+    const json = await reponse.json();
+    if (!reponse.ok) throw new Error(`${methode} ${chemin} : ${JSON.stringify(json.value)}`);
+    return json.value;
+  }
+
+  /** Starts the application with --automation in a new session. */
+  async ouvrir(binaire) {
+    const valeur = await this.requete('POST', '/session', {
+      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: binaire, args: ['--automation'] } } },
+    });
+    this.session = valeur.sessionId;
+    return valeur.capabilities;
+  }
+
+  s(chemin) {
+    return `/session/${this.session}${chemin}`;
+  }
+
+  url() {
+    return this.requete('GET', this.s('/url'));
+  }
+  rectangle() {
+    return this.requete('GET', this.s('/window/rect'));
+  }
+  redimensionner(width, height) {
+    return this.requete('POST', this.s('/window/rect'), { width, height });
+  }
+  executer(script, args = []) {
+    return this.requete('POST', this.s('/execute/sync'), { script, args });
+  }
+  /** Runs an async function body; its return value (awaited) is the result. */
+  executerAsync(corps, args = []) {
+    const script = `const fin = arguments[arguments.length - 1];
+      (async (...a) => { ${corps} })(...Array.from(arguments).slice(0, -1)).then(fin, (e) => fin({ rejet: String(e) }));`;
+    return this.requete('POST', this.s('/execute/async'), { script, args });
+  }
+  /** Screenshot of the web view, after the last change has been painted. */
+  async capture() {
+    await this.executerAsync('await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));');
+    return Buffer.from(await this.requete('GET', this.s('/screenshot')), 'base64');
+  }
+  async attendre(condition, delaiMs = 10_000, message = 'délai dépassé') {
+    await attendre(condition, delaiMs, message);
+  }
+
+  async fermer() {
+    if (this.session) {
+      await this.requete('DELETE', this.s('')).catch(() => {});
+      this.session = null;
+    }
+  }
+
+  async arreter() {
+    await this.fermer();
+    await arreterProcessus(this.processus);
+  }
+}
