@@ -8,7 +8,7 @@ PAQUETS=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev
   googletest libgtest-dev libgmock-dev
-  nodejs npm librsvg2-bin
+  librsvg2-bin
   # Tests: the real window under Xvfb, WebDriver, Chromium, PDF tools.
   xvfb xauth x11-utils webkit2gtk-driver chromium poppler-utils fonts-dejavu-core
 )
@@ -17,6 +17,11 @@ manquants=()
 for paquet in "${PAQUETS[@]}"; do
   dpkg-query -W -f='${Status}' "$paquet" 2>/dev/null | grep -q "install ok installed" || manquants+=("$paquet")
 done
+# Node.js 20.19 or later with npm: the machine's own when present (it may come with its own npm),
+# else Debian's.
+if ! command -v node > /dev/null || ! command -v npm > /dev/null; then
+  manquants+=(nodejs npm)
+fi
 if ((${#manquants[@]})); then
   echo "Installation des paquets Debian : ${manquants[*]}"
   SUDO=""
