@@ -1,0 +1,86 @@
+import { IDBFactory } from 'fake-indexeddb';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { utiliserFabrique } from './base';
+import { definitionParId } from './catalogue';
+import type { Enregistrement } from './definition';
+import { enregistrer } from './enregistrements';
+import { chargerExemples } from './exemples';
+import { viderMemoireLectures } from './lecture';
+import { recalculer } from './modele';
+import { calculerVue, lireModule, preparerLecture, type CriteresVue } from './vue';
+
+const M1 = definitionParId('module1');
+const M3 = definitionParId('module3');
+const SANS: CriteresVue = { recherche: '', statut: 'TOUS', tri: null };
+
+let n = 0;
+function fiche(valeurs: Record<string, unknown>, meta: Partial<Enregistrement> = {}): Enregistrement {
+  n++;
+  return {
+    id: `r${n}`, op_uuid: `o${n}`, version_enregistrement: 1, cree_le: '2026-11-01T00:00:00.000Z',
+    modifie_le: `2026-11-${String(n).padStart(2, '0')}T00:00:00.000Z`, est_exemple: false, est_formation: false,
+    ...recalculer(M3, valeurs), ...meta,
+  };
+}
+const biens = [
+  fiche({ designation: 'Villa Émeraude', quantite_stock: 2, prix_unitaire: 5, date_controle: '15/01/2027', statut: 'Loué / Occupé' }),
+  fiche({ designation: 'appartement F2', quantite_stock: 10, prix_unitaire: 1, date_controle: '31/12/2025', statut: 'Disponible à louer' }),
+  fiche({ designation: 'Boutique', quantite_stock: 2, prix_unitaire: 1, date_controle: '01/12/2026', statut: 'Disponible à louer' }),
+  fiche({ designation: 'Éco-lodge', quantite_stock: 'x', prix_unitaire: 3, date_controle: '', statut: 'Loué / Occupé' }),
+  fiche({ designation: 'Studio formation', statut: 'Loué / Occupé' }, { est_formation: true }),
+  fiche({ designation: 'Sans date', statut: 'Loué / Occupé' }, { modifie_le: undefined as unknown as string }),
+];
+const ids = (c: Partial<CriteresVue>, formation = false) =>
+  calculerVue(preparerLecture(M3, biens, formation), { ...SANS, ...c }).enregistrements.map((e) => e['designation']);
+
+describe('calculerVue', () => {
+  it.each<[string, Partial<CriteresVue>, unknown[]]>([
+    ['loading order: newest change first, undated last', {}, ['Éco-lodge', 'Boutique', 'appartement F2', 'Villa Émeraude', 'Sans date']],
+    ['search without accents or case', { recherche: '  EMERAUDE ' }, ['Villa Émeraude']],
+    ['search over metadata', { recherche: 'r2' }, ['appartement F2']],
+    ['status filter', { statut: 'Disponible à louer' }, ['Boutique', 'appartement F2']],
+    ['status filter and search', { statut: 'Disponible à louer', recherche: 'villa' }, []],
+    ['computed amount sorted as numbers', { tri: { colonne: 'valeur_stock', sens: 'asc' } }, ['Éco-lodge', 'Sans date', 'Boutique', 'appartement F2', 'Villa Émeraude']],
+    ['integers, ties in loading order', { tri: { colonne: 'quantite_stock', sens: 'desc' } }, ['appartement F2', 'Boutique', 'Villa Émeraude', 'Éco-lodge', 'Sans date']],
+    ['French collation', { tri: { colonne: 'designation', sens: 'asc' } }, ['appartement F2', 'Boutique', 'Éco-lodge', 'Sans date', 'Villa Émeraude']],
+    ['dates chronologically across years', { tri: { colonne: 'date_controle', sens: 'asc' } }, ['Éco-lodge', 'Sans date', 'appartement F2', 'Boutique', 'Villa Émeraude']],
+  ])('%s', (_nom, criteres, attendu) => {
+    expect(ids(criteres)).toEqual(attendu);
+  });
+
+  it('keeps training records apart', () => {
+    expect(ids({}, true)).toEqual(['Studio formation']);
+  });
+
+  it('computes indicators over the listed records', () => {
+    const vue = calculerVue(preparerLecture(M3, biens, false), { ...SANS, statut: 'Disponible à louer' });
+    expect(vue.indicateurs).toEqual([12, 0, 2, 2]);
+    expect(vue.seulementExemples).toBe(false);
+  });
+
+  it('gives the same list whether a search narrows a sorted list or not', () => {
+    const lecture = preparerLecture(M3, biens, false);
+    const tri = { colonne: 'designation', sens: 'desc' } as const;
+    const tout = calculerVue(lecture, { ...SANS, tri }).enregistrements;
+    expect(calculerVue(lecture, { ...SANS, tri, recherche: 'disponible' }).enregistrements).toEqual(tout.filter((e) => e['statut'] === 'Disponible à louer'));
+  });
+});
+
+describe('lireModule', () => {
+  beforeEach(() => {
+    utiliserFabrique(new IDBFactory());
+    viderMemoireLectures();
+  });
+
+  it('finds the examples by id and by unaccented text, counted only while alone', async () => {
+    await chargerExemples('gerant');
+    const lecture = await lireModule(M1);
+    expect(await lireModule(M1)).toBe(lecture);
+    const vue = calculerVue(lecture, { ...SANS, recherche: 'ex-module1', tri: M1.triDefaut });
+    expect(vue.enregistrements.map((e) => e.id)).toEqual(['ex-module1-1', 'ex-module1-2', 'ex-module1-3']);
+    expect([vue.seulementExemples, vue.indicateurs]).toEqual([true, [7050000, 200000, 0, 3]]);
+    await enregistrer(M1.table, { nom_client: 'Réel', quantite: 1, prix_unitaire: 10, montant_total: 10, reste_a_payer: 10, statut: 'Réservé / Visite validée' }, 'gerant');
+    const apres = calculerVue(await lireModule(M1), SANS);
+    expect([apres.enregistrements.length, apres.indicateurs, apres.seulementExemples]).toEqual([4, [10, 10, 1, 1], false]);
+  });
+});
