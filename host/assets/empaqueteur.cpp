@@ -44,7 +44,8 @@ Resultat<Paquet> empaqueter(const std::filesystem::path& dossier) {
   for (const auto& fichier : fichiers) {
     auto contenu = lire_fichier(fichier);
     if (!contenu) return Erreur{contenu.erreur()};
-    const std::string cle = "/" + std::filesystem::relative(fichier, dossier).generic_string();
+    std::string cle = "/";
+    cle += std::filesystem::relative(fichier, dossier).generic_string();
     paquet.taille_non_compressee += contenu.valeur().size();
 
     auto [position, nouveau] = deja_stocke.try_emplace(contenu.valeur());
