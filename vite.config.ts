@@ -5,7 +5,8 @@ import { actifsKorvel } from './outils/vite-actifs';
 import { POLITIQUE_PAGE } from './outils/politique-securite';
 
 const racineWeb = fileURLToPath(new URL('./web', import.meta.url));
-const sortie = fileURLToPath(new URL('./build/web', import.meta.url));
+// KORVEL_BUILD lets several work trees or agents build side by side (default: build).
+const sortie = fileURLToPath(new URL(`./${process.env.KORVEL_BUILD ?? 'build'}/web`, import.meta.url));
 
 export default defineConfig({
   root: racineWeb,

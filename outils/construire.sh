@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# KORVEL_BUILD names another build folder (default: build), so several builds can live side by side.
+SORTIE=${KORVEL_BUILD:-build}
 npx vite build --logLevel warn
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build build
+cmake -S . -B "$SORTIE" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVEL_WEB_DIST="$PWD/$SORTIE/web" > /dev/null
+cmake --build "$SORTIE"

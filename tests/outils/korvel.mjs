@@ -5,7 +5,9 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 export const RACINE = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
-export const KORVEL = join(RACINE, 'build', 'korvel');
+// KORVEL_BUILD names the build folder under test (default: build).
+export const BUILD = join(RACINE, process.env.KORVEL_BUILD ?? 'build');
+export const KORVEL = join(BUILD, 'korvel');
 export const CAPTURES = join(RACINE, 'build', 'screenshots');
 
 export function dossierCaptures() {
