@@ -1,0 +1,35 @@
+#include "platform/posix/processus.hpp"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "platform/posix/sockets.hpp"
+
+extern char** environ;
+
+namespace korvel::posix {
+
+Resultat<Rien> lancer_detache(const std::string& programme, const std::vector<std::string>& arguments) {
+  std::vector<std::string> copies;
+  copies.reserve(arguments.size() + 1);
+  copies.push_back(programme);
+  copies.insert(copies.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& argument : copies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = 0;
+  const int code = ::posix_spawnp(&pid, programme.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (code != 0) return Erreur{description_erreur(code)};
+  std::thread([pid] {
+    int statut = 0;
+    while (::waitpid(pid, &statut, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return Rien{};
+}
+
+}  // namespace korvel::posix

@@ -1,0 +1,18 @@
+#pragma once
+// Starting a helper program (the desktop's opener) without a shell and without waiting for it.
+
+#include <string>
+#include <vector>
+
+#include "resultat.hpp"
+
+namespace korvel::posix {
+
+/**
+ * Starts `programme` (looked up in PATH) with the arguments as given — never through a shell, so
+ * no argument can become a command — and returns at once. A background thread reaps the child
+ * so that no zombie remains. Fails with the system's description when it cannot be started.
+ */
+[[nodiscard]] Resultat<Rien> lancer_detache(const std::string& programme, const std::vector<std::string>& arguments);
+
+}  // namespace korvel::posix
