@@ -1,0 +1,51 @@
+import { IDBFactory } from 'fake-indexeddb';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { dansTransaction, requete, utiliserFabrique } from '../core/base';
+import { lireEntreesRecentes } from '../security/journal';
+import { changerPays, enregistrerStructure, fusionnerStructure, lireStructure, structureParDefaut } from './parametres';
+
+beforeEach(() => utiliserFabrique(new IDBFactory()));
+
+describe('fusion sur les valeurs par défaut', () => {
+  it.each([
+    ['rien', undefined, {}],
+    ['null', null, {}],
+    ['tableau', [1], {}],
+    ['sans niveaux ni cases', { nomOrganisme: 'Agence Lumière', devise: 'FCFA' }, { nomOrganisme: 'Agence Lumière' }],
+    ['types faux', { nomOrganisme: 12, afficherLogo: 'oui', niveaux: 'x', apposerCachet: true }, { apposerCachet: true }],
+    ['niveaux et image', { niveaux: ['Siège', 3], logoDataUrl: 'data:image/png;base64,AA==' }, { niveaux: ['Siège'], logoDataUrl: 'data:image/png;base64,AA==' }],
+    ['vide accepté', { nomOrganisme: '', villeSignature: '' }, { nomOrganisme: '', villeSignature: '' }],
+  ])('%s', (_cas, stockee, attendu) => {
+    expect(fusionnerStructure(stockee)).toEqual({ ...structureParDefaut(), ...attendu });
+  });
+});
+
+describe('changement de pays', () => {
+  it.each([
+    ['CI', 'FCFA', "Côte d'Ivoire\nDevise : FCFA (XOF)"],
+    ['CD', 'CDF', 'République démocratique du Congo\nDevise : CDF (CDF)'],
+    ['CM', 'FCFA', 'Cameroun\nDevise : FCFA (XAF)'],
+  ])('%s', (code, devise, mentions) => {
+    const avant = { ...structureParDefaut(), mentionsDroite: 'Texte saisi à la main', nomOrganisme: 'Agence' };
+    expect(changerPays(avant, code)).toEqual({ ...avant, paysCode: code, devise, mentionsDroite: mentions });
+  });
+});
+
+describe('enregistrement', () => {
+  it('stocke l’objet entier et journalise MAJ_PARAMETRES à chaque enregistrement', async () => {
+    const s = { ...structureParDefaut(), nomOrganisme: 'Agence du Fleuve', apposerCachet: true };
+    await enregistrerStructure(s, 'Admin');
+    await enregistrerStructure({ ...s, apposerCachet: false }, null);
+    expect(await lireStructure()).toEqual({ ...s, apposerCachet: false });
+    expect((await lireEntreesRecentes()).map((e) => [e.utilisateur, e.action, e.cible, e.details])).toEqual([
+      ['proprietaire', 'MAJ_PARAMETRES', 'structure', 'Agence du Fleuve'],
+      ['Admin', 'MAJ_PARAMETRES', 'structure', 'Agence du Fleuve'],
+    ]);
+  });
+
+  it('lit les valeurs par défaut avant tout enregistrement, et une entrée abîmée par-dessus elles', async () => {
+    expect(await lireStructure()).toEqual(structureParDefaut());
+    await dansTransaction('parametres', 'readwrite', (tx) => requete(tx.objectStore('parametres').put({ cle: 'structure', valeur: 'abîmé' })));
+    expect(await lireStructure()).toEqual(structureParDefaut());
+  });
+});

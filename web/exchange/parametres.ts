@@ -1,0 +1,95 @@
+// The organisation settings: one object stored as the `parametres` entry "structure", read over
+// the defaults field by field, saved whole with one journal entry per save.
+import { dansTransaction, requete } from '../core/base';
+import { PAYS, paysParCode, reglagesDuPays } from '../core/pays';
+import { journaliser } from '../security/journal';
+
+export interface Structure {
+  nomOrganisme: string;
+  niveaux: string[];
+  paysCode: string;
+  devise: string;
+  mentionsDroite: string;
+  villeSignature: string;
+  signataireTitre: string;
+  signataireNom: string;
+  signataireFonction: string;
+  afficherLogo: boolean;
+  apposerSignature: boolean;
+  apposerCachet: boolean;
+  logoDataUrl?: string;
+  signatureDataUrl?: string;
+  cachetDataUrl?: string;
+}
+
+export const CLE_STRUCTURE = 'structure';
+export const MESSAGE_ENREGISTREMENT = 'Identité et préférences documentaires enregistrées.';
+
+export function structureParDefaut(): Structure {
+  return {
+    nomOrganisme: 'Mon Entreprise',
+    niveaux: [],
+    paysCode: 'CG',
+    devise: 'FCFA',
+    mentionsDroite: 'République du Congo\nDevise : FCFA (XAF)',
+    villeSignature: 'Brazzaville',
+    signataireTitre: '',
+    signataireNom: '',
+    signataireFonction: 'Le Responsable',
+    afficherLogo: false,
+    apposerSignature: false,
+    apposerCachet: false,
+  };
+}
+
+const IMAGES = ['logoDataUrl', 'signatureDataUrl', 'cachetDataUrl'] as const;
+
+/**
+ * The stored object laid over the defaults field by field: a missing field takes its default. A
+ * field of the wrong type (a damaged entry, an old backup) is treated as missing, so no screen
+ * ever receives a number where it expects a text.
+ */
+export function fusionnerStructure(stockee: unknown): Structure {
+  const resultat = structureParDefaut();
+  if (typeof stockee !== 'object' || stockee === null || Array.isArray(stockee)) return resultat;
+  const source = stockee as Record<string, unknown>;
+  const cible = resultat as unknown as Record<string, unknown>;
+  for (const [cle, defaut] of Object.entries(structureParDefaut())) {
+    const valeur = source[cle];
+    if (Array.isArray(defaut)) {
+      if (Array.isArray(valeur)) cible[cle] = valeur.filter((v): v is string => typeof v === 'string');
+    } else if (typeof valeur === typeof defaut) {
+      cible[cle] = valeur;
+    }
+  }
+  for (const cle of IMAGES) {
+    if (typeof source[cle] === 'string') cible[cle] = source[cle];
+  }
+  return resultat;
+}
+
+/** What choosing a country changes: code, displayed currency and the header text. */
+export function changerPays(structure: Structure, code: string): Structure {
+  const pays = PAYS.find((p) => p.code === code) ?? paysParCode(code);
+  return { ...structure, ...reglagesDuPays(pays) };
+}
+
+export async function lireStructure(): Promise<Structure> {
+  const entree = await dansTransaction('parametres', 'readonly', (tx) =>
+    requete(tx.objectStore('parametres').get(CLE_STRUCTURE) as IDBRequest<{ valeur?: unknown } | undefined>),
+  );
+  return fusionnerStructure(entree?.valeur);
+}
+
+/** Stores the object under "structure" only, without the journal entry. */
+export function ecrireStructure(structure: Structure): Promise<void> {
+  return dansTransaction('parametres', 'readwrite', async (tx) => {
+    await requete(tx.objectStore('parametres').put({ cle: CLE_STRUCTURE, valeur: structure }));
+  });
+}
+
+/** Stores the object and journals `MAJ_PARAMETRES` by the acting account (or "proprietaire"). */
+export async function enregistrerStructure(structure: Structure, utilisateur: string | null | undefined): Promise<void> {
+  await ecrireStructure(structure);
+  await journaliser(utilisateur || 'proprietaire', 'MAJ_PARAMETRES', CLE_STRUCTURE, structure.nomOrganisme);
+}
