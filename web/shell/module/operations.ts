@@ -1,0 +1,150 @@
+// Saving and deleting from a module screen. On the principal device (and in training mode on any
+// device) the local database does the work; a secondary device sends each change to the
+// principal device as a mutation and reports what came back.
+import { nouvelUuid } from '../../core/crypto';
+import type { DefinitionModule, Enregistrement } from '../../core/definition';
+import { enregistrer, supprimer } from '../../core/enregistrements';
+import { recalculer } from '../../core/modele';
+import type { Valeurs } from './fiche';
+
+export type Mutation =
+  | { type: 'upsert'; table: string; record: Enregistrement; base_version?: number }
+  | { type: 'delete'; table: string; id: string };
+
+export interface ReponseMutation {
+  ok: boolean;
+  horsLigne?: boolean;
+  conflit?: boolean;
+  record?: Enregistrement;
+  message?: string;
+}
+
+/** The secondary device's change submission (its offline queue and conflict list live behind it). */
+export type SoumettreMutation = (mutation: Mutation) => Promise<ReponseMutation>;
+
+export const MESSAGES = {
+  refusCreation: "Rôle Lecteur : la création d'enregistrements n'est pas autorisée.",
+  refusModification: 'Rôle Lecteur : la modification n\'est pas autorisée.',
+  refusEnregistrement: 'Rôle Lecteur : enregistrement refusé (lecture seule).',
+  refusSuppression: "Votre rôle ne permet pas la suppression d'enregistrements.",
+  cree: 'Enregistrement créé avec succès.',
+  modifie: 'Modifications enregistrées.',
+  nonApplique: 'Enregistrement non appliqué.',
+  conflit: 'Conflit détecté : choisissez la version dans la fenêtre de résolution.',
+  horsLigne: 'Hors ligne : fiche enregistrée en brouillon et mise en attente de synchronisation.',
+  refuseMaitre: "Enregistrement refusé par l'appareil maître.",
+  suppressionRefusee: "Suppression refusée par l'appareil maître.",
+  suppressionNonAppliquee: 'Suppression non appliquée.',
+} as const;
+
+export function messageSupprimes(nombre: number): string {
+  return `${nombre} élément(s) supprimé(s) définitivement.`;
+}
+
+/** Where a screen's changes go. */
+export interface Contexte {
+  definition: DefinitionModule;
+  utilisateur: string;
+  formation: boolean;
+  /** Present on a secondary device: its changes go to the principal device. */
+  soumettre?: SoumettreMutation | null;
+}
+
+export type ResultatEnregistrement =
+  | { ok: true; message: string; enregistrement: Enregistrement }
+  | { ok: false; message: string; conflit?: boolean };
+
+function parLeReseau(contexte: Contexte): SoumettreMutation | null {
+  return !contexte.formation && contexte.soumettre ? contexte.soumettre : null;
+}
+
+/**
+ * Saves validated form values. `edite` is the record the form was opened on (none for a new
+ * record) and `versionBase` the version it had then.
+ */
+export async function enregistrerFiche(
+  contexte: Contexte,
+  valeurs: Valeurs,
+  edite: Enregistrement | null,
+  versionBase: number,
+): Promise<ResultatEnregistrement> {
+  const { definition } = contexte;
+  const fiche: Valeurs = { ...recalculer(definition, valeurs), est_exemple: false };
+  if (edite) fiche['id'] = edite.id;
+  else delete fiche['id'];
+  const succes = edite ? MESSAGES.modifie : MESSAGES.cree;
+  const soumettre = parLeReseau(contexte);
+  if (!soumettre) {
+    try {
+      const stocke = await enregistrer(definition.table, fiche, contexte.utilisateur, contexte.formation);
+      return { ok: true, message: succes, enregistrement: stocke };
+    } catch (erreur) {
+      return { ok: false, message: messageEchec(erreur, MESSAGES.nonApplique) };
+    }
+  }
+  const maintenant = new Date().toISOString();
+  const complet = {
+    ...fiche,
+    id: edite ? edite.id : nouvelUuid(),
+    op_uuid: nouvelUuid(),
+    version_enregistrement: edite ? versionBase + 1 : 1,
+    cree_le: typeof edite?.cree_le === 'string' && edite.cree_le !== '' ? edite.cree_le : maintenant,
+    modifie_le: maintenant,
+    est_exemple: false,
+    est_formation: false,
+  } as Enregistrement;
+  const mutation: Mutation = edite
+    ? { type: 'upsert', table: definition.table, record: complet, base_version: versionBase }
+    : { type: 'upsert', table: definition.table, record: complet };
+  let reponse: ReponseMutation;
+  try {
+    reponse = await soumettre(mutation);
+  } catch (erreur) {
+    return { ok: false, message: messageEchec(erreur, MESSAGES.nonApplique) };
+  }
+  if (reponse.conflit) return { ok: false, conflit: true, message: reponse.message || MESSAGES.conflit };
+  if (reponse.horsLigne) return { ok: true, message: reponse.message || MESSAGES.horsLigne, enregistrement: reponse.record ?? complet };
+  if (reponse.ok) return { ok: true, message: reponse.message || succes, enregistrement: reponse.record ?? complet };
+  return { ok: false, message: reponse.message || MESSAGES.refuseMaitre };
+}
+
+export interface ResultatSuppression {
+  ok: boolean;
+  message: string;
+  /** The ids actually deleted (or queued), also when a later one was refused. */
+  supprimes: string[];
+}
+
+export async function supprimerFiches(contexte: Contexte, ids: readonly string[]): Promise<ResultatSuppression> {
+  const soumettre = parLeReseau(contexte);
+  if (!soumettre) {
+    try {
+      await supprimer(contexte.definition.table, ids, contexte.utilisateur);
+      return { ok: true, message: messageSupprimes(ids.length), supprimes: [...ids] };
+    } catch (erreur) {
+      return { ok: false, message: messageEchec(erreur, MESSAGES.suppressionNonAppliquee), supprimes: [] };
+    }
+  }
+  const supprimes: string[] = [];
+  for (const id of ids) {
+    let reponse: ReponseMutation;
+    try {
+      reponse = await soumettre({ type: 'delete', table: contexte.definition.table, id });
+    } catch (erreur) {
+      return { ok: false, message: messageEchec(erreur, MESSAGES.suppressionRefusee), supprimes };
+    }
+    if (!(reponse.ok || reponse.horsLigne) || reponse.conflit) {
+      return { ok: false, message: reponse.message || MESSAGES.suppressionRefusee, supprimes };
+    }
+    supprimes.push(id);
+  }
+  return { ok: true, message: messageSupprimes(ids.length), supprimes };
+}
+
+/**
+ * A failed storage write or submission: the database's own texts are not French, so the user
+ * gets the screen's sentence; the form and the list stay as they were.
+ */
+function messageEchec(_erreur: unknown, defaut: string): string {
+  return defaut;
+}
