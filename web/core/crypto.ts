@@ -19,12 +19,21 @@ function plateformeParDefaut(): PlateformeCrypto {
 }
 
 const encodeur = new TextEncoder();
+const HEX = Array.from({ length: 256 }, (_, i) => i.toString(16).padStart(2, '0'));
 
 /** Bytes as lowercase hexadecimal, two digits per byte. */
 export function versHex(octets: Uint8Array): string {
   let texte = '';
-  for (let i = 0; i < octets.length; i++) texte += (octets[i]! < 16 ? '0' : '') + octets[i]!.toString(16);
+  for (let i = 0; i < octets.length; i++) texte += HEX[octets[i]!]!;
   return texte;
+}
+
+// Verifying a long journal hashes one short text per entry: encoding into a reused buffer
+// spares an allocation each time. The bytes are those of TextEncoder.encode.
+let tampon = new Uint8Array(1024);
+function utf8(texte: string): Uint8Array {
+  if (texte.length * 3 > tampon.length) tampon = new Uint8Array(texte.length * 3);
+  return tampon.subarray(0, encodeur.encodeInto(texte, tampon).written);
 }
 
 export function octetsAleatoires(nombre: number, plateforme: PlateformeCrypto = plateformeParDefaut()): Uint8Array {
@@ -55,7 +64,7 @@ export function nouvelUuid(plateforme: PlateformeCrypto = plateformeParDefaut())
  * commit before its last write.
  */
 export function sha256HexSynchrone(texte: string): string {
-  return versHex(sha256(encodeur.encode(texte)));
+  return versHex(sha256(utf8(texte)));
 }
 
 /** SHA-256 of the UTF-8 bytes of a text, as 64 hex characters; Web Crypto when available. */

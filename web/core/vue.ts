@@ -75,8 +75,23 @@ function ordreDeTri(lecture: LectureModule, colonne: string, sens: 'asc' | 'desc
   return ordre;
 }
 
+const ASCII = /^[\x00-\x7f]*$/;
+
+/**
+ * The search text of every loaded record, built at the first search of a read. Values repeat a
+ * lot (statuses, options, dates) and most are plain ASCII, which only needs lower case.
+ */
 function textesRecherche(lecture: LectureModule): string[] {
-  lecture.textesRecherche ??= lecture.enregistrements.map((e) => normaliserRecherche(Object.values(e).map(texteDe).join(' ')));
+  if (lecture.textesRecherche) return lecture.textesRecherche;
+  const dejaVues = new Map<string, string>();
+  const normaliser = (valeur: unknown): string => {
+    const texte = texteDe(valeur);
+    if (ASCII.test(texte)) return texte.toLowerCase();
+    let forme = dejaVues.get(texte);
+    if (forme === undefined) dejaVues.set(texte, (forme = normaliserRecherche(texte)));
+    return forme;
+  };
+  lecture.textesRecherche = lecture.enregistrements.map((e) => Object.values(e).map(normaliser).join(' '));
   return lecture.textesRecherche;
 }
 

@@ -1,9 +1,11 @@
+import 'fake-indexeddb/auto';
 import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { dansTransaction, requete, utiliserFabrique } from '../core/base';
 import { sha256HexSynchrone } from '../core/crypto';
 import {
-  EMPREINTE_INITIALE, horodatageSuivant, journaliser, lireEntreesRecentes, verifier_journal, type EntreeJournal,
+  EMPREINTE_INITIALE, empreinteEntree, horodatageSuivant, journaliser, lireEntreesRecentes, verifier_journal, verifierParLots,
+  type EntreeJournal,
 } from './journal';
 
 beforeEach(() => utiliserFabrique(new IDBFactory()));
@@ -107,5 +109,27 @@ describe('verifier_journal', () => {
     const faux = { ...entrees[1]!, id: 'faux', horodatage: `${entrees[1]!.horodatage}+`, hash_precedent: entrees[1]!.hash_courant, details: 'ajout' };
     await remplacer({ ...faux, hash_courant: sha256HexSynchrone([faux.hash_precedent, faux.horodatage, faux.utilisateur, faux.action, faux.cible, faux.details].join('|')) });
     expect(await verifier_journal()).toEqual({ intact: false, total: 6, anomalieIndex: 3 });
+  });
+});
+
+describe('verification in batches', () => {
+  // Entries 1 to 4 share one stamp: within it the index orders them by id, and so does the chain.
+  async function avecEgalites(): Promise<EntreeJournal[]> {
+    const stamps = ['2026-11-28T09:00:00.000Z', ...Array(4).fill('2026-11-28T09:00:00.001Z'), '2026-11-28T09:00:00.002Z'];
+    let precedent = EMPREINTE_INITIALE;
+    const entrees = stamps.map((horodatage, i) => {
+      const contenu = { hash_precedent: precedent, horodatage, utilisateur: 'u', action: 'MAJ_PARAMETRES', cible: 'structure', details: `n=${i}` };
+      precedent = empreinteEntree(contenu);
+      return { id: `id-${i}`, ...contenu, hash_courant: precedent };
+    });
+    for (const e of entrees) await remplacer(e);
+    return entrees;
+  }
+
+  it.each([1, 2, 3, 4, 5, 100])('loses no entry sharing a stamp with batches of %i', async (taille) => {
+    const entrees = await avecEgalites();
+    expect(await verifierParLots(taille)).toEqual({ intact: true, total: 6 });
+    await remplacer({ ...entrees[4]!, details: 'modifié' });
+    expect(await verifierParLots(taille)).toEqual({ intact: false, total: 6, anomalieIndex: 4 });
   });
 });

@@ -51,7 +51,7 @@ type ContenuEntree = Pick<EntreeJournal, 'hash_precedent' | 'horodatage' | 'util
 
 /** The digest of an entry: its previous digest and its fields joined by "|", in a fixed order. */
 export function empreinteEntree(e: ContenuEntree): string {
-  return sha256HexSynchrone([e.hash_precedent, e.horodatage, e.utilisateur, e.action, e.cible, e.details].join('|'));
+  return sha256HexSynchrone(`${e.hash_precedent}|${e.horodatage}|${e.utilisateur}|${e.action}|${e.cible}|${e.details}`);
 }
 
 /**
@@ -97,20 +97,63 @@ export function journaliser(utilisateur: string, action: ActionJournal, cible: s
   return dansTransaction(MAGASIN_JOURNAL, 'readwrite', (tx) => ajouterAuJournal(tx, utilisateur, action, cible, details));
 }
 
-/** Checks the chain over all entries in stamp order; reports the first bad position, repairs nothing. */
-export async function verifier_journal(): Promise<VerificationJournal> {
-  const entrees = await dansTransaction(MAGASIN_JOURNAL, 'readonly', (tx) =>
-    requete(tx.objectStore(MAGASIN_JOURNAL).index('horodatage').getAll() as IDBRequest<EntreeJournal[]>),
-  );
-  let attendu = EMPREINTE_INITIALE;
-  for (let i = 0; i < entrees.length; i++) {
-    const e = entrees[i]!;
-    if (e.hash_precedent !== attendu || empreinteEntree(e) !== e.hash_courant) {
-      return { intact: false, total: entrees.length, anomalieIndex: i };
+/** Entries read per request while verifying. */
+const LOT_VERIFICATION = 4000;
+
+/**
+ * Checks the chain over all entries in stamp order; reports the first bad position, repairs
+ * nothing.
+ */
+export function verifier_journal(): Promise<VerificationJournal> {
+  return verifierParLots(LOT_VERIFICATION);
+}
+
+/** Number of entries at the end of a sorted batch that carry its last stamp. */
+function egauxEnFin(lu: readonly EntreeJournal[], dernier: string): number {
+  let n = 0;
+  while (n < lu.length && String(lu[lu.length - 1 - n]!.horodatage) === dernier) n++;
+  return n;
+}
+
+/**
+ * The entries are read in batches, the next batch being requested before the current one is
+ * hashed, so that reading and hashing overlap. A batch starts at the last stamp seen, inclusive,
+ * and skips the entries with that stamp already checked, so equal stamps are never lost.
+ */
+export function verifierParLots(taille: number): Promise<VerificationJournal> {
+  return dansTransaction(MAGASIN_JOURNAL, 'readonly', async (tx) => {
+    const index = tx.objectStore(MAGASIN_JOURNAL).index('horodatage');
+    const Plage = (globalThis as { IDBKeyRange?: typeof IDBKeyRange }).IDBKeyRange;
+    const compte = requete(index.count());
+    const lire = (depuis: string | null, dejaVus: number): Promise<EntreeJournal[]> =>
+      Plage
+        ? requete(index.getAll(depuis === null ? null : Plage.lowerBound(depuis), dejaVus + taille) as IDBRequest<EntreeJournal[]>)
+        : requete(index.getAll() as IDBRequest<EntreeJournal[]>);
+    let attendu = EMPREINTE_INITIALE;
+    let position = 0;
+    let enCours = lire(null, 0);
+    let dejaVus = 0;
+    for (;;) {
+      const lu = await enCours;
+      const fin = !Plage || lu.length < dejaVus + taille;
+      const dernier = lu.length > 0 ? String(lu[lu.length - 1]!.horodatage) : '';
+      const suivants = lu.length > 0 ? egauxEnFin(lu, dernier) : 0;
+      if (!fin) {
+        enCours = lire(dernier, suivants);
+        // Left unawaited when an anomaly ends the check early.
+        enCours.catch(() => undefined);
+      }
+      for (let i = dejaVus; i < lu.length; i++, position++) {
+        const e = lu[i]!;
+        if (e.hash_precedent !== attendu || empreinteEntree(e) !== e.hash_courant) {
+          return { intact: false, total: await compte, anomalieIndex: position };
+        }
+        attendu = e.hash_courant;
+      }
+      if (fin) return { intact: true, total: await compte };
+      dejaVus = suivants;
     }
-    attendu = e.hash_courant;
-  }
-  return { intact: true, total: entrees.length };
+  });
 }
 
 /** The latest entries, newest first (the journal screen shows 80). */
