@@ -1,8 +1,8 @@
 // A save or delete keeps its record change, its tombstone change and its journal entry together:
 // here the journal write is made to fail by handing out an entry id that is already taken.
-import { IDBFactory } from 'fake-indexeddb';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { dansTransaction, requete, utiliserFabrique } from './base';
+import { baseNeuve } from './base-essai';
+import { dansTransaction, requete } from './base';
 import { enregistrer, supprimer } from './enregistrements';
 import { lireTombstones } from './tombstones';
 
@@ -11,7 +11,7 @@ vi.mock('./crypto', async (original) => ({ ...(await original<typeof import('./c
 const T = 'transactions_immo';
 const tout = (magasin: string) => dansTransaction(magasin, 'readonly', (tx) => requete(tx.objectStore(magasin).getAll()));
 
-beforeEach(() => utiliserFabrique(new IDBFactory()));
+beforeEach(baseNeuve);
 
 describe('a failed journal write', () => {
   it('undoes the record and the tombstone removal of a save', async () => {
@@ -35,7 +35,10 @@ describe('dansTransaction', () => {
   it('fails, rather than writing outside the transaction, when the work awaits something else', async () => {
     const travail = dansTransaction('meta', 'readwrite', async (tx) => {
       await requete(tx.objectStore('meta').get('tombstones_sync'));
+      // Whether a short digest already ends the transaction depends on timing in a real engine;
+      // a timer after it always does.
       await crypto.subtle.digest('SHA-256', new Uint8Array(8));
+      await new Promise((r) => setTimeout(r, 20));
       await requete(tx.objectStore('meta').put({ cle: 'essai', valeur: 1 }));
     });
     await expect(travail).rejects.toThrow();

@@ -26,14 +26,15 @@ let connexion: Promise<IDBDatabase> | null = null;
 
 /** Chooses the IndexedDB implementation (tests give each case a fresh one) and drops the open connection. */
 export function utiliserFabrique(nouvelle: IDBFactory | null): void {
-  fermerBase();
+  void fermerBase();
   fabrique = nouvelle;
 }
 
-export function fermerBase(): void {
+/** Closes the shared connection; resolves once it is closed. */
+export async function fermerBase(): Promise<void> {
   const ouverte = connexion;
   connexion = null;
-  if (ouverte) ouverte.then((db) => db.close(), () => undefined);
+  if (ouverte) await ouverte.then((db) => db.close(), () => undefined);
 }
 
 function creerSchema(db: IDBDatabase): void {

@@ -1,22 +1,19 @@
-import { IDBFactory } from 'fake-indexeddb';
 import { beforeEach, describe, expect, it } from 'vitest';
+import { baseNeuve } from './base-essai';
 import { verifier_journal, type EntreeJournal } from '../security/journal';
-import { dansTransaction, indexDuModule, NOM_BASE, ouvrirBase, requete, utiliserFabrique } from './base';
+import { dansTransaction, indexDuModule, NOM_BASE, ouvrirBase, requete } from './base';
 import { CATALOGUE, definitionParId } from './catalogue';
 import type { Enregistrement } from './definition';
 import { enregistrer, supprimer } from './enregistrements';
 import { chargerExemples, effacerExemples } from './exemples';
-import { lireEnregistrements, viderMemoireLectures } from './lecture';
+import { lireEnregistrements } from './lecture';
 import { remplacerDonneesSauvegarde } from './sauvegarde';
 import { appliquerTombstones, fusionnerTombstones, lireTombstones, type Tombstone } from './tombstones';
 
 const T = 'transactions_immo';
 const UUID_V4 = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 
-beforeEach(() => {
-  utiliserFabrique(new IDBFactory());
-  viderMemoireLectures();
-});
+beforeEach(baseNeuve);
 
 function tout<T>(magasin: string): Promise<T[]> {
   return dansTransaction(magasin, 'readonly', (tx) => requete(tx.objectStore(magasin).getAll() as IDBRequest<T[]>));

@@ -1,11 +1,9 @@
-import { IDBFactory } from 'fake-indexeddb';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { utiliserFabrique } from './base';
+import { baseNeuve } from './base-essai';
 import { definitionParId } from './catalogue';
 import type { Enregistrement } from './definition';
 import { enregistrer } from './enregistrements';
 import { chargerExemples } from './exemples';
-import { viderMemoireLectures } from './lecture';
 import { recalculer } from './modele';
 import { calculerVue, lireModule, preparerLecture, type CriteresVue } from './vue';
 
@@ -67,10 +65,7 @@ describe('calculerVue', () => {
 });
 
 describe('lireModule', () => {
-  beforeEach(() => {
-    utiliserFabrique(new IDBFactory());
-    viderMemoireLectures();
-  });
+  beforeEach(baseNeuve);
 
   it('finds the examples by id and by unaccented text, counted only while alone', async () => {
     await chargerExemples('gerant');

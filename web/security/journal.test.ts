@@ -1,14 +1,13 @@
-import 'fake-indexeddb/auto';
-import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { dansTransaction, requete, utiliserFabrique } from '../core/base';
+import { baseNeuve } from '../core/base-essai';
+import { dansTransaction, requete } from '../core/base';
 import { sha256HexSynchrone } from '../core/crypto';
 import {
   EMPREINTE_INITIALE, empreinteEntree, horodatageSuivant, journaliser, lireEntreesRecentes, verifier_journal, verifierParLots,
   type EntreeJournal,
 } from './journal';
 
-beforeEach(() => utiliserFabrique(new IDBFactory()));
+beforeEach(baseNeuve);
 afterEach(() => vi.useRealTimers());
 
 const enOrdre = async () =>

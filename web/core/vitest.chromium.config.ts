@@ -1,0 +1,26 @@
+// The storage and journal tests again, in headless Chromium against its real IndexedDB: only a
+// real engine ends a transaction that awaits something other than its own requests.
+// Run: npx vitest run --config web/core/vitest.chromium.config.ts
+import { fileURLToPath } from 'node:url';
+import { playwright } from '@vitest/browser-playwright';
+import { defineConfig } from 'vitest/config';
+
+export default defineConfig({
+  root: fileURLToPath(new URL('../..', import.meta.url)),
+  test: {
+    include: ['web/core/stockage.test.ts', 'web/core/atomicite.test.ts', 'web/core/vue.test.ts', 'web/security/journal.test.ts'],
+    testTimeout: 60000,
+    browser: {
+      enabled: true,
+      headless: true,
+      screenshotFailures: false,
+      provider: playwright({
+        launchOptions: {
+          executablePath: '/usr/bin/chromium',
+          args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-dev-shm-usage'],
+        },
+      }),
+      instances: [{ browser: 'chromium' }],
+    },
+  },
+});
