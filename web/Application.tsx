@@ -1,56 +1,77 @@
+// Start-up: open the database, read the settings and the accounts, then show the owner
+// initialisation, the shell unlocked by a valid session marker, or the lock screen.
 import { useEffect, useState } from 'react';
-import { estDansHote, invoquer, messageErreur } from './core/natif';
+import { ouvrirBase } from './core/base';
+import { messageErreur } from './core/natif';
+import { lireStructure, type Structure } from './exchange/parametres';
+import { lireComptes } from './security/comptes';
+import { EcranInitialisation } from './security/EcranInitialisation';
+import { lireMarqueurSession } from './security/session';
+import { stockageLocal } from './security/stockage-web';
+import { decisionDemarrage } from './security/verrou';
+import { NOM_APPLICATION } from './shell/application-nom';
+import { Coquille, type EtatInitial } from './shell/Coquille';
+import { EnTete } from './shell/EnTete';
+import { lireTheme, poserTheme } from './shell/theme';
+import { useModeTelephone } from './shell/useEcranTelephone';
 
-type Etat =
-  | { phase: 'chargement' }
-  | { phase: 'hote'; serveur: string }
-  | { phase: 'navigateur' };
+type Phase =
+  | { type: 'chargement' }
+  | { type: 'erreur'; message: string }
+  | { type: 'initialisation' }
+  | { type: 'coquille'; initial: EtatInitial };
 
-interface StatutServeur {
-  actif: boolean;
-  ip: string;
-  port: number;
-}
-
-async function detecterEnvironnement(): Promise<Etat> {
-  if (!estDansHote()) return { phase: 'navigateur' };
-  try {
-    const statut = JSON.parse((await invoquer('etat_serveur_wifi', {})) ?? '{}') as StatutServeur;
-    const texte = statut.actif ? `actif sur ${statut.ip}:${statut.port}` : `arrêté (port prévu ${statut.port})`;
-    return { phase: 'hote', serveur: `Partage Wi-Fi : ${texte}.` };
-  } catch (erreur) {
-    return { phase: 'hote', serveur: `Partage Wi-Fi : état illisible (${messageErreur(erreur)}).` };
-  }
+async function demarrer(): Promise<Phase> {
+  await ouvrirBase();
+  const [structure, comptes] = await Promise.all([lireStructure(), lireComptes()]);
+  const decision = decisionDemarrage(comptes, lireMarqueurSession());
+  if (decision.ecran === 'initialisation') return { type: 'initialisation' };
+  return {
+    type: 'coquille',
+    initial: {
+      comptes,
+      compte: decision.compte,
+      structure,
+      verrouille: decision.ecran === 'verrou',
+      raison: decision.ecran === 'verrou' ? decision.raison : '',
+    },
+  };
 }
 
 export function Application() {
-  const [etat, setEtat] = useState<Etat>({ phase: 'chargement' });
+  const [phase, setPhase] = useState<Phase>({ type: 'chargement' });
+  const telephone = useModeTelephone();
+  const [theme] = useState(() => lireTheme(stockageLocal(), null));
 
   useEffect(() => {
+    poserTheme(theme, document.documentElement);
     let actif = true;
-    void detecterEnvironnement().then((suivant) => {
-      if (actif) setEtat(suivant);
-    });
+    demarrer().then(
+      (suivante) => actif && setPhase(suivante),
+      (erreur) => actif && setPhase({ type: 'erreur', message: messageErreur(erreur) }),
+    );
     return () => {
       actif = false;
     };
-  }, []);
+  }, [theme]);
 
-  if (etat.phase === 'chargement') {
-    return <p className="korvel-chargement">Chargement de KORVEL Agence Immobilière Pro...</p>;
-  }
+  if (phase.type === 'coquille') return <Coquille initial={phase.initial} />;
   return (
-    <main className="korvel-accueil-provisoire">
-      <img className="korvel-logo" src="./favicon.svg" alt="" aria-hidden="true" width={96} height={96} />
-      <h1>KORVEL Agence Immobilière Pro</h1>
-      {etat.phase === 'hote' ? (
-        <>
-          <p data-testid="pont">Pont natif détecté : l'application de bureau est prête.</p>
-          <p data-testid="serveur">{etat.serveur}</p>
-        </>
-      ) : (
-        <p data-testid="pont">Pont natif absent : l'application fonctionne comme une page web.</p>
+    <div className="korvel-coquille">
+      <EnTete theme={theme} telephone={telephone} />
+      {phase.type === 'chargement' && <p className="korvel-chargement">{`Chargement de ${NOM_APPLICATION}...`}</p>}
+      {phase.type === 'erreur' && (
+        <p className="korvel-erreur korvel-chargement" role="alert">
+          {phase.message}
+        </p>
       )}
-    </main>
+      {phase.type === 'initialisation' && (
+        <EcranInitialisation
+          onCree={(compte, structure: Structure) =>
+            setPhase({ type: 'coquille', initial: { comptes: [compte], compte, structure, verrouille: false, raison: '' } })
+          }
+        />
+      )}
+    </div>
   );
 }

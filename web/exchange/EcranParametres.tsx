@@ -1,0 +1,264 @@
+// The settings screen: identity (edited in memory at once, stored by a save), document visuals,
+// and the display section with the form density and the example records.
+import { useRef, useState, type ChangeEvent, type MouseEvent } from 'react';
+import { chargerExemples, effacerExemples } from '../core/exemples';
+import { messageErreur } from '../core/natif';
+import { PAYS, libelleOptionPays } from '../core/pays';
+import type { Densite } from '../shell/densite';
+import { HAUTEUR_MAX, HAUTEUR_MIN, ECART_MAX, ECART_MIN, densiteParDefaut } from '../shell/densite';
+import { Icone } from '../shell/Icone';
+import { MESSAGE_ENREGISTREMENT, changerPays, type Structure } from './parametres';
+
+export const MESSAGE_VISUEL_IMPORTE = 'Visuel importé et activé pour vos documents A4.';
+export const MESSAGE_IMAGE_ILLISIBLE = 'Impossible de charger ce fichier image.';
+export const MESSAGE_MANUSCRIT = 'Retour au manuscrit activé : vos documents laissent un espace libre pour signature manuelle.';
+
+type Visuel = { champ: 'logoDataUrl' | 'signatureDataUrl' | 'cachetDataUrl'; drapeau: 'afficherLogo' | 'apposerSignature' | 'apposerCachet'; bouton: string; case: string; largeurMax: number };
+
+const VISUELS: readonly Visuel[] = [
+  { champ: 'logoDataUrl', drapeau: 'afficherLogo', bouton: 'Importer mon logo', case: 'Afficher mon logo sur les PDF', largeurMax: 80 },
+  { champ: 'signatureDataUrl', drapeau: 'apposerSignature', bouton: 'Importer ma signature', case: 'Apposer ma signature', largeurMax: 80 },
+  { champ: 'cachetDataUrl', drapeau: 'apposerCachet', bouton: 'Importer mon cachet', case: 'Apposer mon cachet', largeurMax: 44 },
+];
+
+function lireCommeDataUrl(fichier: File): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const lecteur = new FileReader();
+    lecteur.onload = () => (typeof lecteur.result === 'string' ? resolve(lecteur.result) : reject(new Error('illisible')));
+    lecteur.onerror = () => reject(lecteur.error ?? new Error('illisible'));
+    lecteur.readAsDataURL(fichier);
+  });
+}
+
+export interface ProprietesParametres {
+  structure: Structure;
+  modifier: (s: Structure) => void;
+  enregistrer: (s: Structure) => Promise<void>;
+  telephone: boolean;
+  densite: Densite;
+  appliquerDensite: (valeurs: { hauteurChampPx: number; espacementLibellePx: number }) => void;
+  utilisateur: string;
+  peutEcrire: boolean;
+  apresExemples: () => void;
+}
+
+export function EcranParametres(p: ProprietesParametres) {
+  const [message, setMessage] = useState('');
+  const [occupe, setOccupe] = useState(false);
+  const fichiers = useRef<Record<string, HTMLInputElement | null>>({});
+  const { structure } = p;
+  const unite = p.telephone ? 'dp' : 'px';
+
+  const enregistrer = async (s: Structure, texte: string = MESSAGE_ENREGISTREMENT) => {
+    setOccupe(true);
+    try {
+      await p.enregistrer(s);
+      setMessage(texte);
+    } catch (erreur) {
+      setMessage(`Enregistrement impossible : ${messageErreur(erreur)}`);
+    } finally {
+      setOccupe(false);
+    }
+  };
+
+  const champ = (cle: 'nomOrganisme' | 'villeSignature' | 'signataireFonction' | 'signataireNom' | 'mentionsDroite') => ({
+    value: structure[cle],
+    onChange: (e: ChangeEvent<HTMLInputElement | HTMLTextAreaElement>) => p.modifier({ ...structure, [cle]: e.target.value }),
+  });
+
+  const importer = async (v: Visuel, e: ChangeEvent<HTMLInputElement>) => {
+    const fichier = e.target.files?.[0];
+    // Reset so that choosing the same file again fires a change.
+    e.target.value = '';
+    if (!fichier) return;
+    let donnees: string;
+    try {
+      donnees = await lireCommeDataUrl(fichier);
+    } catch {
+      setMessage(MESSAGE_IMAGE_ILLISIBLE);
+      return;
+    }
+    const s = { ...structure, [v.champ]: donnees, [v.drapeau]: true };
+    p.modifier(s);
+    await enregistrer(s, MESSAGE_VISUEL_IMPORTE);
+  };
+
+  const exemples = async (generer: boolean) => {
+    setOccupe(true);
+    try {
+      const n = generer ? await chargerExemples(p.utilisateur) : await effacerExemples(p.utilisateur);
+      setMessage(generer ? `${n} exemples créés.` : `${n} exemples supprimés (vos fiches réelles sont préservées).`);
+    } catch (erreur) {
+      setMessage(`Opération impossible : ${messageErreur(erreur)}`);
+    } finally {
+      setOccupe(false);
+      p.apresExemples();
+    }
+  };
+
+  const sauter = (id: string) => (e: MouseEvent) => {
+    e.preventDefault();
+    document.getElementById(id)?.scrollIntoView({ block: 'start' });
+  };
+  const defaut = densiteParDefaut(p.telephone);
+
+  return (
+    <div className="korvel-parametres">
+      <nav className="korvel-liens-sections korvel-telephone-seulement" aria-label="Sections des paramètres">
+        <a href="#korvel-identite" onClick={sauter('korvel-identite')}>Identité</a>
+        <a href="#korvel-visuels" onClick={sauter('korvel-visuels')}>Visuels A4</a>
+        <a href="#korvel-affichage" onClick={sauter('korvel-affichage')}>Affichage</a>
+      </nav>
+      {message && (
+        <div className="korvel-info korvel-message" role="status">
+          <span>{message}</span>
+          <button type="button" className="korvel-bouton korvel-bouton-petit" onClick={() => setMessage('')}>
+            Fermer
+          </button>
+        </div>
+      )}
+      <section id="korvel-identite" className="korvel-section">
+        <h2>Identité de votre entreprise et documents A4</h2>
+        <div className="korvel-grille-champs">
+          <label className="korvel-champ">
+            <span>Entreprise *</span>
+            <input {...champ('nomOrganisme')} />
+          </label>
+          <label className="korvel-champ">
+            <span>Pays & devise</span>
+            <select value={structure.paysCode} onChange={(e) => p.modifier(changerPays(structure, e.target.value))}>
+              {PAYS.map((pays) => (
+                <option key={pays.code} value={pays.code}>
+                  {libelleOptionPays(pays)}
+                </option>
+              ))}
+            </select>
+          </label>
+          <label className="korvel-champ">
+            <span>Ville signature</span>
+            <input {...champ('villeSignature')} />
+          </label>
+          <label className="korvel-champ">
+            <span>Fonction</span>
+            <input {...champ('signataireFonction')} />
+          </label>
+          <label className="korvel-champ">
+            <span>Signataire</span>
+            <input {...champ('signataireNom')} />
+          </label>
+          <label className="korvel-champ korvel-champ-large">
+            <span>Mentions en-tête A4</span>
+            <textarea rows={3} {...champ('mentionsDroite')} />
+          </label>
+        </div>
+        <div className="korvel-actions">
+          <button type="button" className="korvel-bouton korvel-bouton-primaire" disabled={occupe} onClick={() => void enregistrer(structure)}>
+            Enregistrer l'identité
+          </button>
+        </div>
+      </section>
+      <section id="korvel-visuels" className="korvel-section">
+        <h2>Logo, signature et cachet client sur vos documents A4 (UNI-17)</h2>
+        <div className="korvel-visuels">
+          {VISUELS.map((v) => (
+            <div key={v.champ} className="korvel-visuel">
+              <input
+                ref={(el) => {
+                  fichiers.current[v.champ] = el;
+                }}
+                type="file"
+                accept="image/png,image/jpeg,image/webp"
+                hidden
+                onChange={(e) => void importer(v, e)}
+              />
+              <button type="button" className="korvel-bouton" disabled={occupe} onClick={() => fichiers.current[v.champ]?.click()}>
+                <Icone nom="importer" />
+                {v.bouton}
+              </button>
+              <label className="korvel-case">
+                <input
+                  type="checkbox"
+                  checked={structure[v.drapeau]}
+                  disabled={occupe}
+                  onChange={(e) => {
+                    const s = { ...structure, [v.drapeau]: e.target.checked };
+                    p.modifier(s);
+                    void enregistrer(s);
+                  }}
+                />
+                {v.case}
+              </label>
+              {structure[v.champ] && <img className="korvel-apercu-visuel" src={structure[v.champ]} alt="" style={{ maxWidth: v.largeurMax }} height={34} />}
+            </div>
+          ))}
+        </div>
+        <div className="korvel-actions">
+          <button
+            type="button"
+            className="korvel-bouton"
+            disabled={occupe}
+            onClick={() => {
+              const s = { ...structure, apposerSignature: false, apposerCachet: false };
+              p.modifier(s);
+              void enregistrer(s, MESSAGE_MANUSCRIT);
+            }}
+          >
+            Retour au manuscrit
+          </button>
+        </div>
+      </section>
+      <section id="korvel-affichage" className="korvel-section">
+        <h2>Affichage des formulaires, sauvegardes chiffrées et exemples</h2>
+        <div className="korvel-densite">
+          <label className="korvel-champ">
+            <span>{`Hauteur (${p.densite.hauteurChampPx} ${unite})`}</span>
+            <input
+              type="range"
+              min={HAUTEUR_MIN}
+              max={HAUTEUR_MAX}
+              value={p.densite.hauteurChampPx}
+              onChange={(e) => p.appliquerDensite({ hauteurChampPx: Number(e.target.value), espacementLibellePx: p.densite.espacementLibellePx })}
+            />
+          </label>
+          <label className="korvel-champ">
+            <span>{`Écart libellé (${p.densite.espacementLibellePx} ${unite})`}</span>
+            <input
+              type="range"
+              min={ECART_MIN}
+              max={ECART_MAX}
+              value={p.densite.espacementLibellePx}
+              onChange={(e) => p.appliquerDensite({ hauteurChampPx: p.densite.hauteurChampPx, espacementLibellePx: Number(e.target.value) })}
+            />
+          </label>
+          <div className="korvel-carte-apercu">
+            <h3>Aperçu immédiat (mémorisé pour votre compte)</h3>
+            <label className="korvel-champ">
+              <span>Exemple de libellé</span>
+              <input
+                readOnly
+                value={p.telephone ? 'Saisie 40 dp / 2 dp — compacte et confortable' : 'Saisie confortable 16 px — hauteur et espacement appliqués'}
+              />
+            </label>
+          </div>
+          <button
+            type="button"
+            className="korvel-bouton"
+            onClick={() => p.appliquerDensite({ hauteurChampPx: defaut.hauteurChampPx, espacementLibellePx: defaut.espacementLibellePx })}
+          >
+            {p.telephone ? 'Rétablir par défaut (40 dp / 2 dp)' : 'Rétablir les valeurs par défaut'}
+          </button>
+        </div>
+        {p.peutEcrire && (
+          <div className="korvel-actions">
+            <button type="button" className="korvel-bouton" disabled={occupe} onClick={() => void exemples(true)}>
+              Générer des exemples
+            </button>
+            <button type="button" className="korvel-bouton korvel-bouton-destructif" disabled={occupe} onClick={() => void exemples(false)}>
+              Effacer les exemples
+            </button>
+          </div>
+        )}
+      </section>
+    </div>
+  );
+}

@@ -1,0 +1,152 @@
+// Owner initialisation: two steps of one card, a draft kept across reloads (never the PIN).
+import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
+import { PAYS, libelleOptionPays } from '../core/pays';
+import { messageErreur } from '../core/natif';
+import type { Structure } from '../exchange/parametres';
+import { NOM_APPLICATION } from '../shell/application-nom';
+import {
+  chiffresPin,
+  creerProprietaire,
+  ecrireBrouillon,
+  lireBrouillon,
+  structureInitiale,
+  supprimerBrouillon,
+  verifierSoumission,
+  type Brouillon,
+} from './initialisation';
+import type { Compte } from './roles';
+
+export function EcranInitialisation({ onCree }: { onCree: (compte: Compte, structure: Structure) => void }) {
+  const [brouillon, setBrouillon] = useState<Brouillon>(() => lireBrouillon());
+  const [pin, setPin] = useState('');
+  const [message, setMessage] = useState('');
+  const [occupe, setOccupe] = useState(false);
+  const enCours = useRef(false);
+  const id = useId();
+  const premierRendu = useRef(true);
+
+  useEffect(() => {
+    // The draft on screen was just read; writing starts with the first change.
+    if (premierRendu.current) {
+      premierRendu.current = false;
+      return;
+    }
+    ecrireBrouillon(brouillon);
+  }, [brouillon]);
+
+  const changer = <K extends keyof Brouillon>(cle: K, valeur: Brouillon[K]) => setBrouillon((b) => ({ ...b, [cle]: valeur }));
+
+  const soumettre = async (e: FormEvent) => {
+    e.preventDefault();
+    if (enCours.current) return;
+    const refus = verifierSoumission(brouillon.identifiant, pin);
+    if (refus) {
+      setMessage(refus);
+      return;
+    }
+    setMessage('');
+    const structure = structureInitiale(brouillon);
+    enCours.current = true;
+    setOccupe(true);
+    try {
+      const compte = await creerProprietaire(brouillon.identifiant.trim(), pin, structure);
+      supprimerBrouillon();
+      onCree(compte, structure);
+    } catch (erreur) {
+      setMessage(`Création du compte impossible : ${messageErreur(erreur)}`);
+      enCours.current = false;
+      setOccupe(false);
+    }
+  };
+
+  const boutonCreer = (
+    <button type="submit" className="korvel-bouton korvel-bouton-primaire" disabled={occupe}>
+      {occupe ? 'Création sécurisée...' : 'Créer le compte et démarrer'}
+    </button>
+  );
+
+  return (
+    <main className="korvel-page-centree">
+      <form className="korvel-carte korvel-carte-initialisation" onSubmit={soumettre} noValidate aria-busy={occupe}>
+        <div className="korvel-carte-tete">
+          <img src="./favicon.svg" alt="" aria-hidden="true" width={48} height={48} />
+          <div>
+            <h1 className="korvel-carte-titre">{NOM_APPLICATION}</h1>
+            <p className="korvel-carte-sous-titre">Initialisation de l'appareil maître</p>
+          </div>
+        </div>
+        <p className="korvel-etapes" aria-hidden="true">
+          <span className={brouillon.etape === 1 ? 'actif' : ''}>1</span>
+          <span className={brouillon.etape === 2 ? 'actif' : ''}>2</span>
+        </p>
+        {brouillon.etape === 1 ? (
+          <div className="korvel-champs">
+            <label className="korvel-champ">
+              <span>Identifiant du Propriétaire *</span>
+              <input value={brouillon.identifiant} onChange={(e) => changer('identifiant', e.target.value)} autoComplete="username" autoCapitalize="none" />
+            </label>
+            <label className="korvel-champ">
+              <span>Code PIN personnel (6 chiffres) *</span>
+              <input
+                type="password"
+                inputMode="numeric"
+                maxLength={6}
+                autoComplete="new-password"
+                value={pin}
+                onChange={(e) => setPin(chiffresPin(e.target.value))}
+              />
+            </label>
+            <label className="korvel-champ">
+              <span>Pays et devise (CFA / RDC hors ligne) *</span>
+              <select value={brouillon.paysCode} onChange={(e) => changer('paysCode', e.target.value)}>
+                {PAYS.map((p) => (
+                  <option key={p.code} value={p.code}>
+                    {libelleOptionPays(p)}
+                  </option>
+                ))}
+              </select>
+            </label>
+          </div>
+        ) : (
+          <div className="korvel-champs">
+            <div className="korvel-rangee">
+              <label className="korvel-champ" style={{ flexBasis: '65%' }}>
+                <span>Nom de votre structure</span>
+                <input value={brouillon.nomOrganisme} onChange={(e) => changer('nomOrganisme', e.target.value)} />
+              </label>
+              <label className="korvel-champ" style={{ flexBasis: '35%' }}>
+                <span>Ville de signature</span>
+                <input value={brouillon.villeSignature} onChange={(e) => changer('villeSignature', e.target.value)} />
+              </label>
+            </div>
+            <div className="korvel-rangee">
+              <label className="korvel-champ" style={{ flexBasis: '60%' }}>
+                <span>Nom complet du signataire</span>
+                <input value={brouillon.signataireNom} onChange={(e) => changer('signataireNom', e.target.value)} />
+              </label>
+              <label className="korvel-champ" style={{ flexBasis: '40%' }}>
+                <span>Fonction du signataire</span>
+                <input value={brouillon.signataireFonction} onChange={(e) => changer('signataireFonction', e.target.value)} />
+              </label>
+            </div>
+          </div>
+        )}
+        <p id={`${id}-erreur`} className="korvel-erreur" role="alert">
+          {message}
+        </p>
+        <div className="korvel-actions">
+          {brouillon.etape === 1 ? (
+            <button type="button" className="korvel-bouton" onClick={() => changer('etape', 2)} disabled={occupe}>
+              Configurer ma structure
+            </button>
+          ) : (
+            <button type="button" className="korvel-bouton" onClick={() => changer('etape', 1)} disabled={occupe}>
+              Précédent
+            </button>
+          )}
+          {boutonCreer}
+        </div>
+      </form>
+    </main>
+  );
+}
