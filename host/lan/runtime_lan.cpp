@@ -1,18 +1,290 @@
 #include "lan/runtime_lan.hpp"
 
+#include <algorithm>
+
+#include "lan/fichier_etat.hpp"
+#include "lan/routeur_lan.hpp"
+#include "lan/serveur_http.hpp"
+#include "lan/temps.hpp"
+#include "platform/posix/sockets.hpp"
+
 namespace korvel::lan {
 
-nlohmann::json RuntimeLan::statut() {
+using nlohmann::json;
+
+std::vector<std::string> cibles_sonde_par_defaut() {
+  return {"192.168.1.1", "192.168.0.1", "192.168.137.1", "192.168.43.1", "10.0.0.1", "172.16.0.1", "1.1.1.1"};
+}
+
+bool adresse_annoncable(const std::string& adresse) {
+  unsigned a = 0;
+  unsigned b = 0;
+  unsigned c = 0;
+  unsigned d = 0;
+  char reste = 0;
+  if (std::sscanf(adresse.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &reste) != 4) return false;
+  if (a > 255 || b > 255 || c > 255 || d > 255) return false;
+  if (a == 127) return false;
+  if (a == 0 && b == 0 && c == 0 && d == 0) return false;
+  return !(a == 169 && b == 254);
+}
+
+RuntimeLan::RuntimeLan() : RuntimeLan(OptionsRuntime{}) {}
+
+RuntimeLan::RuntimeLan(OptionsRuntime options) : options_(std::move(options)) {
+  if (!options_.horloge) options_.horloge = maintenant_ms;
+}
+
+RuntimeLan::~RuntimeLan() {
+  // The servers' handlers refer to this runtime: they end before its state does.
+  const std::lock_guard cycle(mutex_cycle_);
+  actif_ = false;
+  serveur_.reset();
+  serveurs_arretes_.clear();
+}
+
+std::vector<std::uint16_t> RuntimeLan::ports_a_essayer(std::uint16_t port) {
+  const std::uint32_t premier = port == 0 ? PORT_PAR_DEFAUT : port;
+  const std::uint32_t fin = std::min<std::uint32_t>(premier + PORTS_ESSAYES, 65535);
+  std::vector<std::uint16_t> ports;
+  for (std::uint32_t p = premier; p < fin; ++p) ports.push_back(static_cast<std::uint16_t>(p));
+  return ports;
+}
+
+std::string RuntimeLan::sonder_adresse_locale() const {
+  for (const auto& cible : options_.cibles_sonde) {
+    const auto adresse = posix::adresse_locale_vers(cible, 80);
+    if (adresse && adresse_annoncable(adresse.valeur())) return adresse.valeur();
+  }
+  return "127.0.0.1";
+}
+
+Statut RuntimeLan::statut_verrouille(bool en_marche) const {
+  Statut statut;
+  statut.actif = en_marche;
+  statut.ip = etat_.ip;
+  statut.port = etat_.port;
+  statut.url_base = en_marche ? "http://" + etat_.ip + ":" + std::to_string(etat_.port) : std::string();
+  const auto maintenant = options_.horloge();
+  for (const auto& session : etat_.sessions) {
+    if (session_active(session, maintenant)) statut.sessions.push_back(session);
+  }
+  statut.revision = etat_.revision;
+  return statut;
+}
+
+Statut RuntimeLan::statut() {
   const bool en_marche = actif_.load();
   const std::lock_guard verrou(mutex_);
-  return {
-      {"actif", en_marche},
-      {"ip", etat_.ip},
-      {"port", etat_.port},
-      {"url_base", en_marche ? "http://" + etat_.ip + ":" + std::to_string(etat_.port) : std::string()},
-      {"sessions", etat_.sessions},
-      {"revision", etat_.revision},
-  };
+  return statut_verrouille(en_marche);
+}
+
+void RuntimeLan::appliquer_snapshot(const json& snapshot) {
+  if (const auto& v = champ(snapshot, "app_nom"); v.is_string()) etat_.app_nom = v.get<std::string>();
+  if (const auto& v = champ(snapshot, "app_version"); v.is_string()) etat_.app_version = v.get<std::string>();
+  if (const auto& v = champ(snapshot, "identifiant_paquet"); v.is_string()) {
+    etat_.identifiant_paquet = v.get<std::string>();
+  }
+  if (const auto& v = champ(snapshot, "structure"); v.is_object()) etat_.structure = v;
+  if (const auto& v = champ(snapshot, "comptes"); v.is_array()) {
+    // While the server's own account changes wait to be pulled, they are not overwritten.
+    if (!etat_.comptes_modifies) etat_.comptes = v;
+    for (auto& session : etat_.sessions) {
+      const bool compte_actif = std::any_of(etat_.comptes.begin(), etat_.comptes.end(), [&](const json& compte) {
+        return !session.compte_id.is_null() && champ(compte, "id") == session.compte_id &&
+               champ(compte, "actif") == true;
+      });
+      if (!compte_actif) session.revoquee = true;
+    }
+  }
+  if (const auto& v = champ(snapshot, "invitations"); v.is_array() && !etat_.invitations_modifiees) {
+    etat_.invitations = v;
+  }
+  if (const auto& v = champ(snapshot, "tables"); v.is_object()) {
+    std::map<std::string, json> tables;
+    etat_.tables_autorisees.clear();
+    for (const auto& [nom, enregistrements] : v.items()) {
+      tables[nom] = enregistrements;
+      etat_.tables_autorisees.insert(nom);
+    }
+    // Collaborators keep seeing their accepted changes until the principal has pulled them.
+    for (const auto& mutation : etat_.file_modifications) {
+      auto& liste = tables[mutation.table];
+      if (!liste.is_array()) liste = json::array();
+      auto& elements = liste.get_ref<json::array_t&>();
+      if (mutation.type == "upsert") {
+        const auto& id = champ(mutation.record, "id");
+        const auto position =
+            std::find_if(elements.begin(), elements.end(), [&](const json& r) { return champ(r, "id") == id; });
+        if (position != elements.end()) {
+          *position = mutation.record;
+        } else {
+          elements.push_back(mutation.record);
+        }
+      } else if (mutation.type == "delete") {
+        std::erase_if(elements, [&](const json& r) { return champ(r, "id") == mutation.id; });
+      }
+    }
+    etat_.tables = std::move(tables);
+  }
+  if (const auto& v = champ(snapshot, "tombstones"); v.is_array()) etat_.tombstones = v;
+  ++etat_.revision;
+}
+
+void RuntimeLan::charger_fichier_etat() {
+  const auto chemin = chemin_fichier_etat(etat_.identifiant_paquet);
+  if (!chemin) return;
+  const auto sauvegarde = lire_fichier_etat(*chemin);
+  if (!sauvegarde) return;
+  const auto maintenant = options_.horloge();
+  std::vector<Session> sessions;
+  for (const auto& session : sauvegarde->sessions) {
+    if (session_active(session, maintenant)) sessions.push_back(session);
+  }
+  etat_.sessions = std::move(sessions);
+  etat_.applied_op_uuids.assign(sauvegarde->applied_op_uuids.begin(), sauvegarde->applied_op_uuids.end());
+  while (etat_.applied_op_uuids.size() > OPERATIONS_APPLIQUEES_MAX) etat_.applied_op_uuids.pop_front();
+  etat_.revision = std::max(etat_.revision, sauvegarde->revision);
+}
+
+RuntimeLan::Sauvegarde RuntimeLan::preparer_sauvegarde() {
+  Sauvegarde sauvegarde;
+  const auto chemin = chemin_fichier_etat(etat_.identifiant_paquet);
+  if (!chemin) return sauvegarde;
+  sauvegarde.chemin = chemin->string();
+  EtatSauvegarde contenu;
+  contenu.sessions = etat_.sessions;
+  contenu.applied_op_uuids.assign(etat_.applied_op_uuids.begin(), etat_.applied_op_uuids.end());
+  contenu.revision = etat_.revision;
+  sauvegarde.contenu = json(contenu).dump(-1, ' ', false, json::error_handler_t::replace);
+  sauvegarde.generation = ++generation_;
+  return sauvegarde;
+}
+
+void RuntimeLan::ecrire_sauvegarde(const Sauvegarde& sauvegarde) {
+  if (sauvegarde.chemin.empty()) return;
+  const std::lock_guard verrou(mutex_fichier_);
+  if (sauvegarde.generation <= generation_ecrite_) return;
+  (void)ecrire_fichier_etat(sauvegarde.chemin, sauvegarde.contenu);
+  generation_ecrite_ = sauvegarde.generation;
+}
+
+Resultat<Statut> RuntimeLan::demarrer(std::uint16_t port, const std::string& snapshot_json,
+                                      const actifs::MagasinActifs* magasin) {
+  const std::lock_guard cycle(mutex_cycle_);
+  const auto snapshot = json::parse(snapshot_json, nullptr, false);
+  if (!snapshot.is_discarded()) {
+    const std::lock_guard verrou(mutex_);
+    appliquer_snapshot(snapshot);
+    // Only the first start of the process reads the file: afterwards memory is the newer copy,
+    // and re-reading it would drop sessions whose last activity was never written there.
+    if (!fichier_etat_charge_) {
+      fichier_etat_charge_ = true;
+      charger_fichier_etat();
+    }
+  }
+  if (actif_.load()) {
+    const std::lock_guard verrou(mutex_);
+    return statut_verrouille(true);
+  }
+  std::erase_if(serveurs_arretes_, [](const std::unique_ptr<ServeurHttp>& s) { return s->termine(); });
+
+  std::optional<posix::Descripteur> ecoute;
+  for (const auto p : ports_a_essayer(port)) {
+    auto essai = posix::ecouter_tcp(options_.adresse_ecoute, p);
+    if (essai) {
+      ecoute = std::move(essai).valeur();
+      break;
+    }
+  }
+  if (!ecoute) {
+    auto essai = posix::ecouter_tcp(options_.adresse_ecoute, 0);
+    if (!essai) return Erreur{"Impossible d'ouvrir le port Wi-Fi local : " + essai.erreur()};
+    ecoute = std::move(essai).valeur();
+  }
+  const auto port_reel = posix::port_local(*ecoute);
+  if (!port_reel) return Erreur{"Adresse locale indisponible : " + port_reel.erreur()};
+  if (auto non_bloquant = posix::rendre_non_bloquant(*ecoute); !non_bloquant) {
+    return Erreur{"Configuration socket impossible : " + non_bloquant.erreur()};
+  }
+  const auto ip = sonder_adresse_locale();
+  {
+    const std::lock_guard verrou(mutex_);
+    etat_.ip = ip;
+    etat_.port = port_reel.valeur();
+  }
+  auto serveur = ServeurHttp::lancer(std::move(*ecoute), [this, magasin](RequeteHttp& requete) {
+    return router_lan(*this, magasin, requete);
+  });
+  if (!serveur) return Erreur{"Configuration socket impossible : " + serveur.erreur()};
+  serveur_ = std::move(serveur).valeur();
+  actif_ = true;
+  const std::lock_guard verrou(mutex_);
+  return statut_verrouille(true);
+}
+
+void RuntimeLan::arreter() {
+  const std::lock_guard cycle(mutex_cycle_);
+  actif_ = false;
+  if (!serveur_) return;
+  serveur_->arreter();
+  serveurs_arretes_.push_back(std::move(serveur_));
+}
+
+Resultat<std::uint64_t> RuntimeLan::maj_snapshot(const std::string& snapshot_json) {
+  json snapshot;
+  try {
+    snapshot = json::parse(snapshot_json);
+  } catch (const json::exception& erreur) {
+    return Erreur{std::string("Snapshot JSON invalide : ") + erreur.what()};
+  }
+  const std::lock_guard verrou(mutex_);
+  appliquer_snapshot(snapshot);
+  return etat_.revision;
+}
+
+ModificationsTirees RuntimeLan::tirer() {
+  const std::lock_guard verrou(mutex_);
+  ModificationsTirees tirees;
+  tirees.mutations = std::exchange(etat_.file_modifications, {});
+  if (etat_.comptes_modifies) {
+    tirees.comptes_maj = etat_.comptes;
+    etat_.comptes_modifies = false;
+  }
+  if (etat_.invitations_modifiees) {
+    tirees.invitations_maj = etat_.invitations;
+    etat_.invitations_modifiees = false;
+  }
+  tirees.sessions = statut_verrouille(false).sessions;
+  tirees.revision = etat_.revision;
+  return tirees;
+}
+
+void RuntimeLan::revoquer(const std::string& token) {
+  Sauvegarde sauvegarde;
+  {
+    const std::lock_guard verrou(mutex_);
+    (void)deconnecter(etat_, token);
+    sauvegarde = preparer_sauvegarde();
+  }
+  ecrire_sauvegarde(sauvegarde);
+}
+
+ReponseHttp RuntimeLan::traiter_api(const std::function<ReponseApi(EtatPartage&, std::int64_t)>& operation) {
+  ReponseApi reponse;
+  Sauvegarde sauvegarde;
+  {
+    const std::lock_guard verrou(mutex_);
+    reponse = operation(etat_, options_.horloge());
+    if (reponse.sauvegarder) sauvegarde = preparer_sauvegarde();
+  }
+  ecrire_sauvegarde(sauvegarde);
+  return reponse_json(reponse.code, reponse.corps);
+}
+
+EtatPartage RuntimeLan::copie_etat() {
+  const std::lock_guard verrou(mutex_);
+  return etat_;
 }
 
 }  // namespace korvel::lan

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/resource.h>
 #include <sys/time.h>
 
 #include <cerrno>
@@ -60,6 +61,48 @@ bool ecrire_tout(const Descripteur& socket, std::string_view octets) {
     octets.remove_prefix(static_cast<std::size_t>(ecrits));
   }
   return true;
+}
+
+Descripteur accepter(const Descripteur& ecoute) {
+  return Descripteur(::accept4(ecoute.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+}
+
+std::size_t relever_limite_descripteurs() {
+  rlimit limite{};
+  if (::getrlimit(RLIMIT_NOFILE, &limite) != 0) return 1024;
+  if (limite.rlim_cur < limite.rlim_max) {
+    rlimit relevee = limite;
+    relevee.rlim_cur = limite.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &relevee) == 0) limite = relevee;
+  }
+  return limite.rlim_cur == RLIM_INFINITY ? static_cast<std::size_t>(1) << 20 : static_cast<std::size_t>(limite.rlim_cur);
+}
+
+Resultat<std::string> adresse_locale_vers(const std::string& adresse, std::uint16_t port) {
+  Descripteur sonde(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  if (!sonde) return Erreur{description_erreur(errno)};
+  sockaddr_in locale{};
+  locale.sin_family = AF_INET;
+  locale.sin_addr.s_addr = htonl(INADDR_ANY);
+  if (::bind(sonde.get(), reinterpret_cast<const sockaddr*>(&locale), sizeof locale) != 0) {
+    return Erreur{description_erreur(errno)};
+  }
+  sockaddr_in cible{};
+  cible.sin_family = AF_INET;
+  cible.sin_port = htons(port);
+  if (::inet_pton(AF_INET, adresse.c_str(), &cible.sin_addr) != 1) return Erreur{"adresse IPv4 invalide : " + adresse};
+  // connect() on a datagram socket sends nothing: it only fixes the peer and picks the route.
+  if (::connect(sonde.get(), reinterpret_cast<const sockaddr*>(&cible), sizeof cible) != 0) {
+    return Erreur{description_erreur(errno)};
+  }
+  sockaddr_in choisie{};
+  socklen_t taille = sizeof choisie;
+  if (::getsockname(sonde.get(), reinterpret_cast<sockaddr*>(&choisie), &taille) != 0 || choisie.sin_family != AF_INET) {
+    return Erreur{description_erreur(errno)};
+  }
+  char texte[INET_ADDRSTRLEN] = {};
+  if (::inet_ntop(AF_INET, &choisie.sin_addr, texte, sizeof texte) == nullptr) return Erreur{description_erreur(errno)};
+  return std::string(texte);
 }
 
 }  // namespace korvel::posix

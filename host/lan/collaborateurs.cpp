@@ -1,0 +1,420 @@
+#include "lan/collaborateurs.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "lan/jeton.hpp"
+#include "lan/temps.hpp"
+
+namespace korvel::lan {
+
+namespace {
+
+using nlohmann::json;
+
+ReponseApi refus(int code, const std::string& message) { return {code, {{"ok", false}, {"erreur", message}}, false}; }
+
+bool blanc(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+std::string rogner(const std::string& texte) {
+  std::size_t debut = 0;
+  std::size_t fin = texte.size();
+  while (debut < fin && blanc(texte[debut])) ++debut;
+  while (fin > debut && blanc(texte[fin - 1])) --fin;
+  return texte.substr(debut, fin - debut);
+}
+
+std::string minuscules(std::string texte) {
+  for (auto& c : texte) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return texte;
+}
+
+std::string texte_corps(const json& corps, const char* cle) { return texte_ou(champ(corps, cle)); }
+
+/** The first account whose identifiant, lower-cased, is `identifiant` (already lower-cased). */
+template <class Json>
+Json* compte_par_identifiant(Json& comptes, const std::string& identifiant) {
+  if (!comptes.is_array()) return nullptr;
+  for (auto& compte : comptes) {
+    const auto& valeur = champ(compte, "identifiant");
+    if (valeur.is_string() && minuscules(valeur.template get<std::string>()) == identifiant) return &compte;
+  }
+  return nullptr;
+}
+
+json* compte_par_id(json& comptes, const json& id) {
+  if (!comptes.is_array() || id.is_null()) return nullptr;
+  for (auto& compte : comptes) {
+    if (champ(compte, "id") == id) return &compte;
+  }
+  return nullptr;
+}
+
+bool est_actif(const json& compte) { return champ(compte, "actif") == true; }
+
+/** Cuts a text to its first `n` characters (UTF-8 code points). */
+std::string premiers_caracteres(const std::string& texte, std::size_t n) {
+  std::size_t caracteres = 0;
+  for (std::size_t i = 0; i < texte.size(); ++i) {
+    if ((static_cast<unsigned char>(texte[i]) & 0xC0) != 0x80) {
+      if (caracteres == n) return texte.substr(0, i);
+      ++caracteres;
+    }
+  }
+  return texte;
+}
+
+/** The session behind a bearer token and a copy of its account, or the refusal. */
+struct Verification {
+  Session* session = nullptr;
+  json compte;
+  ReponseApi refus;
+};
+
+Verification verifier_session(EtatPartage& etat, const std::string& jeton, std::int64_t maintenant) {
+  Verification resultat;
+  if (jeton.empty()) {
+    resultat.refus = refus(401, "Jeton de session manquant.");
+    return resultat;
+  }
+  const auto position = std::find_if(etat.sessions.begin(), etat.sessions.end(), [&](const Session& s) {
+    return !s.token.empty() && egal_temps_constant(s.token, jeton);
+  });
+  if (position == etat.sessions.end()) {
+    resultat.refus = refus(401, "Session inconnue ou expirée.");
+    return resultat;
+  }
+  Session& session = *position;
+  if (session.revoquee) {
+    resultat.refus = refus(401, "Session révoquée par le Propriétaire.");
+    return resultat;
+  }
+  if (session.expire_le_ms.value_or(0) < maintenant) {
+    session.revoquee = true;
+    resultat.refus = refus(401, "Session expirée (durée maximale de 24 heures atteinte).");
+    return resultat;
+  }
+  if (std::max<std::int64_t>(0, maintenant - session.derniere_activite_ms.value_or(maintenant)) > INACTIVITE_SESSION_MS) {
+    session.revoquee = true;
+    resultat.refus = refus(401, "Session expirée après 5 minutes d'inactivité.");
+    return resultat;
+  }
+  const json* compte = compte_par_id(etat.comptes, session.compte_id);
+  if (compte == nullptr) {
+    resultat.refus = refus(401, "Compte collaborateur introuvable.");
+    return resultat;
+  }
+  if (!est_actif(*compte)) {
+    session.revoquee = true;
+    resultat.refus = refus(401, "Ce compte a été révoqué par le Propriétaire.");
+    return resultat;
+  }
+  session.derniere_activite_ms = maintenant;
+  resultat.session = &session;
+  resultat.compte = *compte;
+  return resultat;
+}
+
+void retirer_tombstones(json& tombstones, const std::string& table, const std::string& id) {
+  if (!tombstones.is_array()) {
+    tombstones = json::array();
+    return;
+  }
+  auto& liste = tombstones.get_ref<json::array_t&>();
+  std::erase_if(liste, [&](const json& t) { return champ(t, "table") == table && champ(t, "id") == id; });
+}
+
+void noter_operation(EtatPartage& etat, const std::string& op_uuid) {
+  etat.applied_op_uuids.push_back(op_uuid);
+  while (etat.applied_op_uuids.size() > OPERATIONS_APPLIQUEES_MAX) etat.applied_op_uuids.pop_front();
+}
+
+/** Records a failed credential check; from the fifth in a row the account's logins wait. */
+void noter_echec(TentativesConnexion& tentatives, std::int64_t maintenant) {
+  ++tentatives.echecs;
+  if (tentatives.echecs < ECHECS_AVANT_BLOCAGE) return;
+  std::int64_t attente = BLOCAGE_INITIAL_MS;
+  for (int i = ECHECS_AVANT_BLOCAGE; i < tentatives.echecs && attente < BLOCAGE_MAX_MS; ++i) attente *= 2;
+  tentatives.bloque_jusqua_ms = maintenant + std::min(attente, BLOCAGE_MAX_MS);
+}
+
+}  // namespace
+
+bool session_active(const Session& session, std::int64_t maintenant) {
+  return !session.revoquee && session.expire_le_ms && *session.expire_le_ms > maintenant &&
+         std::max<std::int64_t>(0, maintenant - session.derniere_activite_ms.value_or(maintenant)) <=
+             INACTIVITE_SESSION_MS;
+}
+
+json vue_publique(const json& compte) {
+  json vue = compte.is_object() ? compte : json::object();
+  vue["sel_hex"] = "";
+  vue["pin_hash_hex"] = "";
+  vue["mot_de_passe_hash_hex"] = "";
+  return vue;
+}
+
+ReponseApi info(const EtatPartage& etat) {
+  return {200,
+          {{"mode_principal", true},
+           {"app_nom", etat.app_nom},
+           {"app_version", etat.app_version},
+           {"structure_nom", texte_ou(champ(etat.structure, "nomOrganisme"), "Mon Entreprise")},
+           {"revision", etat.revision}},
+          false};
+}
+
+ReponseApi chercher_sel(const EtatPartage& etat, const std::string& identifiant) {
+  const json* compte = compte_par_identifiant(etat.comptes, minuscules(rogner(identifiant)));
+  if (compte == nullptr) return refus(404, "Identifiant collaborateur introuvable sur l'appareil maître.");
+  if (!est_actif(*compte)) return refus(403, "Ce compte a été révoqué par le Propriétaire.");
+  const auto& mot_de_passe = champ(*compte, "mot_de_passe_hash_hex");
+  const auto& premier = champ(*compte, "premier_acces");
+  return {200,
+          {{"ok", true},
+           {"sel_hex", texte_ou(champ(*compte, "sel_hex"))},
+           {"a_mot_de_passe", mot_de_passe.is_string() && !mot_de_passe.get<std::string>().empty()},
+           {"premier_acces", premier.is_boolean() && premier.get<bool>()}},
+          false};
+}
+
+ReponseApi rejoindre(EtatPartage& etat, const json& corps, std::int64_t maintenant) {
+  const auto code = rogner(texte_corps(corps, "code"));
+  json* invitation = nullptr;
+  if (etat.invitations.is_array()) {
+    for (auto& candidate : etat.invitations) {
+      if (champ(candidate, "code") == code) {
+        invitation = &candidate;
+        break;
+      }
+    }
+  }
+  if (invitation == nullptr) return refus(404, "Code d'invitation introuvable sur l'appareil maître.");
+  const auto statut = texte_ou(champ(*invitation, "statut"));
+  if (statut == "consommee") return refus(400, "Cette invitation a déjà été utilisée.");
+  if (statut == "annulee") return refus(400, "Cette invitation a été annulée.");
+  const auto expiration = entier_positif(champ(*invitation, "expire_le_ms"));
+  if (expiration && *expiration > 0 && *expiration < maintenant) {
+    (*invitation)["statut"] = "expiree";
+    etat.invitations_modifiees = true;
+    return refus(400, "Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire.");
+  }
+  const auto& collaborateur_id = champ(*invitation, "collaborateur_id");
+  const auto& identifiant_invite = champ(*invitation, "identifiant");
+  const json* compte = nullptr;
+  if (etat.comptes.is_array()) {
+    for (const auto& candidat : etat.comptes) {
+      const auto& id = champ(candidat, "id");
+      const auto& identifiant = champ(candidat, "identifiant");
+      if ((!collaborateur_id.is_null() && id == collaborateur_id) ||
+          (identifiant.is_string() && identifiant_invite.is_string() &&
+           minuscules(identifiant.get<std::string>()) == minuscules(identifiant_invite.get<std::string>()))) {
+        compte = &candidat;
+        break;
+      }
+    }
+  }
+  if (compte == nullptr) return refus(404, "Compte collaborateur associé introuvable.");
+  if (!est_actif(*compte)) return refus(403, "Ce compte collaborateur a été révoqué.");
+  (*invitation)["statut"] = "reservee";
+  etat.invitations_modifiees = true;
+  const auto& mot_de_passe = champ(*compte, "mot_de_passe_hash_hex");
+  const auto& premier = champ(*compte, "premier_acces");
+  return {200,
+          {{"ok", true},
+           {"identifiant", champ(*compte, "identifiant")},
+           {"nom_complet", champ(*compte, "nom_complet")},
+           {"role", texte_ou(champ(*compte, "role"), "operateur")},
+           {"premier_acces", premier.is_boolean() && premier.get<bool>()},
+           {"a_mot_de_passe", mot_de_passe.is_string() && !mot_de_passe.get<std::string>().empty()},
+           {"sel_hex", texte_ou(champ(*compte, "sel_hex"))}},
+          false};
+}
+
+ReponseApi connecter(EtatPartage& etat, const json& corps, std::int64_t maintenant) {
+  const auto identifiant = minuscules(rogner(texte_corps(corps, "identifiant")));
+  const auto code_invite = rogner(texte_corps(corps, "code_invite"));
+  const auto nouveau_sel = texte_corps(corps, "nouveau_sel_hex");
+  const auto nouveau_pin = texte_corps(corps, "nouveau_pin_hash_hex");
+  const auto nouveau_mdp = texte_corps(corps, "nouveau_mdp_hash_hex");
+  const auto& libelle = champ(corps, "device_label");
+  const auto device_label =
+      libelle.is_string() ? premiers_caracteres(libelle.get<std::string>(), LIBELLE_APPAREIL_MAX) : "Appareil collaborateur";
+
+  json* compte = compte_par_identifiant(etat.comptes, identifiant);
+  if (compte == nullptr) return refus(401, "Identifiant introuvable sur l'appareil maître.");
+  if (!est_actif(*compte)) return refus(403, "Ce compte collaborateur a été révoqué par le Propriétaire.");
+
+  // A six-digit PIN would otherwise be open to guessing from anyone on the network.
+  const auto cle_compte = champ(*compte, "id").dump();
+  auto& tentatives = etat.tentatives[cle_compte];
+  if (tentatives.bloque_jusqua_ms > maintenant) {
+    const auto secondes = (tentatives.bloque_jusqua_ms - maintenant + 999) / 1000;
+    return refus(403, "Trop de tentatives de connexion : réessayez dans " + std::to_string(secondes) + " s.");
+  }
+  const auto pin = texte_corps(corps, "pin_hash_hex");
+  if (pin.empty() || !egal_temps_constant(pin, texte_ou(champ(*compte, "pin_hash_hex")))) {
+    noter_echec(tentatives, maintenant);
+    return refus(401, "Code PIN incorrect.");
+  }
+  const auto mot_de_passe_attendu = texte_ou(champ(*compte, "mot_de_passe_hash_hex"));
+  if (!mot_de_passe_attendu.empty() &&
+      !egal_temps_constant(texte_corps(corps, "mot_de_passe_hash_hex"), mot_de_passe_attendu)) {
+    noter_echec(tentatives, maintenant);
+    return refus(401, "Mot de passe incorrect.");
+  }
+  etat.tentatives.erase(cle_compte);
+
+  if (champ(*compte, "premier_acces") == true) {
+    if (nouveau_sel.empty() || nouveau_pin.empty() || nouveau_mdp.empty()) {
+      return refus(400,
+                   "Premier accès : vous devez définir votre nouveau mot de passe personnel (6+ caractères) et votre "
+                   "nouveau PIN à 6 chiffres.");
+    }
+    (*compte)["sel_hex"] = nouveau_sel;
+    (*compte)["pin_hash_hex"] = nouveau_pin;
+    (*compte)["mot_de_passe_hash_hex"] = nouveau_mdp;
+    (*compte)["premier_acces"] = false;
+    etat.comptes_modifies = true;
+  }
+  if (!code_invite.empty() && etat.invitations.is_array()) {
+    for (auto& invitation : etat.invitations) {
+      if (champ(invitation, "code") == code_invite && champ(invitation, "statut") != "consommee") {
+        invitation["statut"] = "consommee";
+        etat.invitations_modifiees = true;
+      }
+    }
+  }
+
+  Session session;
+  session.token = nouveau_jeton(maintenant);
+  session.compte_id = champ(*compte, "id");
+  session.identifiant = champ(*compte, "identifiant");
+  session.nom_complet = champ(*compte, "nom_complet");
+  session.role = texte_ou(champ(*compte, "role"), "operateur");
+  session.device_label = device_label;
+  session.cree_le_ms = maintenant;
+  session.derniere_activite_ms = maintenant;
+  session.expire_le_ms = maintenant + DUREE_SESSION_MS;
+  session.revoquee = false;
+  const auto jeton = session.token;
+  etat.sessions.push_back(std::move(session));
+  return {200,
+          {{"ok", true},
+           {"token", jeton},
+           {"compte", vue_publique(*compte)},
+           {"structure", etat.structure},
+           {"revision", etat.revision}},
+          true};
+}
+
+ReponseApi deconnecter(EtatPartage& etat, const std::string& jeton) {
+  for (auto& session : etat.sessions) {
+    if (!jeton.empty() && !session.token.empty() && egal_temps_constant(session.token, jeton)) session.revoquee = true;
+  }
+  return {200, {{"ok", true}}, true};
+}
+
+ReponseApi lire_snapshot(EtatPartage& etat, const std::string& jeton, std::int64_t maintenant) {
+  auto verification = verifier_session(etat, jeton, maintenant);
+  if (verification.session == nullptr) return verification.refus;
+  json tables = json::object();
+  for (const auto& [nom, enregistrements] : etat.tables) tables[nom] = enregistrements;
+  return {200,
+          {{"ok", true},
+           {"revision", etat.revision},
+           {"structure", etat.structure},
+           {"compte", vue_publique(verification.compte)},
+           {"tables", std::move(tables)},
+           {"tombstones", etat.tombstones}},
+          false};
+}
+
+ReponseApi muter(EtatPartage& etat, const std::string& jeton, const json& corps, std::int64_t maintenant) {
+  auto verification = verifier_session(etat, jeton, maintenant);
+  if (verification.session == nullptr) return verification.refus;
+  const Session& session = *verification.session;
+  const auto demande = (corps.is_object() ? corps : json::object()).get<DemandeMutation>();
+  const auto role = texte_ou(session.role, "lecteur");
+  const auto utilisateur = texte_ou(session.identifiant, "collab");
+
+  if (role == "lecteur") return refus(403, "Rôle Lecteur : accès strictement en lecture seule.");
+  if (demande.type == "delete" && role == "operateur") {
+    return refus(403, "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.");
+  }
+  if (demande.table.empty() || demande.op_uuid.empty()) {
+    return refus(400, "Paramètres de mutation incomplets (table/op_uuid).");
+  }
+  if (std::find(etat.applied_op_uuids.begin(), etat.applied_op_uuids.end(), demande.op_uuid) !=
+      etat.applied_op_uuids.end()) {
+    return {200, {{"ok", true}, {"idempotent", true}, {"revision", etat.revision}}, false};
+  }
+  // Only the module stores: never the principal's accounts, journal or settings.
+  if (!etat.tables_autorisees.contains(demande.table)) return refus(400, "Table inconnue sur l'appareil maître.");
+  const auto horodatage = iso_utc(maintenant);
+
+  if (demande.type == "upsert") {
+    if (!demande.record.is_object()) return refus(400, "Enregistrement manquant.");
+    json copie = demande.record;
+    const auto& id = champ(copie, "id");
+    if (!id.is_string() || id.get<std::string>().empty()) return refus(400, "Identifiant d'enregistrement manquant.");
+    const auto id_texte = id.get<std::string>();
+    auto& liste = etat.tables[demande.table];
+    if (!liste.is_array()) liste = json::array();
+    auto existant = std::find_if(liste.begin(), liste.end(), [&](const json& r) { return champ(r, "id") == id_texte; });
+    std::int64_t version = 1;
+    std::string cree_le = horodatage;
+    if (existant != liste.end()) {
+      const auto stockee = entier_positif(champ(*existant, "version_enregistrement")).value_or(1);
+      if (demande.base_version && !demande.force && *demande.base_version < stockee) {
+        return {409,
+                {{"ok", false},
+                 {"conflit", true},
+                 {"erreur", "Conflit de version : cette fiche a été modifiée ailleurs."},
+                 {"current", *existant},
+                 {"revision", etat.revision}},
+                false};
+      }
+      const auto plus_grande = std::max(stockee, demande.base_version.value_or(0));
+      // Saturates instead of overflowing on absurd versions.
+      version = plus_grande == std::numeric_limits<std::int64_t>::max() ? plus_grande : plus_grande + 1;
+      cree_le = texte_ou(champ(*existant, "cree_le"), horodatage);
+    }
+    copie["version_enregistrement"] = version;
+    copie["op_uuid"] = demande.op_uuid;
+    copie["cree_le"] = cree_le;
+    copie["modifie_le"] = horodatage;
+    copie["est_formation"] = false;
+    if (existant != liste.end()) {
+      *existant = copie;
+    } else {
+      liste.push_back(copie);
+    }
+    retirer_tombstones(etat.tombstones, demande.table, id_texte);
+    noter_operation(etat, demande.op_uuid);
+    etat.file_modifications.push_back({demande.op_uuid, "upsert", demande.table, copie, {}, utilisateur});
+    ++etat.revision;
+    return {200, {{"ok", true}, {"record", std::move(copie)}, {"revision", etat.revision}}, true};
+  }
+
+  if (demande.type == "delete") {
+    if (demande.id.empty()) return refus(400, "Identifiant à supprimer manquant.");
+    if (auto position = etat.tables.find(demande.table); position != etat.tables.end() && position->second.is_array()) {
+      std::erase_if(position->second.get_ref<json::array_t&>(),
+                    [&](const json& r) { return champ(r, "id") == demande.id; });
+    }
+    retirer_tombstones(etat.tombstones, demande.table, demande.id);
+    etat.tombstones.push_back(
+        {{"table", demande.table}, {"id", demande.id}, {"deleted_at", horodatage}, {"deleted_by", utilisateur}});
+    noter_operation(etat, demande.op_uuid);
+    etat.file_modifications.push_back({demande.op_uuid, "delete", demande.table, nullptr, demande.id, utilisateur});
+    ++etat.revision;
+    return {200, {{"ok", true}, {"revision", etat.revision}}, true};
+  }
+
+  return refus(400, "Type de mutation inconnu.");
+}
+
+}  // namespace korvel::lan

@@ -1,0 +1,48 @@
+#pragma once
+// The LAN server's shared state: the last snapshot of the principal device, the collaborators'
+// sessions and the queue of accepted changes. One mutex (in RuntimeLan) guards all of it.
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "lan/formats.hpp"
+#include "lan/limites.hpp"
+
+namespace korvel::lan {
+
+/** Consecutive failed logins of one account and the time its logins are refused until. */
+struct TentativesConnexion {
+  int echecs = 0;
+  std::int64_t bloque_jusqua_ms = 0;
+};
+
+struct EtatPartage {
+  std::string app_nom = "KORVEL";
+  std::string app_version = "1.2.0";
+  std::string identifiant_paquet = "com.korvel.app";
+  nlohmann::json comptes = nlohmann::json::array();
+  nlohmann::json invitations = nlohmann::json::array();
+  nlohmann::json tombstones = nlohmann::json::array();
+  std::vector<Session> sessions;
+  std::vector<Mutation> file_modifications;  // oldest first
+  std::deque<std::string> applied_op_uuids;  // oldest first
+  std::string ip = "127.0.0.1";
+  std::uint16_t port = PORT_PAR_DEFAUT;
+  nlohmann::json structure;  // null until a snapshot brings an object
+  std::map<std::string, nlohmann::json> tables;
+  // Names of the module stores in the last snapshot: the only tables collaborators may write.
+  std::set<std::string> tables_autorisees;
+  std::uint64_t revision = 0;
+  bool comptes_modifies = false;
+  bool invitations_modifiees = false;
+  // Keyed by the account's id as JSON text; kept in memory only.
+  std::map<std::string, TentativesConnexion> tentatives;
+};
+
+}  // namespace korvel::lan

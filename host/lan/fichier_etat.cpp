@@ -1,0 +1,107 @@
+#include "lan/fichier_etat.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/posix/descripteur.hpp"
+
+namespace korvel::lan {
+
+namespace {
+
+constexpr const char* PAQUET_PAR_DEFAUT = "com.korvel.app";
+constexpr std::uintmax_t TAILLE_FICHIER_MAX = 64 * 1024 * 1024;
+
+bool permis(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '_' ||
+         c == '-' || c == '.';
+}
+
+std::string variable(const char* nom) {
+  const char* valeur = std::getenv(nom);
+  return valeur == nullptr ? std::string() : std::string(valeur);
+}
+
+bool tout_ecrire(int fd, const std::string& contenu) {
+  std::size_t ecrits = 0;
+  while (ecrits < contenu.size()) {
+    const auto n = ::write(fd, contenu.data() + ecrits, contenu.size() - ecrits);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    ecrits += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string assainir_paquet(const std::string& identifiant_paquet) {
+  std::string nom = identifiant_paquet;
+  for (auto& c : nom) {
+    if (!permis(c)) c = '_';
+  }
+  const auto debut = nom.find_first_not_of(' ');
+  nom = debut == std::string::npos ? std::string() : nom.substr(debut, nom.find_last_not_of(' ') - debut + 1);
+  const auto premier = nom.find_first_not_of('.');
+  nom = premier == std::string::npos ? std::string() : nom.substr(premier, nom.find_last_not_of('.') - premier + 1);
+  if (nom.empty() || nom.find("..") != std::string::npos) return PAQUET_PAR_DEFAUT;
+  return nom;
+}
+
+std::optional<std::filesystem::path> chemin_fichier_etat(const std::string& identifiant_paquet) {
+  std::filesystem::path base;
+  if (const auto donnees = variable("XDG_DATA_HOME"); !donnees.empty()) {
+    base = donnees;
+  } else if (const auto maison = variable("HOME"); !maison.empty()) {
+    base = std::filesystem::path(maison) / ".local" / "share";
+  } else {
+    return std::nullopt;
+  }
+  return base / "KORVEL" / assainir_paquet(identifiant_paquet) / "wifi_state.json";
+}
+
+std::optional<EtatSauvegarde> lire_fichier_etat(const std::filesystem::path& chemin) {
+  std::error_code erreur;
+  const auto taille = std::filesystem::file_size(chemin, erreur);
+  if (erreur || taille > TAILLE_FICHIER_MAX) return std::nullopt;
+  std::ifstream flux(chemin, std::ios::binary);
+  if (!flux) return std::nullopt;
+  std::ostringstream contenu;
+  contenu << flux.rdbuf();
+  const auto valeur = nlohmann::json::parse(contenu.str(), nullptr, false);
+  if (valeur.is_discarded() || !valeur.is_object()) return std::nullopt;
+  return valeur.get<EtatSauvegarde>();
+}
+
+bool ecrire_fichier_etat(const std::filesystem::path& chemin, const std::string& contenu) {
+  static std::atomic<unsigned> numero{0};
+  std::error_code erreur;
+  const auto dossier = chemin.parent_path();
+  std::filesystem::create_directories(dossier, erreur);
+  if (erreur) return false;
+  const auto temporaire = dossier / (chemin.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                                     std::to_string(numero.fetch_add(1)));
+  {
+    posix::Descripteur fichier(::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!fichier) return false;
+    if (!tout_ecrire(fichier.get(), contenu) || ::fsync(fichier.get()) != 0) {
+      ::unlink(temporaire.c_str());
+      return false;
+    }
+  }
+  if (::rename(temporaire.c_str(), chemin.c_str()) != 0) {
+    ::unlink(temporaire.c_str());
+    return false;
+  }
+  posix::Descripteur repertoire(::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (repertoire) ::fsync(repertoire.get());
+  return true;
+}
+
+}  // namespace korvel::lan

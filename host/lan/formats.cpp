@@ -1,0 +1,153 @@
+#include "lan/formats.hpp"
+
+#include <limits>
+
+namespace korvel::lan {
+
+namespace {
+
+const nlohmann::json& nul() {
+  static const nlohmann::json valeur;
+  return valeur;
+}
+
+nlohmann::json optionnel(const std::optional<std::int64_t>& valeur) {
+  return valeur ? nlohmann::json(*valeur) : nlohmann::json();
+}
+
+template <class T>
+std::vector<T> liste(const nlohmann::json& valeur) {
+  std::vector<T> sortie;
+  if (!valeur.is_array()) return sortie;
+  for (const auto& element : valeur) {
+    if (element.is_object()) sortie.push_back(element.get<T>());
+  }
+  return sortie;
+}
+
+}  // namespace
+
+const nlohmann::json& champ(const nlohmann::json& objet, const char* cle) {
+  if (!objet.is_object()) return nul();
+  const auto position = objet.find(cle);
+  return position == objet.end() ? nul() : *position;
+}
+
+std::optional<std::int64_t> entier_positif(const nlohmann::json& valeur) {
+  if (valeur.is_number_unsigned()) {
+    const auto v = valeur.get<std::uint64_t>();
+    if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return static_cast<std::int64_t>(v);
+  }
+  if (valeur.is_number_integer() && valeur.get<std::int64_t>() >= 0) return valeur.get<std::int64_t>();
+  return std::nullopt;
+}
+
+std::string texte_ou(const nlohmann::json& valeur, const std::string& defaut) {
+  return valeur.is_string() ? valeur.get<std::string>() : defaut;
+}
+
+void to_json(nlohmann::json& j, const Session& s) {
+  j = {{"token", s.token},
+       {"compte_id", s.compte_id},
+       {"identifiant", s.identifiant},
+       {"nom_complet", s.nom_complet},
+       {"role", s.role},
+       {"device_label", s.device_label},
+       {"cree_le_ms", s.cree_le_ms},
+       {"derniere_activite_ms", optionnel(s.derniere_activite_ms)},
+       {"expire_le_ms", optionnel(s.expire_le_ms)},
+       {"revoquee", s.revoquee}};
+}
+
+void from_json(const nlohmann::json& j, Session& s) {
+  s.token = texte_ou(champ(j, "token"));
+  s.compte_id = champ(j, "compte_id");
+  s.identifiant = champ(j, "identifiant");
+  s.nom_complet = champ(j, "nom_complet");
+  s.role = champ(j, "role");
+  s.device_label = texte_ou(champ(j, "device_label"), "Appareil collaborateur");
+  s.cree_le_ms = entier_positif(champ(j, "cree_le_ms")).value_or(0);
+  s.derniere_activite_ms = entier_positif(champ(j, "derniere_activite_ms"));
+  s.expire_le_ms = entier_positif(champ(j, "expire_le_ms"));
+  s.revoquee = champ(j, "revoquee") == true;
+}
+
+void to_json(nlohmann::json& j, const Mutation& m) {
+  j = {{"op_uuid", m.op_uuid}, {"type", m.type}, {"table", m.table}, {"utilisateur", m.utilisateur}};
+  if (m.type == "upsert") {
+    j["record"] = m.record;
+  } else {
+    j["id"] = m.id;
+  }
+}
+
+void from_json(const nlohmann::json& j, Mutation& m) {
+  m.op_uuid = texte_ou(champ(j, "op_uuid"));
+  m.type = texte_ou(champ(j, "type"));
+  m.table = texte_ou(champ(j, "table"));
+  m.record = champ(j, "record");
+  m.id = texte_ou(champ(j, "id"));
+  m.utilisateur = texte_ou(champ(j, "utilisateur"));
+}
+
+void to_json(nlohmann::json& j, const DemandeMutation& d) {
+  j = {{"op_uuid", d.op_uuid}, {"type", d.type},   {"table", d.table}, {"record", d.record},
+       {"id", d.id},           {"force", d.force}, {"base_version", optionnel(d.base_version)}};
+}
+
+void from_json(const nlohmann::json& j, DemandeMutation& d) {
+  d.op_uuid = texte_ou(champ(j, "op_uuid"));
+  d.type = texte_ou(champ(j, "type"));
+  d.table = texte_ou(champ(j, "table"));
+  d.record = champ(j, "record");
+  d.id = texte_ou(champ(j, "id"));
+  d.base_version = entier_positif(champ(j, "base_version"));
+  d.force = champ(j, "force") == true;
+}
+
+void to_json(nlohmann::json& j, const Statut& s) {
+  j = {{"actif", s.actif},         {"ip", s.ip},             {"port", s.port},
+       {"url_base", s.url_base},   {"sessions", s.sessions}, {"revision", s.revision}};
+}
+
+void from_json(const nlohmann::json& j, Statut& s) {
+  s.actif = champ(j, "actif") == true;
+  s.ip = texte_ou(champ(j, "ip"));
+  const auto port = entier_positif(champ(j, "port")).value_or(0);
+  s.port = port <= 65535 ? static_cast<std::uint16_t>(port) : 0;
+  s.url_base = texte_ou(champ(j, "url_base"));
+  s.sessions = liste<Session>(champ(j, "sessions"));
+  s.revision = static_cast<std::uint64_t>(entier_positif(champ(j, "revision")).value_or(0));
+}
+
+void to_json(nlohmann::json& j, const ModificationsTirees& m) {
+  j = {{"mutations", m.mutations},
+       {"comptes_maj", m.comptes_maj},
+       {"invitations_maj", m.invitations_maj},
+       {"sessions", m.sessions},
+       {"revision", m.revision}};
+}
+
+void from_json(const nlohmann::json& j, ModificationsTirees& m) {
+  m.mutations = liste<Mutation>(champ(j, "mutations"));
+  m.comptes_maj = champ(j, "comptes_maj");
+  m.invitations_maj = champ(j, "invitations_maj");
+  m.sessions = liste<Session>(champ(j, "sessions"));
+  m.revision = static_cast<std::uint64_t>(entier_positif(champ(j, "revision")).value_or(0));
+}
+
+void to_json(nlohmann::json& j, const EtatSauvegarde& e) {
+  j = {{"sessions", e.sessions}, {"applied_op_uuids", e.applied_op_uuids}, {"revision", e.revision}};
+}
+
+void from_json(const nlohmann::json& j, EtatSauvegarde& e) {
+  e.sessions = liste<Session>(champ(j, "sessions"));
+  e.applied_op_uuids.clear();
+  for (const auto& id : champ(j, "applied_op_uuids")) {
+    if (id.is_string()) e.applied_op_uuids.push_back(id.get<std::string>());
+  }
+  e.revision = static_cast<std::uint64_t>(entier_positif(champ(j, "revision")).value_or(0));
+}
+
+}  // namespace korvel::lan

@@ -1,0 +1,95 @@
+#pragma once
+// The payloads of the LAN share, each with its one to_json/from_json pair. Reading is lenient
+// (a state file or a principal device may hand over odd shapes): a missing or ill-typed key
+// takes its neutral value instead of throwing.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace korvel::lan {
+
+struct Session {
+  std::string token;
+  nlohmann::json compte_id;    // as the account carries it
+  nlohmann::json identifiant;  // the account's identifiant, as stored
+  nlohmann::json nom_complet;
+  nlohmann::json role;         // "operateur" at login when the account had no role text
+  std::string device_label = "Appareil collaborateur";
+  std::int64_t cree_le_ms = 0;
+  // Absent when a stored session did not carry a non-negative integer there.
+  std::optional<std::int64_t> derniere_activite_ms;
+  std::optional<std::int64_t> expire_le_ms;
+  bool revoquee = false;
+};
+void to_json(nlohmann::json& j, const Session& s);
+void from_json(const nlohmann::json& j, Session& s);
+
+/** A collaborator's accepted change, as queued for the principal device. */
+struct Mutation {
+  std::string op_uuid;
+  std::string type;  // "upsert" or "delete"
+  std::string table;
+  nlohmann::json record;  // upsert only
+  std::string id;         // delete only
+  std::string utilisateur;
+};
+void to_json(nlohmann::json& j, const Mutation& m);
+void from_json(const nlohmann::json& j, Mutation& m);
+
+/** What a secondary device sends to POST /api/wifi/mutate. */
+struct DemandeMutation {
+  std::string op_uuid;
+  std::string type;
+  std::string table;
+  nlohmann::json record;  // null when absent
+  std::string id;
+  std::optional<std::int64_t> base_version;
+  bool force = false;
+};
+void to_json(nlohmann::json& j, const DemandeMutation& d);
+void from_json(const nlohmann::json& j, DemandeMutation& d);
+
+struct Statut {
+  bool actif = false;
+  std::string ip;
+  std::uint16_t port = 0;
+  std::string url_base;
+  std::vector<Session> sessions;
+  std::uint64_t revision = 0;
+};
+void to_json(nlohmann::json& j, const Statut& s);
+void from_json(const nlohmann::json& j, Statut& s);
+
+struct ModificationsTirees {
+  std::vector<Mutation> mutations;
+  nlohmann::json comptes_maj;      // null unless the server changed the accounts
+  nlohmann::json invitations_maj;  // null unless the server changed the invitations
+  std::vector<Session> sessions;
+  std::uint64_t revision = 0;
+};
+void to_json(nlohmann::json& j, const ModificationsTirees& m);
+void from_json(const nlohmann::json& j, ModificationsTirees& m);
+
+/** Content of wifi_state.json. */
+struct EtatSauvegarde {
+  std::vector<Session> sessions;
+  std::vector<std::string> applied_op_uuids;
+  std::uint64_t revision = 0;
+};
+void to_json(nlohmann::json& j, const EtatSauvegarde& e);
+void from_json(const nlohmann::json& j, EtatSauvegarde& e);
+
+/** A non-negative integer held by a JSON value, if it holds one. */
+[[nodiscard]] std::optional<std::int64_t> entier_positif(const nlohmann::json& valeur);
+
+/** The text held by a JSON value, or `defaut`. */
+[[nodiscard]] std::string texte_ou(const nlohmann::json& valeur, const std::string& defaut = {});
+
+/** The value under `cle` when `objet` is an object holding it, else null. */
+[[nodiscard]] const nlohmann::json& champ(const nlohmann::json& objet, const char* cle);
+
+}  // namespace korvel::lan

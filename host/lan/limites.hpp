@@ -1,0 +1,54 @@
+#pragma once
+// Every limit of the LAN server, named once. The HTTP reader, the event loop and the collaborator
+// rules all take their figures from here.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+namespace korvel::lan {
+
+using namespace std::chrono_literals;
+
+// Ports: the default one, then the next ones, then whatever the system gives.
+inline constexpr std::uint16_t PORT_PAR_DEFAUT = 47820;
+inline constexpr std::uint32_t PORTS_ESSAYES = 10;
+
+// Reading a request.
+inline constexpr std::size_t TAILLE_BLOC_LECTURE = 4096;
+inline constexpr std::size_t TETE_MAX = 65535;
+inline constexpr std::uint64_t CORPS_MAX = 4194304;  // 4 MiB; larger announced lengths count as this
+// A read or a write that makes no progress for this long ends the wait.
+inline constexpr auto DELAI_INACTIVITE = 5s;
+// Whole-head and whole-body bounds, so that a client dripping bytes cannot hold a connection.
+inline constexpr auto DELAI_TETE_TOTAL = 10s;
+inline constexpr auto DELAI_CORPS_TOTAL = 10s;
+inline constexpr auto DELAI_ECRITURE_TOTAL = 60s;
+
+// Request bodies nested deeper than this count as malformed (answering them would recurse).
+inline constexpr std::size_t PROFONDEUR_JSON_MAX = 200;
+
+// Largest file served from the development fallback folder.
+inline constexpr std::uintmax_t FICHIER_SECOURS_MAX = 64 * 1024 * 1024;
+
+// Event loop.
+inline constexpr auto INTERVALLE_ECOUTE = 30ms;
+inline constexpr auto PAUSE_ERREUR_ACCEPTATION = 60ms;
+inline constexpr std::size_t FILS_TRAITEMENT = 4;
+// Descriptors kept free for the state file, the asset fallback and the rest of the process.
+inline constexpr std::size_t DESCRIPTEURS_RESERVES = 64;
+// Upper bound on open connections whatever the descriptor limit, to keep memory bounded.
+inline constexpr std::size_t CONNEXIONS_MAX = 16384;
+
+// Collaborator sessions and change intake.
+inline constexpr std::size_t OPERATIONS_APPLIQUEES_MAX = 1000;
+inline constexpr std::int64_t INACTIVITE_SESSION_MS = 300000;   // 5 minutes
+inline constexpr std::int64_t DUREE_SESSION_MS = 86400000;      // 24 hours
+inline constexpr std::size_t LIBELLE_APPAREIL_MAX = 80;         // characters, not bytes
+
+// Login throttling per account.
+inline constexpr int ECHECS_AVANT_BLOCAGE = 5;
+inline constexpr std::int64_t BLOCAGE_INITIAL_MS = 30000;
+inline constexpr std::int64_t BLOCAGE_MAX_MS = 900000;  // 15 minutes
+
+}  // namespace korvel::lan

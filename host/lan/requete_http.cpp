@@ -1,0 +1,209 @@
+#include "lan/requete_http.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "lan/limites.hpp"
+
+namespace korvel::lan {
+
+namespace {
+
+int valeur_hex(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool blanc(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+std::string_view rogner(std::string_view texte) {
+  while (!texte.empty() && blanc(texte.front())) texte.remove_prefix(1);
+  while (!texte.empty() && blanc(texte.back())) texte.remove_suffix(1);
+  return texte;
+}
+
+std::string minuscules(std::string_view texte) {
+  std::string sortie(texte);
+  for (auto& c : sortie) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return sortie;
+}
+
+/** Length of the valid UTF-8 sequence at the start of `s`, 0 when invalid. */
+std::size_t sequence_utf8(std::string_view s) {
+  const auto octet = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char c = octet(0);
+  if (c < 0x80) return 1;
+  std::size_t n = 0;
+  unsigned char min2 = 0x80;
+  unsigned char max2 = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    if (c == 0xE0) min2 = 0xA0;
+    if (c == 0xED) max2 = 0x9F;  // no surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    if (c == 0xF0) min2 = 0x90;
+    if (c == 0xF4) max2 = 0x8F;
+  } else {
+    return 0;
+  }
+  if (s.size() < n) return 0;
+  if (octet(1) < min2 || octet(1) > max2) return 0;
+  for (std::size_t i = 2; i < n; ++i) {
+    if (octet(i) < 0x80 || octet(i) > 0xBF) return 0;
+  }
+  return n;
+}
+
+}  // namespace
+
+std::string utf8_valide(std::string_view octets) {
+  std::string sortie;
+  sortie.reserve(octets.size());
+  while (!octets.empty()) {
+    const auto n = sequence_utf8(octets);
+    if (n == 0) {
+      sortie += "\xEF\xBF\xBD";
+      octets.remove_prefix(1);
+    } else {
+      sortie.append(octets.substr(0, n));
+      octets.remove_prefix(n);
+    }
+  }
+  return sortie;
+}
+
+std::string decoder_chemin(std::string_view texte) {
+  std::string octets;
+  octets.reserve(texte.size());
+  for (std::size_t i = 0; i < texte.size(); ++i) {
+    if (texte[i] == '+') {
+      octets += ' ';
+    } else if (texte[i] == '%' && i + 2 < texte.size() && valeur_hex(texte[i + 1]) >= 0 &&
+               valeur_hex(texte[i + 2]) >= 0) {
+      octets += static_cast<char>(valeur_hex(texte[i + 1]) * 16 + valeur_hex(texte[i + 2]));
+      i += 2;
+    } else {
+      octets += texte[i];
+    }
+  }
+  return utf8_valide(octets);
+}
+
+std::uint64_t lire_longueur_contenu(std::string_view valeur) {
+  if (valeur.starts_with('+')) valeur.remove_prefix(1);
+  if (valeur.empty()) return 0;
+  std::uint64_t total = 0;
+  for (const char c : valeur) {
+    if (c < '0' || c > '9') return 0;
+    const auto chiffre = static_cast<std::uint64_t>(c - '0');
+    if (total > (std::numeric_limits<std::uint64_t>::max() - chiffre) / 10) return 0;
+    total = total * 10 + chiffre;
+  }
+  return std::min(total, CORPS_MAX);
+}
+
+std::string extraire_jeton(std::string_view valeur) {
+  if (valeur.size() <= 6) return {};
+  if (!valeur.starts_with("Bearer ") && !valeur.starts_with("bearer ")) return {};
+  return std::string(rogner(valeur.substr(7)));
+}
+
+std::string parametre_requete(std::string_view chaine, std::string_view cle) {
+  while (true) {
+    const auto fin = chaine.find('&');
+    const auto partie = chaine.substr(0, fin);
+    const auto egal = partie.find('=');
+    if (partie.substr(0, egal) == cle) {
+      return egal == std::string_view::npos ? std::string() : decoder_chemin(partie.substr(egal + 1));
+    }
+    if (fin == std::string_view::npos) return {};
+    chaine.remove_prefix(fin + 1);
+  }
+}
+
+RequeteHttp analyser_tete(std::string_view tete) {
+  RequeteHttp requete;
+  bool premiere = true;
+  while (true) {
+    const auto fin = tete.find('\n');
+    std::string_view ligne = tete.substr(0, fin);
+    if (ligne.ends_with('\r')) ligne.remove_suffix(1);
+    if (premiere) {
+      premiere = false;
+      // Words separated by any run of white space.
+      std::string_view mots[2];
+      std::size_t trouves = 0;
+      std::string_view reste = ligne;
+      while (trouves < 2) {
+        while (!reste.empty() && blanc(reste.front())) reste.remove_prefix(1);
+        if (reste.empty()) break;
+        std::size_t n = 0;
+        while (n < reste.size() && !blanc(reste[n])) ++n;
+        mots[trouves++] = reste.substr(0, n);
+        reste.remove_prefix(n);
+      }
+      if (trouves < 2) {
+        requete.ligne_invalide = true;
+      } else {
+        requete.methode = utf8_valide(mots[0]);
+        const auto question = mots[1].find('?');
+        requete.chemin = decoder_chemin(mots[1].substr(0, question));
+        if (question != std::string_view::npos) requete.chaine_requete = mots[1].substr(question + 1);
+      }
+    } else if (const auto deux_points = ligne.find(':'); deux_points != std::string_view::npos) {
+      const auto nom = minuscules(rogner(ligne.substr(0, deux_points)));
+      const auto valeur = rogner(ligne.substr(deux_points + 1));
+      if (nom == "authorization") requete.jeton = utf8_valide(extraire_jeton(valeur));
+      if (nom == "content-length") requete.longueur_contenu = lire_longueur_contenu(valeur);
+    }
+    if (fin == std::string_view::npos) break;
+    tete.remove_prefix(fin + 1);
+  }
+  return requete;
+}
+
+AnalyseurRequete::Etat AnalyseurRequete::ajouter(std::string_view octets) {
+  if (etat_ == Etat::Tete) {
+    // The end marker may straddle two reads: look again from a little before the new bytes.
+    const auto debut = tampon_.size() >= 3 ? tampon_.size() - 3 : 0;
+    tampon_.append(octets);
+    const auto fin_tete = tampon_.find("\r\n\r\n", debut);
+    if (fin_tete == std::string::npos) {
+      if (tampon_.size() > TETE_MAX) {
+        etat_ = Etat::Rejetee;
+        tampon_.clear();
+      }
+      return etat_;
+    }
+    requete_ = analyser_tete(std::string_view(tampon_).substr(0, fin_tete));
+    requete_.corps = tampon_.substr(fin_tete + 4);
+    tampon_.clear();
+    tampon_.shrink_to_fit();
+    etat_ = Etat::Corps;
+    if (requete_.ligne_invalide) requete_.longueur_contenu = 0;
+  } else if (etat_ == Etat::Corps) {
+    const auto manque = requete_.longueur_contenu - requete_.corps.size();
+    requete_.corps.append(octets.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(manque, octets.size()))));
+  } else {
+    return etat_;
+  }
+  if (requete_.corps.size() >= requete_.longueur_contenu) clore_corps();
+  return etat_;
+}
+
+void AnalyseurRequete::clore_corps() {
+  if (etat_ != Etat::Corps) return;
+  if (requete_.corps.size() > requete_.longueur_contenu) {
+    requete_.corps.resize(static_cast<std::size_t>(requete_.longueur_contenu));
+  }
+  etat_ = Etat::Complete;
+}
+
+}  // namespace korvel::lan

@@ -1,0 +1,60 @@
+#pragma once
+// Reading the small HTTP/1.1 subset the LAN server speaks: one request per connection, a head of
+// at most TETE_MAX bytes, two headers that matter and a body cut to its announced length.
+// The reader is incremental so the event loop can feed it whatever arrives.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvel::lan {
+
+struct RequeteHttp {
+  std::string methode;
+  std::string chemin;        // decoded, without the query string
+  std::string chaine_requete;  // raw, after the first "?"
+  std::string jeton;         // bearer token, "" when none
+  std::uint64_t longueur_contenu = 0;
+  std::string corps;
+  bool ligne_invalide = false;  // fewer than two words on the request line
+};
+
+/** "+" as a space, "%XX" as its byte, any other "%" kept; then invalid UTF-8 replaced. */
+[[nodiscard]] std::string decoder_chemin(std::string_view texte);
+
+/** Replaces every invalid UTF-8 sequence by U+FFFD. */
+[[nodiscard]] std::string utf8_valide(std::string_view octets);
+
+/** Digits with an optional "+"; anything else or an overflow is 0; capped at CORPS_MAX. */
+[[nodiscard]] std::uint64_t lire_longueur_contenu(std::string_view valeur);
+
+/** The token of "Bearer <t>" or "bearer <t>", trimmed; "" otherwise. */
+[[nodiscard]] std::string extraire_jeton(std::string_view valeur);
+
+/** Value of the first "cle=valeur" part of a query string, decoded like a path; "" when absent. */
+[[nodiscard]] std::string parametre_requete(std::string_view chaine, std::string_view cle);
+
+/** Parses a complete head (request line and headers, without the blank line). */
+[[nodiscard]] RequeteHttp analyser_tete(std::string_view tete);
+
+class AnalyseurRequete {
+ public:
+  enum class Etat { Tete, Corps, Complete, Rejetee };
+
+  /** Feeds received bytes; once Complete or Rejetee, further bytes are ignored. */
+  Etat ajouter(std::string_view octets);
+
+  /** The connection ended or timed out while the body was awaited: use what arrived. */
+  void clore_corps();
+
+  [[nodiscard]] Etat etat() const { return etat_; }
+  [[nodiscard]] RequeteHttp& requete() { return requete_; }
+
+ private:
+  Etat etat_ = Etat::Tete;
+  std::string tampon_;
+  RequeteHttp requete_;
+};
+
+}  // namespace korvel::lan

@@ -1,0 +1,17 @@
+#pragma once
+// The LAN server's routing table: the API under "/api/wifi/", the web application for the rest.
+
+#include "assets/magasin_actifs.hpp"
+#include "lan/reponse_http.hpp"
+#include "lan/requete_http.hpp"
+
+namespace korvel::lan {
+
+class RuntimeLan;
+
+/** A JSON body, or {} when it is not a valid (and reasonably shallow) JSON object. */
+[[nodiscard]] nlohmann::json corps_json(const std::string& corps);
+
+[[nodiscard]] ReponseHttp router_lan(RuntimeLan& runtime, const actifs::MagasinActifs* magasin, RequeteHttp& requete);
+
+}  // namespace korvel::lan

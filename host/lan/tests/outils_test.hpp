@@ -1,0 +1,97 @@
+#pragma once
+// Helpers shared by the LAN tests: a private data folder, and a raw HTTP client on 127.0.0.1.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/posix/sockets.hpp"
+
+namespace korvel::lan::test {
+
+/** A fresh folder used as $XDG_DATA_HOME, so no test ever writes into the real home. */
+class DossierDonnees {
+ public:
+  DossierDonnees() {
+    static std::atomic<int> numero{0};
+    chemin_ = std::filesystem::temp_directory_path() /
+              ("korvel-lan-" + std::to_string(::getpid()) + "-" + std::to_string(numero++));
+    std::filesystem::remove_all(chemin_);
+    std::filesystem::create_directories(chemin_);
+    ::setenv("XDG_DATA_HOME", chemin_.c_str(), 1);
+  }
+  DossierDonnees(const DossierDonnees&) = delete;
+  DossierDonnees& operator=(const DossierDonnees&) = delete;
+  ~DossierDonnees() {
+    ::unsetenv("XDG_DATA_HOME");
+    std::error_code erreur;
+    std::filesystem::remove_all(chemin_, erreur);
+  }
+  [[nodiscard]] const std::filesystem::path& chemin() const { return chemin_; }
+
+ private:
+  std::filesystem::path chemin_;
+};
+
+inline posix::Descripteur connecter_local(std::uint16_t port) {
+  posix::Descripteur client(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in adresse{};
+  adresse.sin_family = AF_INET;
+  adresse.sin_port = htons(port);
+  ::inet_pton(AF_INET, "127.0.0.1", &adresse.sin_addr);
+  if (::connect(client.get(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0) return {};
+  posix::fixer_delais(client, std::chrono::seconds(20));
+  return client;
+}
+
+/** Everything the server sends until it closes. */
+inline std::string lire_jusqua_fermeture(const posix::Descripteur& client) {
+  std::string reponse;
+  std::array<char, 16384> tampon{};
+  for (ssize_t lus; (lus = ::recv(client.get(), tampon.data(), tampon.size(), 0)) > 0;) {
+    reponse.append(tampon.data(), static_cast<std::size_t>(lus));
+  }
+  return reponse;
+}
+
+inline std::string echanger(std::uint16_t port, const std::string& requete) {
+  const auto client = connecter_local(port);
+  if (!client || !posix::ecrire_tout(client, requete)) return {};
+  return lire_jusqua_fermeture(client);
+}
+
+struct Reponse {
+  int code = 0;
+  std::string tete;
+  std::string corps;
+  [[nodiscard]] nlohmann::json json() const { return nlohmann::json::parse(corps, nullptr, false); }
+  [[nodiscard]] bool a_en_tete(const std::string& ligne) const { return tete.find("\r\n" + ligne + "\r\n") != std::string::npos; }
+};
+
+inline Reponse analyser(const std::string& brute) {
+  Reponse reponse;
+  const auto fin = brute.find("\r\n\r\n");
+  if (brute.size() < 12 || fin == std::string::npos) return reponse;
+  reponse.code = std::stoi(brute.substr(9, 3));
+  reponse.tete = brute.substr(0, fin + 2);
+  reponse.corps = brute.substr(fin + 4);
+  return reponse;
+}
+
+inline Reponse requete(std::uint16_t port, const std::string& methode, const std::string& cible,
+                       const std::string& corps = {}, const std::string& en_tetes = {}) {
+  return analyser(echanger(port, methode + " " + cible + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + en_tetes +
+                                     "Content-Length: " + std::to_string(corps.size()) + "\r\n\r\n" + corps));
+}
+
+}  // namespace korvel::lan::test

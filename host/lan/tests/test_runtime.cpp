@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "lan/fichier_etat.hpp"
+#include "lan/runtime_lan.hpp"
+#include "outils_test.hpp"
+
+namespace korvel::lan {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::int64_t T0 = 1765584000000;
+
+json snapshot_base() {
+  return {{"app_nom", "KORVEL Agence Immobilière Pro"},
+          {"app_version", "1.0.1"},
+          {"identifiant_paquet", "com.korvel.agence_immobiliere"},
+          {"structure", {{"nomOrganisme", "Agence"}}},
+          {"comptes", json::array({{{"id", "c1"}, {"identifiant", "awa"}, {"role", "gestionnaire"}, {"actif", true},
+                                    {"pin_hash_hex", "p"}, {"mot_de_passe_hash_hex", "m"}}})},
+          {"invitations", json::array()},
+          {"tables", {{"biens", json::array({{{"id", "b1"}, {"v", 1}}})}, {"clients", json::array()}}},
+          {"tombstones", json::array()}};
+}
+
+class Runtime : public ::testing::Test {
+ protected:
+  Runtime() : runtime_(OptionsRuntime{[this] { return maintenant_.load(); }, {}, "127.0.0.1"}) {}
+
+  ReponseHttp api(const std::function<ReponseApi(EtatPartage&, std::int64_t)>& operation) {
+    return runtime_.traiter_api(operation);
+  }
+  std::string connexion() {
+    const auto r = api([](EtatPartage& e, std::int64_t t) {
+      return connecter(e, {{"identifiant", "awa"}, {"pin_hash_hex", "p"}, {"mot_de_passe_hash_hex", "m"}}, t);
+    });
+    return json::parse(r.corps).value("token", "");
+  }
+
+  test::DossierDonnees dossier_;
+  std::atomic<std::int64_t> maintenant_{T0};
+  RuntimeLan runtime_;
+};
+
+TEST_F(Runtime, EtatInitialAvantToutDemarrage) {
+  const auto statut = json(runtime_.statut());
+  EXPECT_EQ(statut, json({{"actif", false}, {"ip", "127.0.0.1"}, {"port", 47820}, {"url_base", ""},
+                          {"sessions", json::array()}, {"revision", 0}}));
+  EXPECT_EQ(json(runtime_.tirer()), json({{"mutations", json::array()}, {"comptes_maj", nullptr},
+                                          {"invitations_maj", nullptr}, {"sessions", json::array()}, {"revision", 0}}));
+  runtime_.revoquer("inconnu");
+  EXPECT_EQ(runtime_.statut().revision, 0U);
+}
+
+TEST_F(Runtime, SnapshotAppliqueAvecLaFileRejouee) {
+  ASSERT_EQ(runtime_.maj_snapshot(snapshot_base().dump()).valeur(), 1U);
+  const auto jeton = connexion();
+  const auto accepte = api([&](EtatPartage& e, std::int64_t t) {
+    return muter(e, jeton, {{"op_uuid", "o1"}, {"type", "upsert"}, {"table", "biens"}, {"record", {{"id", "b2"}}}}, t);
+  });
+  ASSERT_EQ(accepte.code, 200) << accepte.corps;
+  (void)api([&](EtatPartage& e, std::int64_t t) {
+    return muter(e, jeton, {{"op_uuid", "o2"}, {"type", "delete"}, {"table", "biens"}, {"id", "b1"}}, t);
+  });
+  // A snapshot published before the principal pulled still shows the collaborator's changes.
+  ASSERT_TRUE(runtime_.maj_snapshot(snapshot_base().dump()).ok());
+  auto etat = runtime_.copie_etat();
+  ASSERT_EQ(etat.tables["biens"].size(), 1U);
+  EXPECT_EQ(etat.tables["biens"][0]["id"], "b2");
+  EXPECT_EQ(etat.revision, 4U);
+
+  const auto tirees = runtime_.tirer();
+  ASSERT_EQ(tirees.mutations.size(), 2U);
+  EXPECT_EQ(tirees.mutations[0].op_uuid, "o1");
+  EXPECT_EQ(tirees.sessions.size(), 1U);
+  const auto seconde = json(runtime_.tirer());
+  EXPECT_EQ(seconde["mutations"], json::array());
+  EXPECT_EQ(seconde["comptes_maj"], nullptr);
+
+  // Once pulled and republished without b2, the server follows the principal again.
+  ASSERT_TRUE(runtime_.maj_snapshot(snapshot_base().dump()).ok());
+  EXPECT_EQ(runtime_.copie_etat().tables["biens"][0]["id"], "b1");
+}
+
+TEST_F(Runtime, SnapshotInvalideEtComptesRevoques) {
+  const auto erreur = runtime_.maj_snapshot("{pas du json");
+  ASSERT_FALSE(erreur.ok());
+  EXPECT_TRUE(erreur.erreur().starts_with("Snapshot JSON invalide : ")) << erreur.erreur();
+  EXPECT_EQ(runtime_.statut().revision, 0U);
+
+  ASSERT_TRUE(runtime_.maj_snapshot(snapshot_base().dump()).ok());
+  const auto jeton = connexion();
+  EXPECT_EQ(runtime_.statut().sessions.size(), 1U);
+  auto sans_compte = snapshot_base();
+  sans_compte["comptes"][0]["actif"] = false;
+  ASSERT_TRUE(runtime_.maj_snapshot(sans_compte.dump()).ok());
+  EXPECT_TRUE(runtime_.statut().sessions.empty());
+  EXPECT_TRUE(runtime_.copie_etat().sessions[0].revoquee);
+  (void)jeton;
+}
+
+TEST_F(Runtime, ChangementsDuServeurPreservesJusquAuTirage) {
+  auto snapshot = snapshot_base();
+  snapshot["comptes"][0]["premier_acces"] = true;
+  snapshot["invitations"] = json::array({{{"code", "123456"}, {"statut", "active"}, {"collaborateur_id", "c1"}}});
+  ASSERT_TRUE(runtime_.maj_snapshot(snapshot.dump()).ok());
+  const auto r = api([](EtatPartage& e, std::int64_t t) {
+    return connecter(e,
+                     {{"identifiant", "awa"}, {"pin_hash_hex", "p"}, {"mot_de_passe_hash_hex", "m"},
+                      {"code_invite", "123456"}, {"nouveau_sel_hex", "s2"}, {"nouveau_pin_hash_hex", "p2"},
+                      {"nouveau_mdp_hash_hex", "m2"}},
+                     t);
+  });
+  ASSERT_EQ(r.code, 200) << r.corps;
+  // The principal's older lists do not overwrite what it has not pulled yet.
+  ASSERT_TRUE(runtime_.maj_snapshot(snapshot.dump()).ok());
+  const auto tirees = json(runtime_.tirer());
+  EXPECT_EQ(tirees["comptes_maj"][0]["pin_hash_hex"], "p2");
+  EXPECT_EQ(tirees["invitations_maj"][0]["statut"], "consommee");
+  ASSERT_TRUE(runtime_.maj_snapshot(snapshot.dump()).ok());
+  EXPECT_EQ(runtime_.copie_etat().comptes[0]["pin_hash_hex"], "p");
+}
+
+TEST_F(Runtime, FichierEtatEcritEnEntierEtPrive) {
+  ASSERT_TRUE(runtime_.maj_snapshot(snapshot_base().dump()).ok());
+  const auto jeton = connexion();
+  const auto chemin = dossier_.chemin() / "KORVEL" / "com.korvel.agence_immobiliere" / "wifi_state.json";
+  ASSERT_TRUE(std::filesystem::exists(chemin));
+  struct stat infos {};
+  ASSERT_EQ(::stat(chemin.c_str(), &infos), 0);
+  EXPECT_EQ(infos.st_mode & 0777, 0600U);
+  const auto lu = lire_fichier_etat(chemin);
+  ASSERT_TRUE(lu.has_value());
+  ASSERT_EQ(lu->sessions.size(), 1U);
+  EXPECT_EQ(lu->sessions[0].token, jeton);
+  EXPECT_EQ(lu->revision, 1U);
+  runtime_.revoquer(jeton);
+  EXPECT_TRUE(lire_fichier_etat(chemin)->sessions[0].revoquee);
+  // Nothing but the file itself is left in its folder.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(chemin.parent_path()), {}), 1);
+}
+
+TEST(FichierEtat, EmplacementSelonLEnvironnement) {
+  const auto* donnees = std::getenv("XDG_DATA_HOME");
+  const auto* maison = std::getenv("HOME");
+  const std::string sauvegarde_donnees = donnees ? donnees : "";
+  const std::string sauvegarde_maison = maison ? maison : "";
+  ::setenv("XDG_DATA_HOME", "/d", 1);
+  ::setenv("HOME", "/h", 1);
+  EXPECT_EQ(chemin_fichier_etat("com.x")->string(), "/d/KORVEL/com.x/wifi_state.json");
+  ::setenv("XDG_DATA_HOME", "", 1);
+  EXPECT_EQ(chemin_fichier_etat("a/b")->string(), "/h/.local/share/KORVEL/a_b/wifi_state.json");
+  ::unsetenv("XDG_DATA_HOME");
+  ::unsetenv("HOME");
+  EXPECT_FALSE(chemin_fichier_etat("com.x").has_value());
+  if (donnees) ::setenv("XDG_DATA_HOME", sauvegarde_donnees.c_str(), 1);
+  if (maison) ::setenv("HOME", sauvegarde_maison.c_str(), 1);
+}
+
+TEST(FichierEtat, FichiersIlliblesIgnores) {
+  test::DossierDonnees dossier;
+  const auto chemin = dossier.chemin() / "etat.json";
+  EXPECT_FALSE(lire_fichier_etat(chemin).has_value());
+  for (const std::string contenu : {"", "{", "[1,2]", "\"x\""}) {
+    std::ofstream(chemin) << contenu;
+    EXPECT_FALSE(lire_fichier_etat(chemin).has_value()) << contenu;
+  }
+  std::ofstream(chemin) << R"({"sessions":[1,{"token":"t","revoquee":"oui"}],"applied_op_uuids":["a",2],"revision":-4})";
+  const auto lu = lire_fichier_etat(chemin);
+  ASSERT_TRUE(lu.has_value());
+  ASSERT_EQ(lu->sessions.size(), 1U);
+  EXPECT_FALSE(lu->sessions[0].revoquee);
+  EXPECT_EQ(lu->applied_op_uuids, std::vector<std::string>{"a"});
+  EXPECT_EQ(lu->revision, 0U);
+}
+
+}  // namespace
+}  // namespace korvel::lan

@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <poll.h>
+
+#include <chrono>
+#include <future>
+#include <random>
+#include <thread>
+
+#include "lan/fichiers_statiques.hpp"
+#include "lan/runtime_lan.hpp"
+#include "lan/serveur_http.hpp"
+#include "outils_test.hpp"
+
+namespace korvel::lan {
+namespace {
+
+using nlohmann::json;
+using Horloge = std::chrono::steady_clock;
+
+json snapshot_base() {
+  return {{"identifiant_paquet", "com.korvel.agence_immobiliere"},
+          {"comptes", json::array({{{"id", "c1"}, {"identifiant", "awa"}, {"nom_complet", "Awa"}, {"role", "gestionnaire"},
+                                    {"actif", true}, {"sel_hex", "00"}, {"pin_hash_hex", "p"}, {"mot_de_passe_hash_hex", "m"}}})},
+          {"tables", {{"biens", json::array()}}}};
+}
+
+const std::string CONNEXION = R"({"identifiant":"awa","pin_hash_hex":"p","mot_de_passe_hash_hex":"m"})";
+
+// A real LAN server on loopback, on a port the system chooses.
+class ServeurLan : public ::testing::Test {
+ protected:
+  void SetUp() override { demarrer(); }
+
+  void demarrer(std::uint16_t port_demande = 0) {
+    runtime_ = std::make_unique<RuntimeLan>(OptionsRuntime{[this] { return maintenant_.load(); }, {}, "127.0.0.1"});
+    // The fixture asks for a free port so parallel runs never meet; port 0 would mean 47820.
+    const auto statut = runtime_->demarrer(port_demande == 0 ? port_libre() : port_demande, snapshot_base().dump(),
+                                           &actifs::magasin_integre());
+    ASSERT_TRUE(statut.ok()) << statut.erreur();
+    port_ = statut.valeur().port;
+  }
+
+  static std::uint16_t port_libre() {
+    auto ecoute = posix::ecouter_tcp("127.0.0.1", 0);
+    return posix::port_local(ecoute.valeur()).valeur();
+  }
+
+  std::string connexion() { return test::requete(port_, "POST", "/api/wifi/login", CONNEXION).json().value("token", ""); }
+
+  test::DossierDonnees dossier_;
+  std::atomic<std::int64_t> maintenant_{1765584000000};
+  std::unique_ptr<RuntimeLan> runtime_;
+  std::uint16_t port_ = 0;
+};
+
+TEST_F(ServeurLan, TableDeRoutage) {
+  const auto page = actifs::magasin_integre().resoudre("index.html")->octets;
+  struct Cas {
+    std::string methode;
+    std::string cible;
+    int code;
+    std::string type;
+    std::string corps;  // "page" for the marked page, "page brute" for the unmarked one
+  };
+  const Cas cas[] = {
+      {"OPTIONS", "/api/wifi/mutate", 204, "text/plain", ""},
+      {"GET", "/api/wifi/login", 200, "text/html; charset=utf-8", "page"},
+      {"GET", "/", 200, "text/html; charset=utf-8", "page"},
+      {"GET", "/rejoindre-equipe?invite=123456", 200, "text/html; charset=utf-8", "page"},
+      {"GET", "/rejoindre-equipe/suite", 200, "text/html; charset=utf-8", "page"},
+      {"GET", "/tableau-de-bord", 200, "text/html; charset=utf-8", "page"},
+      {"PUT", "/", 405, "text/plain", "Method Not Allowed"},
+      {"POST", "/api/wifi/info", 405, "text/plain", "Method Not Allowed"},
+      {"DELETE", "/api/wifi/mutate", 405, "text/plain", "Method Not Allowed"},
+      {"GET", "/assets/../x.js", 404, "text/plain", "Not Found"},
+      {"GET", "/assets/%2e%2e/x.js", 404, "text/plain", "Not Found"},
+      {"GET", "/manquant.png", 200, "image/png", "page brute"},
+      {"GET", "/icon-256.png", 200, "image/png", ""},
+      {"GET", "/api/wifi/info", 200, "application/json; charset=utf-8",
+       R"({"app_nom":"KORVEL","app_version":"1.2.0","mode_principal":true,"revision":1,"structure_nom":"Mon Entreprise"})"},
+      {"GET", "/api/wifi/salt?identifiant=AWA", 200, "application/json; charset=utf-8",
+       R"({"a_mot_de_passe":true,"ok":true,"premier_acces":false,"sel_hex":"00"})"},
+      {"GET", "/api/wifi/snapshot", 401, "application/json; charset=utf-8",
+       R"({"erreur":"Jeton de session manquant.","ok":false})"},
+      {"POST", "/api/wifi/logout", 200, "application/json; charset=utf-8", R"({"ok":true})"},
+  };
+  for (const auto& c : cas) {
+    const auto reponse = test::requete(port_, c.methode, c.cible);
+    EXPECT_EQ(reponse.code, c.code) << c.methode << " " << c.cible;
+    EXPECT_TRUE(reponse.a_en_tete("Content-Type: " + c.type)) << c.cible << "\n" << reponse.tete;
+    EXPECT_TRUE(reponse.a_en_tete("Content-Length: " + std::to_string(reponse.corps.size()))) << c.cible;
+    EXPECT_TRUE(reponse.a_en_tete("Cache-Control: no-store")) << c.cible;
+    EXPECT_TRUE(reponse.a_en_tete("Connection: close")) << c.cible;
+    EXPECT_EQ(reponse.tete.find("Access-Control"), std::string::npos);
+    if (c.corps == "page") {
+      EXPECT_NE(reponse.corps.find(std::string(MARQUEUR_HOTE) + "</head>"), std::string::npos) << c.cible;
+    } else if (c.corps == "page brute") {
+      EXPECT_EQ(reponse.corps, page) << c.cible;
+    } else if (!c.corps.empty() || c.code == 204) {
+      EXPECT_EQ(reponse.corps, c.corps) << c.cible;
+    }
+  }
+}
+
+TEST_F(ServeurLan, TeteSansCorpsEtLignesInvalides) {
+  const auto get = test::requete(port_, "GET", "/");
+  const auto head = test::requete(port_, "HEAD", "/");
+  EXPECT_EQ(head.code, 200);
+  EXPECT_EQ(head.tete, get.tete);
+  EXPECT_TRUE(head.corps.empty());
+  EXPECT_TRUE(test::echanger(port_, "GET\r\n\r\n").starts_with("HTTP/1.1 400 Bad Request\r\n"));
+  // A head that never ends is dropped without an answer.
+  const auto client = test::connecter_local(port_);
+  (void)posix::ecrire_tout(client, "GET / HTTP/1.1\r\nX: " + std::string(70000, 'a'));
+  EXPECT_EQ(test::lire_jusqua_fermeture(client), "");
+}
+
+TEST_F(ServeurLan, PorteurSensibleALaCasse) {
+  const auto jeton = connexion();
+  ASSERT_EQ(jeton.size(), 64U);
+  EXPECT_EQ(test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: BEARER " + jeton + "\r\n").code, 401);
+  const auto lu = test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: bearer " + jeton + "\r\n");
+  ASSERT_EQ(lu.code, 200) << lu.corps;
+  EXPECT_EQ(lu.json()["compte"]["pin_hash_hex"], "");
+
+  const auto ecrit = test::requete(port_, "POST", "/api/wifi/mutate",
+                                   R"({"op_uuid":"o1","type":"upsert","table":"biens","record":{"id":"b1"}})",
+                                   "Authorization: Bearer " + jeton + "\r\n");
+  ASSERT_EQ(ecrit.code, 200) << ecrit.corps;
+  EXPECT_EQ(ecrit.json()["record"]["version_enregistrement"], 1);
+  const auto refuse = test::requete(port_, "POST", "/api/wifi/mutate",
+                                    R"({"op_uuid":"o2","type":"upsert","table":"comptes","record":{"id":"c1"}})",
+                                    "Authorization: Bearer " + jeton + "\r\n");
+  EXPECT_EQ(refuse.code, 400);
+  EXPECT_EQ(refuse.json()["erreur"], "Table inconnue sur l'appareil maître.");
+  EXPECT_EQ(test::requete(port_, "POST", "/api/wifi/mutate", "pas du json", "Authorization: Bearer " + jeton + "\r\n")
+                .json()["erreur"],
+            "Paramètres de mutation incomplets (table/op_uuid).");
+  EXPECT_EQ(runtime_->tirer().mutations.size(), 1U);
+}
+
+// The slow cases run side by side so the whole test takes about one head deadline.
+TEST_F(ServeurLan, DelaisDeLecture) {
+  const auto debut = Horloge::now();
+  auto corps_court = std::async(std::launch::async, [&] {
+    const auto client = test::connecter_local(port_);
+    (void)posix::ecrire_tout(client, "POST /api/wifi/login HTTP/1.1\r\nContent-Length: 10\r\n\r\n{\"a\"");
+    const auto reponse = test::analyser(test::lire_jusqua_fermeture(client));
+    return std::make_pair(reponse, Horloge::now() - debut);
+  });
+  auto tete_muette = std::async(std::launch::async, [&] {
+    const auto client = test::connecter_local(port_);
+    (void)posix::ecrire_tout(client, "GET / HTTP/1.1\r\n");
+    const auto reponse = test::lire_jusqua_fermeture(client);
+    return std::make_pair(reponse, Horloge::now() - debut);
+  });
+  auto goutte_a_goutte = std::async(std::launch::async, [&] {
+    const auto client = test::connecter_local(port_);
+    const std::string tete = "GET / HTTP/1.1\r\nX-Lent: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";
+    for (const char c : tete) {
+      if (!posix::ecrire_tout(client, std::string(1, c))) break;
+      // Waits two seconds, or less if the server closes the connection meanwhile.
+      pollfd attente{client.get(), POLLIN, 0};
+      if (::poll(&attente, 1, 2000) > 0) break;
+      if (Horloge::now() - debut > std::chrono::seconds(15)) break;
+    }
+    return Horloge::now() - debut;
+  });
+  // Meanwhile a fresh client is served at once.
+  EXPECT_EQ(test::requete(port_, "GET", "/api/wifi/info").code, 200);
+
+  const auto [reponse, duree] = corps_court.get();
+  EXPECT_GE(duree, std::chrono::milliseconds(4500));
+  EXPECT_EQ(reponse.code, 401);  // the four bytes are not JSON: an empty body
+  EXPECT_EQ(reponse.json()["erreur"], "Identifiant introuvable sur l'appareil maître.");
+  const auto [rien, duree_tete] = tete_muette.get();
+  EXPECT_EQ(rien, "");
+  EXPECT_GE(duree_tete, std::chrono::milliseconds(4500));
+  // Dripping a byte every two seconds never completes a head: dropped at the 10 s bound.
+  const auto duree_goutte = goutte_a_goutte.get();
+  EXPECT_GE(duree_goutte, std::chrono::milliseconds(9500));
+  EXPECT_LT(duree_goutte, std::chrono::seconds(15));
+}
+
+TEST_F(ServeurLan, RedemarrageRestaureLesSessions) {
+  const auto jeton = connexion();
+  const auto ancien = connexion();
+  maintenant_ += 200000;
+  ASSERT_EQ(test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + jeton + "\r\n").code, 200);
+  ASSERT_EQ(test::requete(port_, "POST", "/api/wifi/mutate",
+                          R"({"op_uuid":"o1","type":"upsert","table":"biens","record":{"id":"b1"}})",
+                          "Authorization: Bearer " + jeton + "\r\n")
+                .code,
+            200);
+  const auto revision = runtime_->statut().revision;
+  runtime_.reset();  // the process ends
+
+  maintenant_ += 200000;  // the first session was saved at +200 s, the second at login
+  demarrer();
+  const auto statut = runtime_->statut();
+  ASSERT_EQ(statut.sessions.size(), 1U);
+  EXPECT_EQ(statut.sessions[0].token, jeton);
+  EXPECT_EQ(statut.revision, revision);  // the stored revision wins over the fresh snapshot's
+  EXPECT_EQ(test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + jeton + "\r\n").code, 200);
+  EXPECT_EQ(test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + ancien + "\r\n").code, 401);
+  // The applied operation ids came back too: a replay is recognised.
+  const auto rejeu = test::requete(port_, "POST", "/api/wifi/mutate",
+                                   R"({"op_uuid":"o1","type":"upsert","table":"biens","record":{"id":"b1"}})",
+                                   "Authorization: Bearer " + jeton + "\r\n");
+  EXPECT_EQ(rejeu.json()["idempotent"], true);
+}
+
+TEST_F(ServeurLan, ArretRedemarrageEtDoubleDemarrage) {
+  const auto jeton = connexion();
+  const auto encore = runtime_->demarrer(0, snapshot_base().dump(), &actifs::magasin_integre());
+  ASSERT_TRUE(encore.ok());
+  EXPECT_EQ(encore.valeur().port, port_);
+  EXPECT_EQ(encore.valeur().url_base, "http://127.0.0.1:" + std::to_string(port_));
+  EXPECT_EQ(encore.valeur().revision, 2U);
+
+  runtime_->arreter();
+  const auto statut = runtime_->statut();
+  EXPECT_FALSE(statut.actif);
+  EXPECT_EQ(statut.url_base, "");
+  EXPECT_EQ(statut.sessions.size(), 1U);
+  EXPECT_EQ(test::echanger(port_, "GET /api/wifi/info HTTP/1.1\r\n\r\n"), "");
+
+  const auto repris = runtime_->demarrer(port_, "pas du json", &actifs::magasin_integre());
+  ASSERT_TRUE(repris.ok()) << repris.erreur();
+  EXPECT_EQ(repris.valeur().port, port_);  // the port was freed at stop
+  EXPECT_EQ(repris.valeur().revision, 2U);
+  EXPECT_EQ(test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + jeton + "\r\n").code, 200);
+}
+
+TEST_F(ServeurLan, PortsOccupesPortChoisiParLeSysteme) {
+  // Ten consecutive ports held by this test.
+  std::mt19937 alea(std::random_device{}());
+  std::vector<posix::Descripteur> occupes;
+  std::uint16_t base = 0;
+  for (int essai = 0; essai < 50 && occupes.size() < PORTS_ESSAYES; ++essai) {
+    occupes.clear();
+    base = static_cast<std::uint16_t>(20000 + alea() % 30000);
+    for (std::uint16_t i = 0; i < PORTS_ESSAYES; ++i) {
+      auto ecoute = posix::ecouter_tcp("127.0.0.1", static_cast<std::uint16_t>(base + i));
+      if (!ecoute) break;
+      occupes.push_back(std::move(ecoute).valeur());
+    }
+  }
+  ASSERT_EQ(occupes.size(), PORTS_ESSAYES);
+  runtime_->arreter();
+  runtime_ = std::make_unique<RuntimeLan>(OptionsRuntime{nullptr, {}, "127.0.0.1"});
+  const auto statut = runtime_->demarrer(base, "{}", nullptr);
+  ASSERT_TRUE(statut.ok()) << statut.erreur();
+  const auto port = statut.valeur().port;
+  EXPECT_TRUE(port < base || port >= base + PORTS_ESSAYES) << port;
+  EXPECT_EQ(statut.valeur().url_base, "http://127.0.0.1:" + std::to_string(port));
+  EXPECT_EQ(test::requete(port, "GET", "/api/wifi/info").code, 200);
+  EXPECT_EQ(test::requete(port, "GET", "/").corps, "index.html introuvable");
+}
+
+// When connections run short, the oldest head still being read makes way for the newcomer.
+TEST(ServeurHttpTest, LaPlusAncienneTeteCedeSaPlace) {
+  auto ecoute = posix::ecouter_tcp("127.0.0.1", 0);
+  const auto port = posix::port_local(ecoute.valeur()).valeur();
+  auto serveur = ServeurHttp::lancer(
+      std::move(ecoute).valeur(), [](RequeteHttp& r) { return reponse_texte(200, r.chemin); }, OptionsServeur{3});
+  ASSERT_TRUE(serveur.ok());
+  std::vector<posix::Descripteur> muets;
+  for (int i = 0; i < 3; ++i) {
+    muets.push_back(test::connecter_local(port));
+    (void)posix::ecrire_tout(muets.back(), "GET /muet HTTP/1.1\r\n");
+    for (int attente = 0; attente < 200 && serveur.valeur()->connexions_ouvertes() < muets.size(); ++attente) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  EXPECT_EQ(test::analyser(test::echanger(port, "GET /nouveau HTTP/1.1\r\n\r\n")).corps, "/nouveau");
+  EXPECT_EQ(test::lire_jusqua_fermeture(muets[0]), "");  // dropped
+  (void)posix::ecrire_tout(muets[2], "\r\n");
+  EXPECT_EQ(test::analyser(test::lire_jusqua_fermeture(muets[2])).corps, "/muet");
+}
+
+}  // namespace
+}  // namespace korvel::lan
