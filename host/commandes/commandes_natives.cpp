@@ -13,32 +13,37 @@ std::string texte_json(const nlohmann::json& valeur) {
 TableCommandes creer_table_commandes(ContexteHote& contexte) {
   TableCommandes table;
   const auto lan = contexte.lan;
-  const auto lanceur = contexte.lanceur;
-
-  table.enregistrer("enregistrer_fichier_local", [lanceur](const Arguments& arguments) -> ResultatCommande {
-    const auto dossier = arguments.texte("dossierApp");
-    if (!dossier) return Erreur{dossier.erreur()};
-    const auto nom = arguments.texte("nomFichier");
-    if (!nom) return Erreur{nom.erreur()};
-    const auto contenu = arguments.texte("contenuBase64");
-    if (!contenu) return Erreur{contenu.erreur()};
-    const auto ouvrir = arguments.booleen("ouvrirApres");
-    if (!ouvrir) return Erreur{ouvrir.erreur()};
-    auto chemin = fichiers::enregistrer_fichier_local(
-        {dossier.valeur(), nom.valeur(), contenu.valeur(), ouvrir.valeur()}, lanceur);
-    if (!chemin) return Erreur{chemin.erreur()};
-    return ReponseCommande(std::move(chemin).valeur());
+  const auto* magasin = contexte.magasin;
+  table.enregistrer("demarrer_serveur_wifi", [lan, magasin](const Arguments& arguments) -> ResultatCommande {
+    const auto port = arguments.port("port");
+    if (!port) return Erreur{port.erreur()};
+    const auto snapshot = arguments.texte("snapshotJson");
+    if (!snapshot) return Erreur{snapshot.erreur()};
+    auto statut = lan->demarrer(port.valeur(), snapshot.valeur(), magasin);
+    if (!statut) return Erreur{statut.erreur()};
+    return ReponseCommande(texte_json(statut.valeur()));
   });
-  table.enregistrer("ouvrir_url_externe", [lanceur](const Arguments& arguments) -> ResultatCommande {
-    const auto url = arguments.texte("url");
-    if (!url) return Erreur{url.erreur()};
-    const auto ouvert = fichiers::ouvrir_url_externe(url.valeur(), lanceur);
-    if (!ouvert) return Erreur{ouvert.erreur()};
+  table.enregistrer("arreter_serveur_wifi", [lan](const Arguments&) -> ResultatCommande {
+    lan->arreter();
     return ReponseCommande();
   });
-
   table.enregistrer("etat_serveur_wifi",
                     [lan](const Arguments&) -> ResultatCommande { return ReponseCommande(texte_json(lan->statut())); });
+  table.enregistrer("maj_snapshot_wifi", [lan](const Arguments& arguments) -> ResultatCommande {
+    const auto snapshot = arguments.texte("snapshotJson");
+    if (!snapshot) return Erreur{snapshot.erreur()};
+    const auto revision = lan->maj_snapshot(snapshot.valeur());
+    if (!revision) return Erreur{revision.erreur()};
+    return ReponseCommande(texte_json({{"ok", true}, {"revision", revision.valeur()}}));
+  });
+  table.enregistrer("tirer_mutations_wifi",
+                    [lan](const Arguments&) -> ResultatCommande { return ReponseCommande(texte_json(lan->tirer())); });
+  table.enregistrer("revoquer_session_wifi", [lan](const Arguments& arguments) -> ResultatCommande {
+    const auto token = arguments.texte("token");
+    if (!token) return Erreur{token.erreur()};
+    lan->revoquer(token.valeur());
+    return ReponseCommande();
+  });
 
   return table;
 }
