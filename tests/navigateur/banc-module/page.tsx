@@ -1,0 +1,101 @@
+// A page that shows one module screen on its own, with its inputs taken from the address:
+// ?module=module1&role=lecteur&formation=1&secondaire=1&exemples=1&dossiers=20000&theme=sombre.
+// Browser tests and the benchmark drive it; `window.banc` exposes what they need to look at.
+import { StrictMode, useState } from 'react';
+import { createRoot } from 'react-dom/client';
+import { dansTransaction, requete, utiliserFabrique } from '../../../web/core/base';
+import { definitionParId } from '../../../web/core/catalogue';
+import type { Enregistrement } from '../../../web/core/definition';
+import { chargerExemples } from '../../../web/core/exemples';
+import { lireEnregistrements, signalerEcriture } from '../../../web/core/lecture';
+import { recalculer } from '../../../web/core/modele';
+import { EcranModule, type VueEcran } from '../../../web/shell/module/EcranModule';
+import type { Mutation, ReponseMutation } from '../../../web/shell/module/operations';
+import '../../../web/style.css';
+
+const parametres = new URLSearchParams(location.search);
+const definition = definitionParId(parametres.get('module') ?? 'module1');
+const role = parametres.get('role') ?? 'proprietaire';
+const permissions = { peutEcrire: role !== 'lecteur', peutSupprimer: role === 'proprietaire' || role === 'gestionnaire' };
+document.documentElement.dataset['theme'] = parametres.get('theme') === 'sombre' ? 'sombre' : 'clair';
+
+interface Banc {
+  pret: boolean;
+  vues: VueEcran[];
+  sale: boolean;
+  donneesModifiees: number;
+  calendrier: boolean;
+  mutations: Mutation[];
+  reponse: ReponseMutation;
+  lire: (table: string) => Promise<readonly Enregistrement[]>;
+}
+const banc: Banc = {
+  pret: false, vues: [], sale: false, donneesModifiees: 0, calendrier: false, mutations: [], reponse: { ok: true },
+  lire: (table) => lireEnregistrements(table),
+};
+(window as unknown as { banc: Banc }).banc = banc;
+
+function dossier(i: number): Record<string, unknown> {
+  const d = definitionParId('module1');
+  const jour = String((i % 28) + 1).padStart(2, '0');
+  const mois = String((i % 12) + 1).padStart(2, '0');
+  const instant = new Date(Date.UTC(2026, 0, 1) + i * 60000).toISOString();
+  return {
+    ...recalculer(d, {
+      numero_dossier: `DOS-2026-${String(i).padStart(5, '0')}`, date_operation: `${jour}/${mois}/2026`, date_echeance: `${jour}/${mois}/2027`,
+      nom_client: `Client ${i} Mabiala`, type_transaction: d.champs[4]!.options![i % 5], bien_concerne: `Appartement F${(i % 5) + 1} — quartier ${i % 40}`,
+      quantite: (i % 12) + 1, prix_unitaire: 50000 + (i % 30) * 10000, montant_verse: (i % 9) * 25000, mode_paiement: 'Espèces',
+      statut: d.champs[12]!.options![i % 4], observations: 'Bail signé, caution versée.',
+    }),
+    id: `dos-${i}`, op_uuid: `op-${i}`, version_enregistrement: 1, cree_le: instant, modifie_le: instant, est_exemple: false, est_formation: false,
+  };
+}
+
+async function preparer(): Promise<void> {
+  utiliserFabrique(indexedDB);
+  if (parametres.get('exemples') === '1') await chargerExemples('proprietaire');
+  const nombre = Number(parametres.get('dossiers') ?? 0);
+  if (nombre > 0 && (await lireEnregistrements('transactions_immo')).length < nombre) {
+    await dansTransaction('transactions_immo', 'readwrite', async (tx) => {
+      const magasin = tx.objectStore('transactions_immo');
+      for (let i = 0; i < nombre; i++) magasin.put(dossier(i));
+      await requete(magasin.count());
+    });
+    signalerEcriture(['transactions_immo']);
+  }
+}
+
+function Page() {
+  const [formation, setFormation] = useState(parametres.get('formation') === '1');
+  const secondaire =
+    parametres.get('secondaire') === '1'
+      ? { tables: {}, soumettre: async (m: Mutation) => (banc.mutations.push(m), banc.reponse) }
+      : null;
+  return (
+    <main style={{ maxWidth: 1280, margin: '0 auto' }}>
+      {formation && <p data-testid="bandeau-formation">Mode formation — Données fictives isolées</p>}
+      <EcranModule
+        definition={definition}
+        identifiant="proprietaire"
+        permissions={permissions}
+        devise="FCFA"
+        formation={formation}
+        secondaire={secondaire}
+        onEntrerFormation={() => setFormation(true)}
+        onDonneesModifiees={() => banc.donneesModifiees++}
+        onFormulaireModifie={(s) => (banc.sale = s)}
+        onVueChangee={(v) => banc.vues.push(v)}
+        onCalendrierOuvert={(o) => (banc.calendrier = o)}
+      />
+    </main>
+  );
+}
+
+void preparer().then(() => {
+  createRoot(document.getElementById('root')!).render(
+    <StrictMode>
+      <Page />
+    </StrictMode>,
+  );
+  banc.pret = true;
+});

@@ -1,0 +1,235 @@
+// The two list tables of a module screen. Both draw only the rows near the screen; the spacer rows
+// above and below keep the page as tall as the whole list.
+import { memo, useMemo, useRef, type ReactNode } from 'react';
+import type { DefinitionChamp, DefinitionModule, Enregistrement } from '../../core/definition';
+import { estChampMontant, estColonneArgent, referenceAffichee } from '../../core/modele';
+import { formaterMontant } from '../../core/montants';
+import { Icone } from '../formulaire/Icone';
+import {
+  alignementTelephone, colonnesLarges, colonnesTelephone, couleurBadge, libelleEnteteLarge, libelleEnteteTelephone, texteCellule,
+  texteCelluleTelephone, totalColonne, texteValeur,
+} from './liste';
+import { useFenetre } from './virtualisation';
+
+export const HAUTEUR_LIGNE_LARGE = 44;
+export const HAUTEUR_LIGNE_TELEPHONE = 48;
+
+type Tri = { colonne: string; sens: 'asc' | 'desc' } | null;
+
+export interface ProprietesTable {
+  definition: DefinitionModule;
+  listes: readonly Enregistrement[];
+  selection: ReadonlySet<string>;
+  tri: Tri;
+  devise: string;
+  peutEcrire: boolean;
+  /** Stable across renders, so that rows that did not change are not drawn again. */
+  actions: ActionsTable;
+}
+
+export interface ActionsTable {
+  onTrier: (colonne: string) => void;
+  onBasculer: (id: string) => void;
+  onToutSelectionner: () => void;
+  onOuvrir: (e: Enregistrement) => void;
+  onModifier: (e: Enregistrement) => void;
+  onActions: (e: Enregistrement) => void;
+}
+
+export function Badge({ statut }: { statut: unknown }) {
+  return <span className={`korvel-badge korvel-badge-${couleurBadge(statut)}`}>{texteValeur(statut)}</span>;
+}
+
+function Espaceur({ hauteur, colonnes }: { hauteur: number; colonnes: number }) {
+  if (hauteur <= 0) return null;
+  return (
+    <tr className="korvel-espaceur" aria-hidden="true" style={{ height: hauteur }}>
+      <td colSpan={colonnes} />
+    </tr>
+  );
+}
+
+function toutCoche(listes: readonly Enregistrement[], selection: ReadonlySet<string>): boolean {
+  if (listes.length === 0 || selection.size < listes.length) return false;
+  return listes.every((e) => selection.has(e.id));
+}
+
+function ariaTri(champ: DefinitionChamp, tri: Tri): 'ascending' | 'descending' | undefined {
+  return tri?.colonne === champ.cle ? (tri.sens === 'asc' ? 'ascending' : 'descending') : undefined;
+}
+
+const LigneLarge = memo(function LigneLarge(p: {
+  e: Enregistrement;
+  colonnes: readonly DefinitionChamp[];
+  coche: boolean;
+  devise: string;
+  peutEcrire: boolean;
+  rang: number;
+  actions: ActionsTable;
+}) {
+  const { e, colonnes, actions } = p;
+  const reference = referenceAffichee(e);
+  return (
+    <tr aria-rowindex={p.rang + 2} className={p.coche ? 'korvel-ligne-choisie' : undefined}>
+      <td className="korvel-col-choix">
+        <input type="checkbox" checked={p.coche} aria-label={`Sélectionner ${reference}`} onChange={() => actions.onBasculer(e.id)} />
+      </td>
+      {colonnes.map((c, i) => {
+        const valeur = e[c.cle];
+        let contenu: ReactNode;
+        if (c.type === 'statut') contenu = <Badge statut={valeur} />;
+        else contenu = texteCellule(c, valeur, p.devise);
+        const montant = estChampMontant(c);
+        return (
+          <td key={c.cle} className={montant ? 'korvel-num' : undefined} title={c.type === 'statut' ? undefined : texteCellule(c, valeur, p.devise)}>
+            {i === 0 && e.est_exemple === true && <span className="korvel-badge korvel-badge-exemple">EXEMPLE</span>}
+            {contenu}
+          </td>
+        );
+      })}
+      <td className="korvel-col-actions">
+        <button type="button" className="korvel-bouton-petit" onClick={() => actions.onOuvrir(e)}>
+          Ouvrir
+        </button>
+        {p.peutEcrire && (
+          <button type="button" className="korvel-bouton-icone" aria-label="Modifier" title="Modifier" onClick={() => actions.onModifier(e)}>
+            <Icone nom="crayon" taille={18} />
+          </button>
+        )}
+      </td>
+    </tr>
+  );
+});
+
+/** Desktop and tablet list: the first six columns and the actions column kept at the right edge. */
+export function TableLarge(p: ProprietesTable) {
+  const corps = useRef<HTMLTableSectionElement>(null);
+  const colonnes = useMemo(() => colonnesLarges(p.definition), [p.definition]);
+  const { debut, fin } = useFenetre(corps, p.listes.length, HAUTEUR_LIGNE_LARGE);
+  const largeurTotale = colonnes.length + 2;
+  return (
+    <div className="korvel-table-defile">
+      <table className="korvel-table korvel-table-large" aria-rowcount={p.listes.length + 1}>
+        <thead>
+          <tr aria-rowindex={1}>
+            <th className="korvel-col-choix">
+              <input type="checkbox" aria-label="Tout sélectionner" title="Tout sélectionner" checked={toutCoche(p.listes, p.selection)} onChange={p.actions.onToutSelectionner} />
+            </th>
+            {colonnes.map((c) => (
+              <th key={c.cle} aria-sort={ariaTri(c, p.tri)} className={estChampMontant(c) ? 'korvel-num' : undefined}>
+                <button type="button" className="korvel-tri" title="Cliquer pour trier (double-clic pour aligner)" onClick={() => p.actions.onTrier(c.cle)}>
+                  {libelleEnteteLarge(c, p.tri)}
+                </button>
+              </th>
+            ))}
+            <th className="korvel-col-actions">Actions</th>
+          </tr>
+        </thead>
+        <tbody ref={corps}>
+          <Espaceur hauteur={debut * HAUTEUR_LIGNE_LARGE} colonnes={largeurTotale} />
+          {p.listes.slice(debut, fin).map((e, k) => (
+            <LigneLarge
+              key={e.id}
+              e={e}
+              rang={debut + k}
+              colonnes={colonnes}
+              coche={p.selection.has(e.id)}
+              devise={p.devise}
+              peutEcrire={p.peutEcrire}
+              actions={p.actions}
+            />
+          ))}
+          <Espaceur hauteur={(p.listes.length - fin) * HAUTEUR_LIGNE_LARGE} colonnes={largeurTotale} />
+        </tbody>
+      </table>
+    </div>
+  );
+}
+
+const LigneTelephone = memo(function LigneTelephone(p: {
+  e: Enregistrement;
+  colonnes: readonly DefinitionChamp[];
+  coche: boolean;
+  devise: string;
+  rang: number;
+  actions: ActionsTable;
+}) {
+  const { e, colonnes, actions } = p;
+  return (
+    <tr aria-rowindex={p.rang + 2} className={p.coche ? 'korvel-ligne-choisie' : undefined}>
+      <td className="korvel-col-choix">
+        <input type="checkbox" checked={p.coche} aria-label={`Sélectionner ${referenceAffichee(e)}`} onChange={() => actions.onBasculer(e.id)} />
+      </td>
+      {colonnes.map((c, i) => {
+        const valeur = e[c.cle];
+        const texte = texteCelluleTelephone(c, valeur, p.devise);
+        return (
+          <td key={c.cle} className={`korvel-cellule-${alignementTelephone(c)}`} title={texte} onClick={() => actions.onOuvrir(e)}>
+            {i === 0 && e.est_exemple === true && <span className="korvel-badge korvel-badge-exemple">EX</span>}
+            {c.type === 'statut' ? <Badge statut={valeur} /> : texte}
+          </td>
+        );
+      })}
+      <td className="korvel-col-menu">
+        <button type="button" className="korvel-bouton-icone" aria-label={`Actions pour ${referenceAffichee(e)}`} onClick={() => actions.onActions(e)}>
+          ⋮
+        </button>
+      </td>
+    </tr>
+  );
+});
+
+/** Phone list: three chosen columns, a menu per row and the totals of the money columns. */
+export function TableTelephone(p: ProprietesTable) {
+  const corps = useRef<HTMLTableSectionElement>(null);
+  const colonnes = useMemo(() => colonnesTelephone(p.definition), [p.definition]);
+  const { debut, fin } = useFenetre(corps, p.listes.length, HAUTEUR_LIGNE_TELEPHONE);
+  const argent = colonnes.filter((c) => estColonneArgent(c));
+  const totaux = useMemo(
+    () => (argent.length > 0 ? new Map(argent.map((c) => [c.cle, totalColonne(p.listes, c.cle)])) : null),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [p.listes, colonnes],
+  );
+  const largeurTotale = colonnes.length + 2;
+  return (
+    <table className="korvel-table korvel-table-telephone" aria-rowcount={p.listes.length + 1}>
+      <thead>
+        <tr aria-rowindex={1}>
+          <th className="korvel-col-choix">
+            <input type="checkbox" aria-label="Tout sélectionner" checked={toutCoche(p.listes, p.selection)} onChange={p.actions.onToutSelectionner} />
+          </th>
+          {colonnes.map((c) => (
+            <th key={c.cle} aria-sort={ariaTri(c, p.tri)} className={`korvel-cellule-${alignementTelephone(c)}`}>
+              <button type="button" className="korvel-tri" title={c.libelle} onClick={() => p.actions.onTrier(c.cle)}>
+                {libelleEnteteTelephone(c, p.tri)}
+              </button>
+            </th>
+          ))}
+          <th className="korvel-col-menu" aria-label="Actions">
+            ⋮
+          </th>
+        </tr>
+      </thead>
+      <tbody ref={corps}>
+        <Espaceur hauteur={debut * HAUTEUR_LIGNE_TELEPHONE} colonnes={largeurTotale} />
+        {p.listes.slice(debut, fin).map((e, k) => (
+          <LigneTelephone key={e.id} e={e} rang={debut + k} colonnes={colonnes} coche={p.selection.has(e.id)} devise={p.devise} actions={p.actions} />
+        ))}
+        <Espaceur hauteur={(p.listes.length - fin) * HAUTEUR_LIGNE_TELEPHONE} colonnes={largeurTotale} />
+      </tbody>
+      {totaux && p.listes.length > 0 && (
+        <tfoot>
+          <tr className="korvel-ligne-total">
+            <td />
+            {colonnes.map((c, i) => (
+              <td key={c.cle} className={`korvel-cellule-${alignementTelephone(c)}`}>
+                {i === 0 ? `Total (${p.listes.length})` : totaux.has(c.cle) ? formaterMontant(totaux.get(c.cle), p.devise) : ''}
+              </td>
+            ))}
+            <td />
+          </tr>
+        </tfoot>
+      )}
+    </table>
+  );
+}
