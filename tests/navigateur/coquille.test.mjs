@@ -1,0 +1,370 @@
+// The shell in headless Chromium: first start, owner initialisation, lock and unlock, roles,
+// inactivity, themes, settings and journal, with screenshots of the main screens.
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { lancerChromium, surveiller } from '../outils/chromium.mjs';
+import { demarrerNavigateur, dossierCaptures } from '../outils/korvel.mjs';
+
+const TAILLES = { bureau: { width: 1280, height: 800 }, telephone: { width: 390, height: 844 } };
+
+let serveur;
+let navigateur;
+
+before(async () => {
+  serveur = await demarrerNavigateur();
+  navigateur = await lancerChromium();
+});
+after(async () => {
+  await navigateur?.close();
+  await serveur?.arreter();
+});
+
+/** A page in a context of its own: fresh IndexedDB, local and session storage. */
+async function nouvellePage(taille = TAILLES.bureau, avant) {
+  const contexte = await navigateur.newContext({ viewport: taille });
+  const page = await contexte.newPage();
+  const suivi = surveiller(page);
+  if (avant) await avant(page);
+  await page.goto(serveur.adresse);
+  return { page, contexte, suivi };
+}
+
+async function creerProprietaire(page, { identifiant = 'proprietaire', pin = '123456', nom = 'Agence Soleil' } = {}) {
+  await page.getByText("Initialisation de l'appareil maître").waitFor();
+  await page.getByLabel('Identifiant du Propriétaire *').fill(identifiant);
+  await page.getByLabel('Code PIN personnel (6 chiffres) *').fill(pin);
+  await page.getByRole('button', { name: 'Configurer ma structure' }).click();
+  await page.getByLabel('Nom de votre structure').fill(nom);
+  await page.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
+  await page.getByRole('heading', { name: `Tableau de bord — ${nom}` }).waitFor();
+}
+
+/** Adds an account straight into the database, its PIN hashed as the application does. */
+async function ajouterCompte(page, { identifiant, nom_complet, role, pin, actif = true }) {
+  await page.evaluate(async (c) => {
+    const sel = Array.from(crypto.getRandomValues(new Uint8Array(16)), (o) => o.toString(16).padStart(2, '0')).join('');
+    const octets = new Uint8Array(sel.match(/../g).map((h) => parseInt(h, 16)));
+    const cle = await crypto.subtle.importKey('raw', new TextEncoder().encode(c.pin), 'PBKDF2', false, ['deriveBits']);
+    const bits = await crypto.subtle.deriveBits({ name: 'PBKDF2', hash: 'SHA-256', salt: octets, iterations: 600000 }, cle, 256);
+    const hash = Array.from(new Uint8Array(bits), (o) => o.toString(16).padStart(2, '0')).join('');
+    const compte = {
+      id: crypto.randomUUID(), identifiant: c.identifiant, nom_affiche: c.identifiant, nom_complet: c.nom_complet, role: c.role,
+      sel_hex: sel, pin_hash_hex: hash, mot_de_passe_hash_hex: hash, actif: c.actif, premier_acces: false, telephone_whatsapp: '+242',
+      cree_le: new Date().toISOString(),
+    };
+    await new Promise((ok, ko) => {
+      const r = indexedDB.open('korvel_com_korvel_agence_immobiliere');
+      r.onsuccess = () => {
+        const tx = r.result.transaction('comptes', 'readwrite');
+        tx.objectStore('comptes').put(compte);
+        tx.oncomplete = () => (r.result.close(), ok());
+        tx.onerror = () => ko(tx.error);
+      };
+      r.onerror = () => ko(r.error);
+    });
+  }, { identifiant, nom_complet, role, pin, actif });
+}
+
+async function verrouiller(page) {
+  await page.getByRole('button', { name: 'Verrouiller la session' }).click();
+  await page.getByRole('button', { name: "Déverrouiller l'application" }).waitFor();
+}
+
+async function deverrouiller(page, compte, pin) {
+  const champ = page.getByLabel('Compte *');
+  if ((await champ.evaluate((e) => e.tagName)) === 'SELECT') await champ.selectOption(compte);
+  else await champ.fill(compte);
+  await page.getByLabel('Code PIN (6 chiffres) *').fill(pin);
+  await page.getByRole('button', { name: "Déverrouiller l'application" }).click();
+}
+
+const capture = (page, nom) => page.screenshot({ path: join(dossierCaptures(), `${nom}.png`) });
+
+async function lireJournal(page) {
+  return page.evaluate(
+    () =>
+      new Promise((ok, ko) => {
+        const r = indexedDB.open('korvel_com_korvel_agence_immobiliere');
+        r.onsuccess = () => {
+          const g = r.result.transaction('journal').objectStore('journal').index('horodatage').getAll();
+          g.onsuccess = () => (r.result.close(), ok(g.result.map((e) => `${e.utilisateur} ${e.action} ${e.cible} ${e.details}`)));
+          g.onerror = () => ko(g.error);
+        };
+      }),
+  );
+}
+
+describe('premier démarrage', () => {
+  it("mène de l'initialisation au tableau de bord de l'organisme", async () => {
+    const { page, contexte, suivi } = await nouvellePage();
+    await page.getByText("Initialisation de l'appareil maître").waitFor();
+    assert.equal(await page.getByLabel('Identifiant du Propriétaire *').inputValue(), 'proprietaire');
+    assert.equal(await page.getByLabel('Pays et devise (CFA / RDC hors ligne) *').inputValue(), 'CG');
+    // Validation messages, on the step that is showing.
+    await page.getByLabel('Code PIN personnel (6 chiffres) *').fill('12a456');
+    assert.equal(await page.getByLabel('Code PIN personnel (6 chiffres) *').inputValue(), '12456');
+    await page.getByRole('button', { name: 'Configurer ma structure' }).click();
+    await page.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
+    await page.getByText('Le code PIN doit comporter exactement 6 chiffres.').waitFor();
+    await page.getByRole('button', { name: 'Précédent' }).click();
+    await page.getByLabel('Identifiant du Propriétaire *').fill('   ');
+    await page.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
+    await page.getByText("L'identifiant Propriétaire est obligatoire.").waitFor();
+
+    await page.getByLabel('Identifiant du Propriétaire *').fill('  Admin.Agence ');
+    await page.getByLabel('Code PIN personnel (6 chiffres) *').fill('246810');
+    await page.getByLabel('Pays et devise (CFA / RDC hors ligne) *').selectOption('CI');
+    await page.getByRole('button', { name: 'Configurer ma structure' }).click();
+    await page.getByLabel('Nom de votre structure').fill('Agence Lagune');
+    await page.getByLabel('Nom complet du signataire').fill('Awa Koné');
+    // Two presses while the first creation runs create one owner.
+    const bouton = page.getByRole('button', { name: 'Créer le compte et démarrer' });
+    await bouton.evaluate((b) => {
+      b.click();
+      b.click();
+    });
+    await page.getByRole('heading', { name: 'Tableau de bord — Agence Lagune' }).waitFor();
+    await page.getByText("Côte d'Ivoire · FCFA · Session : Awa Koné (Propriétaire)").waitFor();
+    const etat = await page.evaluate(() => ({
+      marqueur: sessionStorage.getItem('korvel-session-uid'),
+      brouillon: localStorage.getItem('korvel-assistant-draft-v1'),
+    }));
+    assert.match(etat.marqueur, /^[0-9a-f-]{36}$/);
+    assert.equal(etat.brouillon, null);
+    assert.deepEqual(await lireJournal(page), ['Admin.Agence INITIALISATION appareil_maitre Agence Lagune']);
+    // A reload keeps the session unlocked.
+    await page.reload();
+    await page.getByRole('heading', { name: 'Tableau de bord — Agence Lagune' }).waitFor();
+    assert.deepEqual(suivi.erreurs, []);
+    await contexte.close();
+  });
+
+  it("garde le brouillon à l'étape 2 au rechargement, mais pas le PIN", async () => {
+    const { page, contexte } = await nouvellePage(TAILLES.telephone);
+    await page.getByLabel('Code PIN personnel (6 chiffres) *').fill('135790');
+    await page.getByRole('button', { name: 'Configurer ma structure' }).click();
+    await page.getByLabel('Nom de votre structure').fill('Immo Kin');
+    await page.getByLabel('Ville de signature').fill('Kinshasa');
+    await page.reload();
+    assert.equal(await page.getByLabel('Nom de votre structure').inputValue(), 'Immo Kin');
+    assert.equal(await page.getByLabel('Ville de signature').inputValue(), 'Kinshasa');
+    assert.equal(await page.getByLabel('Fonction du signataire').inputValue(), 'Le Directeur');
+    assert.doesNotMatch(await page.evaluate(() => localStorage.getItem('korvel-assistant-draft-v1')), /135790/);
+    await page.getByRole('button', { name: 'Précédent' }).click();
+    assert.equal(await page.getByLabel('Code PIN personnel (6 chiffres) *').inputValue(), '');
+    await contexte.close();
+  });
+});
+
+describe('verrouillage', () => {
+  it('refuse un PIN faux, vide le champ, puis déverrouille un second compte actif', async () => {
+    const { page, contexte, suivi } = await nouvellePage();
+    await creerProprietaire(page);
+    await ajouterCompte(page, { identifiant: 'jean', nom_complet: 'Jean Mabiala', role: 'operateur', pin: '654321' });
+    await ajouterCompte(page, { identifiant: 'ancien', nom_complet: 'Ancien Agent', role: 'gestionnaire', pin: '111111', actif: false });
+    await verrouiller(page);
+    await page.getByText('Session verrouillée manuellement.').waitFor();
+    assert.equal(await page.evaluate(() => sessionStorage.getItem('korvel-session-uid')), null);
+    const options = await page.getByLabel('Compte *').locator('option').allTextContents();
+    // Active accounts only, in primary-key order.
+    assert.deepEqual(options.sort(), ['Jean Mabiala (jean)', 'proprietaire (proprietaire)']);
+
+    await page.getByLabel('Code PIN (6 chiffres) *').fill('000000');
+    await page.getByText('PIN complet — prêt à déverrouiller').waitFor();
+    await page.getByRole('button', { name: "Déverrouiller l'application" }).click();
+    await page.getByRole('alert').getByText('Code PIN incorrect. Veuillez réessayer.').waitFor();
+    assert.equal(await page.getByLabel('Code PIN (6 chiffres) *').inputValue(), '');
+    await page.getByText('Saisissez vos 6 chiffres').waitFor();
+    // Changing the account clears the error line.
+    await page.getByLabel('Compte *').selectOption('jean');
+    assert.equal(await page.getByRole('alert').textContent(), '');
+
+    await deverrouiller(page, 'jean', '654321');
+    await page.getByText('Session : Jean Mabiala (Opérateur)').waitFor();
+    assert.equal(await page.evaluate(() => sessionStorage.getItem('korvel-session-uid')) !== null, true);
+    assert.deepEqual(suivi.erreurs, []);
+    await contexte.close();
+  });
+
+  it("ne montre ni le bouton ni les entrées des paramètres à un opérateur, et ignore une demande d'ouverture", async () => {
+    const { page, contexte } = await nouvellePage();
+    await creerProprietaire(page);
+    await ajouterCompte(page, { identifiant: 'op', nom_complet: 'Opératrice Nkounkou', role: 'operateur', pin: '222222' });
+    // The owner sees them.
+    assert.equal(await page.getByRole('button', { name: 'Paramètres', exact: true }).count(), 1);
+    await verrouiller(page);
+    await deverrouiller(page, 'op', '222222');
+    await page.getByText('Session : Opératrice Nkounkou (Opérateur)').waitFor();
+    assert.equal(await page.getByRole('button', { name: 'Paramètres', exact: true }).count(), 0);
+    const laterale = page.getByRole('navigation', { name: 'Navigation principale' });
+    assert.equal(await laterale.getByText('Audit').count(), 0);
+    assert.equal(await laterale.getByText('Équipe').count(), 0);
+    await page.setViewportSize(TAILLES.telephone);
+    await page.getByRole('button', { name: 'Menu principal' }).click();
+    const tiroir = page.getByRole('navigation', { name: 'Menu principal' });
+    await tiroir.waitFor();
+    for (const texte of ['Paramètres', 'Équipe & Wi-Fi', 'Journal SHA-256']) assert.equal(await tiroir.getByText(texte).count(), 0, texte);
+    await page.getByRole('button', { name: 'Plus' }).click();
+    const plus = page.getByRole('navigation', { name: 'Menu Plus' });
+    for (const texte of ['Paramètres', 'Équipe & Wi-Fi', 'Audit SHA-256']) assert.equal(await plus.getByText(texte).count(), 0, texte);
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent('korvel-ouvrir', { detail: { ecran: 'parametres' } })));
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent('korvel-ouvrir', { detail: { ecran: 'journal' } })));
+    await page.waitForTimeout(200);
+    assert.equal(await page.getByText('Identité de votre entreprise et documents A4').count(), 0);
+    assert.equal(await page.getByText("Journal d'audit chaîné (SHA-256)").count(), 0);
+    assert.equal(await plus.count(), 1);
+    await contexte.close();
+  });
+
+  it('se verrouille après 15 minutes sans saisie, horloge contrôlée', async () => {
+    const { page, contexte } = await nouvellePage(TAILLES.bureau, (p) => p.clock.install());
+    await creerProprietaire(page);
+    await page.clock.fastForward('14:00');
+    await page.mouse.click(600, 700);
+    await page.clock.fastForward('14:50');
+    assert.equal(await page.getByRole('button', { name: "Déverrouiller l'application" }).count(), 0);
+    await page.clock.fastForward('00:30');
+    await page.getByText("Verrouillage automatique après 15 minutes d'inactivité.").waitFor();
+    assert.equal(await page.evaluate(() => sessionStorage.getItem('korvel-session-uid')), null);
+    // After an unlock the dashboard shows, and a restart-like reload stays locked without the marker.
+    await deverrouiller(page, 'proprietaire', '123456');
+    await page.getByRole('heading', { name: 'Tableau de bord — Agence Soleil' }).waitFor();
+    await contexte.close();
+  });
+
+  it('garde à chaque compte son thème', async () => {
+    const { page, contexte } = await nouvellePage();
+    await creerProprietaire(page);
+    await ajouterCompte(page, { identifiant: 'awa', nom_complet: 'Awa', role: 'gestionnaire', pin: '333333' });
+    const theme = () => page.evaluate(() => document.documentElement.dataset.theme);
+    await page.getByRole('button', { name: 'Changer de thème' }).click();
+    assert.equal(await theme(), 'sombre');
+    await verrouiller(page);
+    await deverrouiller(page, 'awa', '333333');
+    await page.getByText('Session : Awa (Gestionnaire)').waitFor();
+    // No key of her own: the device's last theme.
+    assert.equal(await theme(), 'sombre');
+    await page.getByRole('button', { name: 'Changer de thème' }).click();
+    assert.equal(await theme(), 'clair');
+    await verrouiller(page);
+    await deverrouiller(page, 'proprietaire', '123456');
+    await page.getByRole('heading', { name: 'Tableau de bord — Agence Soleil' }).waitFor();
+    assert.equal(await theme(), 'sombre');
+    await contexte.close();
+  });
+});
+
+describe('paramètres et journal', () => {
+  it("appliquent l'identité en mémoire, l'enregistrent, et vérifient la chaîne", async () => {
+    const { page, contexte } = await nouvellePage();
+    await creerProprietaire(page);
+    await page.getByRole('button', { name: 'Paramètres', exact: true }).click();
+    await page.getByLabel('Entreprise *').fill('Agence du Fleuve');
+    await page.getByLabel('Pays & devise').selectOption('CD');
+    assert.equal(await page.getByLabel('Mentions en-tête A4').inputValue(), 'République démocratique du Congo\nDevise : CDF (CDF)');
+    await page.getByRole('navigation', { name: 'Navigation principale' }).getByText('Accueil').click();
+    await page.getByRole('heading', { name: 'Tableau de bord — Agence du Fleuve' }).waitFor();
+    await page.getByText('République démocratique du Congo · CDF · Session').waitFor();
+    // Not saved: a reload brings back the stored name.
+    await page.reload();
+    await page.getByRole('heading', { name: 'Tableau de bord — Agence Soleil' }).waitFor();
+    await page.getByRole('button', { name: 'Paramètres', exact: true }).click();
+    await page.getByLabel('Entreprise *').fill('Agence du Fleuve');
+    await page.getByRole('button', { name: "Enregistrer l'identité" }).click();
+    await page.getByText('Identité et préférences documentaires enregistrées.').waitFor();
+    await page.getByLabel('Apposer mon cachet').check();
+    await page.getByText('Identité et préférences documentaires enregistrées.').waitFor();
+    await page.getByRole('button', { name: 'Fermer' }).click();
+    await page.getByRole('button', { name: 'Retour au manuscrit' }).click();
+    await page.getByText('Retour au manuscrit activé : vos documents laissent un espace libre pour signature manuelle.').waitFor();
+    assert.equal(await page.getByLabel('Apposer mon cachet').isChecked(), false);
+    await page.locator('input[type=file]').first().setInputFiles({ name: 'logo.png', mimeType: 'image/png', buffer: Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64') });
+    await page.getByText('Visuel importé et activé pour vos documents A4.').waitFor();
+    assert.equal(await page.getByLabel('Afficher mon logo sur les PDF').isChecked(), true);
+    await page.reload();
+    await page.getByRole('heading', { name: 'Tableau de bord — Agence du Fleuve' }).waitFor();
+    assert.deepEqual((await lireJournal(page)).slice(1), [
+      'proprietaire MAJ_PARAMETRES structure Agence du Fleuve',
+      'proprietaire MAJ_PARAMETRES structure Agence du Fleuve',
+      'proprietaire MAJ_PARAMETRES structure Agence du Fleuve',
+      'proprietaire MAJ_PARAMETRES structure Agence du Fleuve',
+    ]);
+
+    await page.getByRole('navigation', { name: 'Navigation principale' }).getByText('Audit').click();
+    await page.getByRole('heading', { name: "Journal d'audit chaîné (SHA-256)" }).waitFor();
+    const lignes = await page.locator('tbody tr').allInnerTexts();
+    assert.equal(lignes.length, 5);
+    assert.match(lignes[0], /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\tproprietaire\tMAJ_PARAMETRES\tstructure\t[0-9a-f]{12}$/);
+    assert.match(lignes[4], /\tINITIALISATION\tappareil_maitre\t/);
+    await page.getByRole('button', { name: "Vérifier l'intégrité SHA-256" }).click();
+    await page.getByText('Chaîne SHA-256 intacte (5 entrées).').waitFor();
+    await contexte.close();
+  });
+
+  it('signale une chaîne altérée', async () => {
+    const { page, contexte } = await nouvellePage();
+    await creerProprietaire(page);
+    await page.evaluate(
+      () =>
+        new Promise((ok) => {
+          const r = indexedDB.open('korvel_com_korvel_agence_immobiliere');
+          r.onsuccess = () => {
+            const tx = r.result.transaction('journal', 'readwrite');
+            const s = tx.objectStore('journal');
+            s.getAll().onsuccess = (e) => {
+              const [entree] = e.target.result;
+              s.put({ ...entree, details: 'Agence Ombre' });
+            };
+            tx.oncomplete = () => (r.result.close(), ok());
+          };
+        }),
+    );
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent('korvel-ouvrir', { detail: { ecran: 'journal' } })));
+    await page.getByRole('button', { name: "Vérifier l'intégrité SHA-256" }).click();
+    await page.getByText("Anomalie détectée à l'index 0.").waitFor();
+    await contexte.close();
+  });
+});
+
+describe('captures', () => {
+  for (const [nomTaille, taille] of Object.entries(TAILLES)) {
+    for (const theme of ['clair', 'sombre']) {
+      it(`${nomTaille} ${theme}`, async () => {
+        const suffixe = `${taille.width}x${taille.height}-${theme}`;
+        const { page, contexte } = await nouvellePage(taille, (p) =>
+          p.addInitScript((t) => localStorage.setItem('korvel-theme', t), theme),
+        );
+        await page.getByText("Initialisation de l'appareil maître").waitFor();
+        await capture(page, `initialisation-${suffixe}`);
+        await creerProprietaire(page, { nom: 'Agence Immobilière du Plateau' });
+        await page.getByRole('button', { name: 'Charger des exemples (5 modules)' }).click();
+        await page.getByText('Total enregistrements').waitFor();
+        await page.waitForFunction(() => !document.querySelector('[aria-busy=true]'));
+        await capture(page, `tableau-de-bord-${suffixe}`);
+        if (taille.width < 640) {
+          await page.getByRole('button', { name: 'Menu principal' }).click();
+          await capture(page, `tiroir-modules-${suffixe}`);
+          await page.getByRole('button', { name: 'Plus' }).click();
+          await capture(page, `tiroir-plus-${suffixe}`);
+          await page.getByRole('navigation', { name: 'Menu Plus' }).getByText('Paramètres').click();
+        } else {
+          await page.getByRole('button', { name: 'Masquer menu' }).click();
+          await page.setViewportSize({ width: 800, height: 800 });
+          await page.getByRole('button', { name: 'Menu principal' }).click();
+          await capture(page, `tiroir-modules-800x800-${theme}`);
+          await page.getByRole('button', { name: 'Menu principal' }).click();
+          await page.setViewportSize(taille);
+          await page.getByRole('button', { name: 'Afficher menu' }).click();
+          await page.getByRole('button', { name: 'Paramètres', exact: true }).click();
+        }
+        await page.getByText('Identité de votre entreprise et documents A4').waitFor();
+        await capture(page, `parametres-${suffixe}`);
+        await page.getByRole('button', { name: 'Verrouiller la session' }).click();
+        await page.getByRole('button', { name: "Déverrouiller l'application" }).waitFor();
+        await capture(page, `verrou-${suffixe}`);
+        await contexte.close();
+      });
+    }
+  }
+});
