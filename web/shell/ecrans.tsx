@@ -4,7 +4,8 @@ import type { ReactNode } from 'react';
 import { EcranParametres } from '../exchange/EcranParametres';
 import { EcranJournal } from '../security/EcranJournal';
 import type { ContexteEcran } from './contexte';
-import { EcranAVenir, EcranModuleAVenir } from './EcranAVenir';
+import { EcranAVenir } from './EcranAVenir';
+import { EcranModuleCoquille } from './module/EcranModuleCoquille';
 import type { Ecran } from './navigation';
 import { TableauDeBord } from './TableauDeBord';
 
@@ -12,7 +13,7 @@ export type ComposantEcran = (props: { contexte: ContexteEcran }) => ReactNode;
 
 export const REGISTRE_ECRANS: Record<Ecran, ComposantEcran> = {
   accueil: TableauDeBord,
-  module: EcranModuleAVenir,
+  module: EcranModuleCoquille,
   parametres: ({ contexte: c }) => (
     <EcranParametres
       structure={c.structure}

@@ -179,6 +179,15 @@ const LigneTelephone = memo(function LigneTelephone(p: {
   );
 });
 
+/** Room a phone column needs for its kind of content. */
+function poidsColonneTelephone(c: DefinitionChamp): number {
+  if (estColonneArgent(c)) return 36;
+  if (c.type === 'date') return 25;
+  if (c.type === 'entier') return 18;
+  if (c.type === 'statut') return 30;
+  return 32;
+}
+
 /** Phone list: three chosen columns, a menu per row and the totals of the money columns. */
 export function TableTelephone(p: ProprietesTable) {
   const corps = useRef<HTMLTableSectionElement>(null);
@@ -191,8 +200,18 @@ export function TableTelephone(p: ProprietesTable) {
     [p.listes, colonnes],
   );
   const largeurTotale = colonnes.length + 2;
+  const parts = colonnes.map((c, i) => poidsColonneTelephone(c) + (i === 0 ? 4 : 0));
+  const somme = parts.reduce((a, b) => a + b, 0) || 1;
   return (
     <table className="korvel-table korvel-table-telephone" aria-rowcount={p.listes.length + 1}>
+      {/* Fixed widths: drawing other rows while scrolling must not move the columns. */}
+      <colgroup>
+        <col style={{ width: 34 }} />
+        {colonnes.map((c, i) => (
+          <col key={c.cle} style={{ width: `${((parts[i]! * 80) / somme).toFixed(2)}%` }} />
+        ))}
+        <col style={{ width: 40 }} />
+      </colgroup>
       <thead>
         <tr aria-rowindex={1}>
           <th className="korvel-col-choix">
