@@ -42,9 +42,9 @@ describe('fenêtre de bureau', () => {
     assert.deepEqual(await pilote.executer('return [innerWidth, innerHeight]'), [1200, 800]);
     assert.ok(titresFenetres().includes(TITRE_FENETRE), `fenêtres : ${titresFenetres()}`);
     await pilote.attendre(
-      async () => (await pilote.executer('return document.body.innerText')).includes('Pont natif détecté'),
+      async () => (await pilote.executer('return document.body.innerText')).includes("Initialisation de l'appareil maître"),
       10_000,
-      "l'application n'a pas trouvé le pont natif",
+      "l'écran d'initialisation n'est pas apparu",
     );
     writeFileSync(join(dossierCaptures(), 'bureau-fenetre-1200x800.png'), await pilote.capture());
   });

@@ -30,7 +30,7 @@ describe('application servie par korvel --navigateur', () => {
     const reponse = await page.goto(serveur.adresse);
     assert.equal(reponse.status(), 200);
     assert.match(reponse.headers()['content-security-policy'], /^default-src 'self'/);
-    await page.getByText("Pont natif absent : l'application fonctionne comme une page web.").waitFor();
+    await page.getByText("Initialisation de l'appareil maître").waitFor();
     await page.waitForLoadState('networkidle');
 
     assert.deepEqual(erreurs, []);
