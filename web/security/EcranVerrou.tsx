@@ -1,5 +1,5 @@
 // The lock screen: any active account unlocks with its own six-digit PIN.
-import { useRef, useState, type FormEvent } from 'react';
+import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { NOM_APPLICATION } from '../shell/application-nom';
 import { Icone, Marque } from '../shell/Icone';
 import { useTitreAjuste } from '../shell/useTitreAjuste';
@@ -16,6 +16,11 @@ export function EcranVerrou({ comptes, raison, onDeverrouille }: { comptes: read
   const titre = useRef<HTMLHeadingElement>(null);
   const champPin = useRef<HTMLInputElement>(null);
   useTitreAjuste(titre, 14, 20, true, []);
+  useEffect(() => {
+    // A mark once the lock screen has been painted, for start-up measurements.
+    const image = requestAnimationFrame(() => performance.mark('korvel-verrou-peint'));
+    return () => cancelAnimationFrame(image);
+  }, []);
 
   const soumettre = async (e: FormEvent) => {
     e.preventDefault();
