@@ -14,6 +14,10 @@ describe('empreinte_pbkdf2', () => {
     ['123456', '00112233445566778899aabbccddeeff', 1000, null],
     ['Mot de passe é', 'ffffffffffffffffffffffffffffffff', 10, null],
     [' 000000 ', '0a0b0c0d0e0f10111213141516171819', 10, null],
+    ['', '00', 3, null],
+    ['clé plus longue qu’un bloc de 64 octets : '.repeat(3), 'abcdef', 300, null],
+    ['x'.repeat(64), '', 2, null],
+    ['123456', '0102030405060708090a0b0c0d0e0f10', 600000, null],
   ])('%j avec le sel %s, %i itérations', async (secret, sel, c, attendu) => {
     const avec = await empreinte_pbkdf2(secret, sel, c, subtil);
     const sans = await empreinte_pbkdf2(secret, sel, c, null);

@@ -2,9 +2,8 @@
 // Web Crypto derives it where it exists; over plain http on the LAN (a collaborator's phone)
 // there is no `crypto.subtle`, and the same bytes come from a pure JavaScript derivation that
 // yields to the page between slices so the interface stays responsive.
-import { pbkdf2Async } from '@noble/hashes/pbkdf2.js';
-import { sha256 } from '@noble/hashes/sha2.js';
 import { octetsAleatoires, versHex, type PlateformeCrypto } from '../core/crypto';
+import { pbkdf2Sha256Repli } from './pbkdf2-repli';
 
 export const ITERATIONS_PBKDF2 = 600000;
 export const OCTETS_SEL = 16;
@@ -46,5 +45,5 @@ export async function empreinte_pbkdf2(
     const bits = await subtil.deriveBits({ name: 'PBKDF2', hash: 'SHA-256', salt: sel, iterations }, cle, 256);
     return versHex(new Uint8Array(bits));
   }
-  return versHex(await pbkdf2Async(sha256, motDePasse, sel, { c: iterations, dkLen: 32, asyncTick: 8 }));
+  return versHex(await pbkdf2Sha256Repli(motDePasse, sel, iterations));
 }
