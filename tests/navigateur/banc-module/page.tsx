@@ -72,7 +72,7 @@ function Page() {
       ? { tables: {}, soumettre: async (m: Mutation) => (banc.mutations.push(m), banc.reponse) }
       : null;
   return (
-    <main style={{ maxWidth: 1280, margin: '0 auto' }}>
+    <main style={{ maxWidth: 1280, margin: '0 auto', padding: 16, boxSizing: 'border-box' }}>
       {formation && <p data-testid="bandeau-formation">Mode formation — Données fictives isolées</p>}
       <EcranModule
         definition={definition}

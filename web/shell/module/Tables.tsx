@@ -181,8 +181,8 @@ const LigneTelephone = memo(function LigneTelephone(p: {
 
 /** Room a phone column needs for its kind of content. */
 function poidsColonneTelephone(c: DefinitionChamp): number {
-  if (estColonneArgent(c)) return 36;
-  if (c.type === 'date') return 25;
+  if (estColonneArgent(c)) return 34;
+  if (c.type === 'date') return 26;
   if (c.type === 'entier') return 18;
   if (c.type === 'statut') return 30;
   return 32;
@@ -206,11 +206,11 @@ export function TableTelephone(p: ProprietesTable) {
     <table className="korvel-table korvel-table-telephone" aria-rowcount={p.listes.length + 1}>
       {/* Fixed widths: drawing other rows while scrolling must not move the columns. */}
       <colgroup>
-        <col style={{ width: 34 }} />
+        <col style={{ width: 28 }} />
         {colonnes.map((c, i) => (
-          <col key={c.cle} style={{ width: `${((parts[i]! * 80) / somme).toFixed(2)}%` }} />
+          <col key={c.cle} style={{ width: `${((parts[i]! * 84) / somme).toFixed(2)}%` }} />
         ))}
-        <col style={{ width: 40 }} />
+        <col style={{ width: 32 }} />
       </colgroup>
       <thead>
         <tr aria-rowindex={1}>
