@@ -210,34 +210,36 @@ void ServeurHttp::boucle() {
     }
   };
 
+  // Out of room: the longest head still being read makes way for the newcomer.
+  const auto liberer_place = [&] {
+    auto plus_ancienne = connexions.end();
+    for (auto it = connexions.begin(); it != connexions.end(); ++it) {
+      if (it->second.phase == Phase::Tete &&
+          (plus_ancienne == connexions.end() || it->second.accepte < plus_ancienne->second.accepte)) {
+        plus_ancienne = it;
+      }
+    }
+    if (plus_ancienne == connexions.end()) return false;
+    fermer(plus_ancienne->first);
+    return true;
+  };
+
   const auto accepter = [&] {
     for (int i = 0; i < ACCEPTATIONS_PAR_TOUR; ++i) {
-      if (connexions.size() >= capacite) {
-        // Out of room: the longest head still being read makes way for the newcomer.
-        auto plus_ancienne = connexions.end();
-        for (auto it = connexions.begin(); it != connexions.end(); ++it) {
-          if (it->second.phase == Phase::Tete &&
-              (plus_ancienne == connexions.end() || it->second.accepte < plus_ancienne->second.accepte)) {
-            plus_ancienne = it;
-          }
-        }
-        if (plus_ancienne == connexions.end()) {
-          posix::Descripteur refusee = posix::accepter(ecoute_);
-          if (!refusee) return;
-          continue;  // nothing to make room from: this one is closed at once
-        }
-        fermer(plus_ancienne->first);
-      }
       posix::Descripteur socket = posix::accepter(ecoute_);
       if (!socket) {
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
         if (errno == ECONNABORTED) continue;
-        // Short of descriptors or another failure: pause accepting a moment, keep serving.
+        if ((errno == EMFILE || errno == ENFILE) && liberer_place()) continue;
+        // Short of descriptors with nothing to drop, or another failure: pause accepting a
+        // moment and keep serving the connections already open.
         reprise_acceptation = Horloge::now() + PAUSE_ERREUR_ACCEPTATION;
         ecoute_suspendue = true;
         surveiller(epoll_.get(), ecoute_.get(), 0, ID_ECOUTE, EPOLL_CTL_MOD);
         return;
       }
+      // With every connection busy answering, the newcomer is the one closed.
+      if (connexions.size() >= capacite && !liberer_place()) continue;
       const auto id = prochain_id++;
       const auto maintenant = Horloge::now();
       Connexion connexion;

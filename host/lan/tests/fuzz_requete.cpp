@@ -1,7 +1,8 @@
 // libFuzzer harness: arbitrary bytes as one request, fed in irregular pieces to the incremental
-// reader, then routed against a runtime holding a small snapshot (no socket, no asset store).
+// reader, then routed against a fresh runtime holding a small snapshot (no socket, no asset store).
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <string_view>
 
@@ -11,20 +12,19 @@
 
 namespace {
 
-korvel::lan::RuntimeLan& runtime() {
-  static korvel::lan::RuntimeLan instance(korvel::lan::OptionsRuntime{[] { return std::int64_t{1765584000000}; }, {}});
-  static const bool pret = [] {
-    (void)instance.maj_snapshot(
-        R"({"comptes":[{"id":"c1","identifiant":"awa","role":"gestionnaire","actif":true,"pin_hash_hex":"p",)"
-        R"("mot_de_passe_hash_hex":"m","premier_acces":true}],"invitations":[{"code":"123456","statut":"active",)"
-        R"("collaborateur_id":"c1"}],"tables":{"biens":[{"id":"b1","version_enregistrement":3}]}})");
-    return true;
-  }();
-  (void)pret;
-  return instance;
-}
+constexpr const char* SNAPSHOT =
+    R"({"comptes":[{"id":"c1","identifiant":"awa","role":"gestionnaire","actif":true,"pin_hash_hex":"p",)"
+    R"("mot_de_passe_hash_hex":"m","premier_acces":true}],"invitations":[{"code":"123456","statut":"active",)"
+    R"("collaborateur_id":"c1"}],"tables":{"biens":[{"id":"b1","version_enregistrement":3}]}})";
 
 }  // namespace
+
+// Without these variables there is no state file: the fuzzer never writes anywhere.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  ::unsetenv("XDG_DATA_HOME");
+  ::unsetenv("HOME");
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
   const std::string_view octets(reinterpret_cast<const char*>(donnees), taille);
@@ -40,7 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   }
   analyseur.clore_corps();
   if (analyseur.etat() == korvel::lan::AnalyseurRequete::Etat::Complete) {
-    auto reponse = korvel::lan::router_lan(runtime(), nullptr, analyseur.requete());
+    // A fresh runtime per input keeps runs independent and memory flat.
+    korvel::lan::RuntimeLan runtime(korvel::lan::OptionsRuntime{[] { return std::int64_t{1765584000000}; }, {}});
+    (void)runtime.maj_snapshot(SNAPSHOT);
+    auto reponse = korvel::lan::router_lan(runtime, nullptr, analyseur.requete());
     (void)korvel::lan::serialiser(reponse);
   }
   return 0;
