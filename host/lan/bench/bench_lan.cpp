@@ -1,0 +1,228 @@
+// korvel-bench-lan: figures of the LAN server on loopback. Prints its measurements and never
+// fails on a slow machine.
+//   korvel-bench-lan serveur      serves on 127.0.0.1, prints the port, runs until stdin closes
+//   korvel-bench-lan mutations    5 × 10 000 records, 8 clients writing: mutate p99, one snapshot
+//   korvel-bench-lan goutte       1 000 connections dripping a byte every 4 s beside a fresh client
+//   korvel-bench-lan connexions   1 000 wrong logins on one account spread over an hour (simulated clock)
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lan/runtime_lan.hpp"
+#include "../tests/outils_test.hpp"
+
+namespace {
+
+using nlohmann::json;
+using namespace korvel::lan;
+using Horloge = std::chrono::steady_clock;
+
+double ms(Horloge::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double centile(std::vector<double> valeurs, double p) {
+  if (valeurs.empty()) return 0;
+  std::sort(valeurs.begin(), valeurs.end());
+  const auto rang = static_cast<std::size_t>(p * static_cast<double>(valeurs.size() - 1));
+  return valeurs[rang];
+}
+
+long rss_ko() {
+  std::ifstream statut("/proc/self/status");
+  std::string ligne;
+  while (std::getline(statut, ligne)) {
+    if (ligne.starts_with("VmRSS:")) return std::stol(ligne.substr(6));
+  }
+  return 0;
+}
+
+json snapshot(int tables, int enregistrements) {
+  json donnees = json::object();
+  for (int t = 0; t < tables; ++t) {
+    json liste = json::array();
+    for (int i = 0; i < enregistrements; ++i) {
+      liste.push_back({{"id", "r" + std::to_string(i)},
+                       {"version_enregistrement", 1},
+                       {"libelle", "Enregistrement numéro " + std::to_string(i)},
+                       {"montant", i * 1000},
+                       {"cree_le", "2025-12-13T00:00:00.000Z"}});
+    }
+    donnees["table" + std::to_string(t)] = std::move(liste);
+  }
+  return {{"comptes", json::array({{{"id", "c1"}, {"identifiant", "awa"}, {"role", "gestionnaire"}, {"actif", true},
+                                    {"pin_hash_hex", "p"}, {"mot_de_passe_hash_hex", "m"}}})},
+          {"structure", {{"nomOrganisme", "Agence"}}},
+          {"tables", std::move(donnees)}};
+}
+
+std::uint16_t demarrer(RuntimeLan& runtime, const json& donnees) {
+  const auto statut = runtime.demarrer(0, donnees.dump(), nullptr);
+  if (!statut) {
+    std::cerr << statut.erreur() << '\n';
+    std::exit(1);
+  }
+  return statut.valeur().port;
+}
+
+OptionsRuntime options() { return OptionsRuntime{nullptr, {}, "127.0.0.1"}; }
+
+int serveur() {
+  RuntimeLan runtime(options());
+  std::cout << demarrer(runtime, snapshot(1, 10)) << std::endl;
+  std::string ligne;
+  while (std::getline(std::cin, ligne)) {
+  }
+  return 0;
+}
+
+int mutations() {
+  constexpr int CLIENTS = 8;
+  constexpr int PAR_CLIENT = 250;
+  RuntimeLan runtime(options());
+  const auto port = demarrer(runtime, snapshot(5, 10000));
+  const auto jeton = korvel::lan::test::requete(port, "POST", "/api/wifi/login",
+                                                R"({"identifiant":"awa","pin_hash_hex":"p","mot_de_passe_hash_hex":"m"})")
+                         .json()
+                         .value("token", "");
+  std::vector<std::vector<double>> durees(CLIENTS);
+  std::vector<std::thread> fils;
+  for (int c = 0; c < CLIENTS; ++c) {
+    fils.emplace_back([&, c] {
+      for (int i = 0; i < PAR_CLIENT; ++i) {
+        const json corps = {{"op_uuid", "op-" + std::to_string(c) + "-" + std::to_string(i)},
+                            {"type", "upsert"},
+                            {"table", "table" + std::to_string(i % 5)},
+                            {"record", {{"id", "r" + std::to_string((c * 1237 + i * 31) % 10000)}, {"libelle", "modifié"}}}};
+        const auto debut = Horloge::now();
+        const auto reponse = korvel::lan::test::requete(port, "POST", "/api/wifi/mutate", corps.dump(),
+                                                        "Authorization: Bearer " + jeton + "\r\n");
+        durees[static_cast<std::size_t>(c)].push_back(ms(Horloge::now() - debut));
+        if (reponse.code != 200) std::cerr << "mutate " << reponse.code << '\n';
+      }
+    });
+  }
+  for (auto& fil : fils) fil.join();
+  std::vector<double> toutes;
+  for (const auto& d : durees) toutes.insert(toutes.end(), d.begin(), d.end());
+  const auto debut = Horloge::now();
+  const auto lu = korvel::lan::test::requete(port, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + jeton + "\r\n");
+  const auto duree_snapshot = ms(Horloge::now() - debut);
+  std::printf("POST /api/wifi/mutate, 8 clients, 5 x 10000 records: %zu requests, p50 %.2f ms, p99 %.2f ms (bar: p99 < 10 ms)\n",
+              toutes.size(), centile(toutes, 0.5), centile(toutes, 0.99));
+  std::printf("GET /api/wifi/snapshot: %.1f ms for %.1f MB (bar: < 150 ms)\n", duree_snapshot,
+              static_cast<double>(lu.corps.size()) / 1e6);
+  return 0;
+}
+
+int goutte() {
+  constexpr int GOUTTES = 1000;
+  RuntimeLan runtime(options());
+  const auto port = demarrer(runtime, snapshot(1, 10));
+  struct Goutte {
+    korvel::posix::Descripteur socket;
+    Horloge::time_point ouverte;
+    Horloge::time_point fermee{};
+  };
+  std::vector<Goutte> gouttes;
+  int echecs_connexion = 0;
+  for (int i = 0; i < GOUTTES; ++i) {
+    auto socket = korvel::lan::test::connecter_local(port);
+    if (!socket) {
+      ++echecs_connexion;
+      continue;
+    }
+    gouttes.push_back({std::move(socket), Horloge::now()});
+  }
+  const std::string tete = "GET /api/wifi/info HTTP/1.1\r\nX-Lent: " + std::string(64, 'a');
+  std::vector<double> durees;
+  int echecs_client = 0;
+  long rss_max = 0;
+  const auto debut = Horloge::now();
+  std::size_t octet = 0;
+  auto prochaine_goutte = debut;
+  while (Horloge::now() - debut < std::chrono::seconds(14)) {
+    if (Horloge::now() >= prochaine_goutte) {
+      for (auto& g : gouttes) {
+        if (g.fermee == Horloge::time_point{}) (void)::send(g.socket.get(), &tete[octet % tete.size()], 1, MSG_NOSIGNAL);
+      }
+      ++octet;
+      prochaine_goutte += std::chrono::seconds(4);
+    }
+    for (auto& g : gouttes) {
+      if (g.fermee != Horloge::time_point{}) continue;
+      pollfd attente{g.socket.get(), POLLIN, 0};
+      if (::poll(&attente, 1, 0) > 0) g.fermee = Horloge::now();
+    }
+    const auto t = Horloge::now();
+    const auto reponse = korvel::lan::test::requete(port, "GET", "/api/wifi/info");
+    durees.push_back(ms(Horloge::now() - t));
+    if (reponse.code != 200) ++echecs_client;
+    rss_max = std::max(rss_max, rss_ko());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  double retard_max = 0;
+  int encore_ouvertes = 0;
+  for (const auto& g : gouttes) {
+    if (g.fermee == Horloge::time_point{}) {
+      ++encore_ouvertes;
+    } else {
+      retard_max = std::max(retard_max, ms(g.fermee - g.ouverte));
+    }
+  }
+  std::printf("1000 dripping connections: %d connect failures, %d still open after 14 s, dropped at most %.2f s after "
+              "opening (bar: 11 s)\n",
+              echecs_connexion, encore_ouvertes, retard_max / 1000);
+  std::printf("fresh client GET /api/wifi/info meanwhile: %zu requests, %d failed, p50 %.2f ms, p99 %.2f ms (bar: p99 < 100 ms)\n",
+              durees.size(), echecs_client, centile(durees, 0.5), centile(durees, 0.99));
+  std::printf("resident memory (server and the 1000 clients together): %.1f MB at most (bar: < 100 MB)\n",
+              static_cast<double>(rss_max) / 1024);
+  return 0;
+}
+
+int connexions() {
+  std::atomic<std::int64_t> maintenant{1765584000000};
+  const auto depart = maintenant.load();
+  RuntimeLan runtime(OptionsRuntime{[&] { return maintenant.load(); }, {}, "127.0.0.1"});
+  const auto port = demarrer(runtime, snapshot(1, 1));
+  int evaluees = 0;
+  for (int i = 0; i < 1000; ++i) {
+    maintenant = depart + static_cast<std::int64_t>(i) * 3600;  // spread over the first hour
+    const auto r = korvel::lan::test::requete(port, "POST", "/api/wifi/login",
+                                              R"({"identifiant":"awa","pin_hash_hex":"faux","mot_de_passe_hash_hex":"m"})");
+    if (r.code == 401) ++evaluees;
+  }
+  maintenant = depart + 3600000;
+  const auto bloquee = korvel::lan::test::requete(port, "POST", "/api/wifi/login",
+                                                  R"({"identifiant":"awa","pin_hash_hex":"p","mot_de_passe_hash_hex":"m"})");
+  maintenant = depart + 3600000 + BLOCAGE_MAX_MS;
+  const auto apres = korvel::lan::test::requete(port, "POST", "/api/wifi/login",
+                                                R"({"identifiant":"awa","pin_hash_hex":"p","mot_de_passe_hash_hex":"m"})");
+  std::printf("1000 wrong logins over the first hour: %d evaluated (bar: at most 100); right credentials at 1 h: %d "
+              "(%s), after the wait: %d\n",
+              evaluees, bloquee.code, bloquee.json().value("erreur", "").c_str(), apres.code);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  // No state file: the bench never writes into the home folder.
+  ::unsetenv("XDG_DATA_HOME");
+  ::unsetenv("HOME");
+  if (mode == "serveur") return serveur();
+  if (mode == "mutations") return mutations();
+  if (mode == "goutte") return goutte();
+  if (mode == "connexions") return connexions();
+  std::cerr << "Utilisation : korvel-bench-lan serveur|mutations|goutte|connexions\n";
+  return 2;
+}
