@@ -12,7 +12,8 @@ import { decisionDemarrage } from './security/verrou';
 import { NOM_APPLICATION } from './shell/application-nom';
 import { Coquille, type EtatInitial } from './shell/Coquille';
 import { EnTete } from './shell/EnTete';
-import { lireTheme, poserTheme } from './shell/theme';
+import { lireDensite, poserVariablesDensite } from './shell/densite';
+import { ecrireTheme, lireTheme, poserTheme } from './shell/theme';
 import { useModeTelephone } from './shell/useEcranTelephone';
 
 type Phase =
@@ -41,10 +42,15 @@ async function demarrer(): Promise<Phase> {
 export function Application() {
   const [phase, setPhase] = useState<Phase>({ type: 'chargement' });
   const telephone = useModeTelephone();
-  const [theme] = useState(() => lireTheme(stockageLocal(), null));
+  const [theme, setTheme] = useState(() => lireTheme(stockageLocal(), null));
+
+  useEffect(() => poserTheme(theme, document.documentElement), [theme]);
+  useEffect(() => {
+    // Before any account is known, the device's own density is in force.
+    poserVariablesDensite(lireDensite(stockageLocal(), telephone, null), document.documentElement);
+  }, [telephone]);
 
   useEffect(() => {
-    poserTheme(theme, document.documentElement);
     let actif = true;
     demarrer().then(
       (suivante) => actif && setPhase(suivante),
@@ -53,12 +59,18 @@ export function Application() {
     return () => {
       actif = false;
     };
-  }, [theme]);
+  }, []);
+
+  const basculerTheme = () => {
+    const suivant = theme === 'sombre' ? 'clair' : 'sombre';
+    ecrireTheme(stockageLocal(), suivant, null);
+    setTheme(suivant);
+  };
 
   if (phase.type === 'coquille') return <Coquille initial={phase.initial} />;
   return (
     <div className="korvel-coquille">
-      <EnTete theme={theme} telephone={telephone} />
+      <EnTete theme={theme} basculerTheme={basculerTheme} telephone={telephone} />
       {phase.type === 'chargement' && <p className="korvel-chargement">{`Chargement de ${NOM_APPLICATION}...`}</p>}
       {phase.type === 'erreur' && (
         <p className="korvel-erreur korvel-chargement" role="alert">

@@ -293,6 +293,7 @@ describe('paramètres et journal', () => {
 
     await page.getByRole('navigation', { name: 'Navigation principale' }).getByText('Audit').click();
     await page.getByRole('heading', { name: "Journal d'audit chaîné (SHA-256)" }).waitFor();
+    await page.locator('tbody tr').nth(4).waitFor();
     const lignes = await page.locator('tbody tr').allInnerTexts();
     assert.equal(lignes.length, 5);
     assert.match(lignes[0], /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\tproprietaire\tMAJ_PARAMETRES\tstructure\t[0-9a-f]{12}$/);
@@ -323,6 +324,96 @@ describe('paramètres et journal', () => {
     await page.evaluate(() => window.dispatchEvent(new CustomEvent('korvel-ouvrir', { detail: { ecran: 'journal' } })));
     await page.getByRole('button', { name: "Vérifier l'intégrité SHA-256" }).click();
     await page.getByText("Anomalie détectée à l'index 0.").waitFor();
+    await contexte.close();
+  });
+});
+
+describe('navigation', () => {
+  const retour = (page) => page.evaluate(() => window.dispatchEvent(new Event('korvel-back')));
+  const ecranVisible = async (page) =>
+    (await page.getByText('Identité de votre entreprise et documents A4').count()) ? 'parametres'
+      : (await page.getByText("Journal d'audit chaîné (SHA-256)").count()) ? 'journal'
+        : (await page.locator('.korvel-titre-accueil').count()) ? 'accueil'
+          : (await page.locator('.korvel-module-titre').count()) ? `module:${await page.locator('.korvel-module-titre').first().textContent()}`
+            : `autre : ${await page.locator('main').innerText()}`;
+
+  it("remonte l'historique dans l'ordre, puis s'arrête au tableau de bord", async () => {
+    const { page, contexte } = await nouvellePage();
+    await creerProprietaire(page);
+    const laterale = page.getByRole('navigation', { name: 'Navigation principale' });
+    await page.getByRole('button', { name: 'Paramètres', exact: true }).click();
+    await laterale.getByText('Audit').click();
+    await laterale.getByText('Mandats de propriétaires', { exact: false }).click();
+    await laterale.getByText('Mandats de propriétaires', { exact: false }).click();
+    assert.match(await ecranVisible(page), /^module:Mandats de propriétaires/);
+    const vus = [];
+    for (let i = 0; i < 4; i++) {
+      await retour(page);
+      await page.waitForTimeout(50);
+      vus.push(await ecranVisible(page));
+    }
+    assert.deepEqual(vus, ['journal', 'parametres', 'accueil', 'accueil']);
+    await contexte.close();
+  });
+
+  it('sur téléphone : la barre contextuelle, la barre du bas et un retour qui ne ferme que le tiroir', async () => {
+    const { page, contexte } = await nouvellePage(TAILLES.telephone);
+    await creerProprietaire(page);
+    const barreBas = page.getByRole('navigation', { name: 'Navigation mobile' });
+    await barreBas.getByText('Biens & Terrains').click();
+    assert.match(await ecranVisible(page), /^module:Stock et inventaire/);
+    await page.getByRole('button', { name: 'Menu principal' }).click();
+    await page.getByRole('navigation', { name: 'Menu principal' }).getByText('Paramètres').click();
+    assert.equal(await ecranVisible(page), 'parametres');
+    assert.equal(await barreBas.count(), 0);
+    assert.equal(await page.locator('.korvel-barre-contexte-titre').textContent(), 'Paramètres');
+    await page.getByRole('button', { name: 'Menu principal' }).click();
+    await retour(page);
+    assert.equal(await page.getByRole('navigation', { name: 'Menu principal' }).count(), 0);
+    assert.equal(await ecranVisible(page), 'parametres');
+    await page.locator('.korvel-barre-contexte').getByRole('button', { name: 'Retour' }).click();
+    assert.match(await ecranVisible(page), /^module:Stock et inventaire/);
+    await page.getByRole('button', { name: 'Menu principal' }).click();
+    await page.getByRole('navigation', { name: 'Menu principal' }).getByText('Journal SHA-256').click();
+    await page.locator('.korvel-barre-contexte').getByRole('button', { name: 'Accueil' }).click();
+    assert.equal(await ecranVisible(page), 'accueil');
+    // History was reset by "Accueil": back stays on the dashboard.
+    await retour(page);
+    assert.equal(await ecranVisible(page), 'accueil');
+    await contexte.close();
+  });
+
+  it('en mode téléphone, une densité 44/8 non personnalisée revient en 40/2 ; des préférences abîmées ne cassent rien', async () => {
+    const { page, contexte } = await nouvellePage(TAILLES.telephone, (p) =>
+      p.addInitScript(() => {
+        if (sessionStorage.getItem('prepare')) return;
+        sessionStorage.setItem('prepare', '1');
+        localStorage.setItem('korvel-form-affichage-android', JSON.stringify({ hauteurChampPx: 44, espacementLibellePx: 8, versionSchema: 2 }));
+        localStorage.setItem('korvel-form-affichage', '[1,');
+        localStorage.setItem('korvel-theme', '{"sombre":true}');
+      }),
+    );
+    await page.getByText("Initialisation de l'appareil maître").waitFor();
+    const variables = () =>
+      page.evaluate(() => [
+        getComputedStyle(document.documentElement).getPropertyValue('--korvel-field-height').trim(),
+        getComputedStyle(document.documentElement).getPropertyValue('--korvel-label-gap').trim(),
+        document.documentElement.dataset.theme,
+        JSON.parse(localStorage.getItem('korvel-form-affichage-android')),
+      ]);
+    assert.deepEqual(await variables(), ['40px', '2px', 'clair', { hauteurChampPx: 40, espacementLibellePx: 2, personnaliseParUtilisateur: false, versionSchema: 2 }]);
+    await page.setViewportSize(TAILLES.bureau);
+    await page.waitForFunction(() => getComputedStyle(document.documentElement).getPropertyValue('--korvel-field-height').trim() === '44px');
+    await creerProprietaire(page);
+    await page.getByRole('button', { name: 'Paramètres', exact: true }).click();
+    await page.getByLabel('Hauteur (44 px)').fill('52');
+    await page.getByText('Hauteur (52 px)').waitFor();
+    const stocke = await page.evaluate(() => Object.fromEntries(Object.entries(localStorage).filter(([c]) => c.startsWith('korvel-form-affichage'))));
+    const compte = Object.keys(stocke).find((c) => /^korvel-form-affichage-[0-9a-f-]{36}$/.test(c));
+    assert.deepEqual(JSON.parse(stocke[compte]), { hauteurChampPx: 52, espacementLibellePx: 8, personnaliseParUtilisateur: false, versionSchema: 2 });
+    assert.equal(await page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--korvel-field-height').trim()), '52px');
+    await page.getByRole('button', { name: 'Rétablir les valeurs par défaut' }).click();
+    await page.getByText('Hauteur (44 px)').waitFor();
     await contexte.close();
   });
 });

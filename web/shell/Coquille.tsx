@@ -287,7 +287,7 @@ export function Coquille({ initial }: { initial: EtatInitial }) {
   if (verrouille) {
     return (
       <div className="korvel-coquille">
-        <EnTete theme={theme} telephone={telephone} />
+        <EnTete theme={theme} basculerTheme={basculerTheme} telephone={telephone} />
         <EcranVerrou comptes={comptes} raison={raison} onDeverrouille={deverrouiller} />
       </div>
     );
@@ -336,6 +336,7 @@ export function Coquille({ initial }: { initial: EtatInitial }) {
           ecranCle: `${ecran}:${moduleId}`,
         }}
       />
+      {tiroir && <div className="korvel-voile-tiroir" aria-hidden="true" data-pas-imprimer onClick={() => setTiroir(null)} />}
       {tiroir === 'modules' && <TiroirModules {...nav} />}
       {tiroir === 'plus' && <TiroirPlus {...nav} />}
       <div className="korvel-corps">
