@@ -79,7 +79,10 @@ async function deverrouiller(page, compte, pin) {
   await page.getByRole('button', { name: "Déverrouiller l'application" }).click();
 }
 
-const capture = (page, nom) => page.screenshot({ path: join(dossierCaptures(), `${nom}.png`) });
+async function capture(page, nom) {
+  await page.waitForFunction(() => [...document.images].every((i) => i.complete));
+  await page.screenshot({ path: join(dossierCaptures(), `${nom}.png`) });
+}
 
 async function lireJournal(page) {
   return page.evaluate(
@@ -183,7 +186,39 @@ describe('verrouillage', () => {
     await deverrouiller(page, 'jean', '654321');
     await page.getByText('Session : Jean Mabiala (Opérateur)').waitFor();
     assert.equal(await page.evaluate(() => sessionStorage.getItem('korvel-session-uid')) !== null, true);
+    // A marker naming no account, or a revoked one, locks at start-up.
+    for (const marqueur of ['inconnu', await page.evaluate(() => null)]) {
+      await page.evaluate((m) => (m ? sessionStorage.setItem('korvel-session-uid', m) : sessionStorage.removeItem('korvel-session-uid')), marqueur);
+      await page.reload();
+      await page.getByText('Saisissez votre code PIN à 6 chiffres pour accéder à vos données locales.').waitFor();
+    }
     assert.deepEqual(suivi.erreurs, []);
+    await contexte.close();
+  });
+
+  it('avec un seul compte actif, un champ texte et les refus dans leur ordre', async () => {
+    const { page, contexte } = await nouvellePage(TAILLES.telephone);
+    await creerProprietaire(page, { identifiant: 'Directeur' });
+    await ajouterCompte(page, { identifiant: 'ancien', nom_complet: 'Ancien Agent', role: 'gestionnaire', pin: '111111', actif: false });
+    await page.getByRole('button', { name: 'Menu principal' }).click();
+    await page.getByRole('navigation', { name: 'Menu principal' }).getByText('Verrouiller la session').click();
+    const champ = page.getByLabel('Compte *');
+    assert.equal(await champ.evaluate((e) => e.tagName), 'INPUT');
+    assert.equal(await champ.inputValue(), 'Directeur');
+    for (const [compte, pin, message] of [
+      ['  ', '111111', 'Sélectionnez ou saisissez votre identifiant.'],
+      ['directeur', '12345', 'Saisissez votre code PIN personnel à 6 chiffres.'],
+      ['personne', '111111', 'Identifiant introuvable sur cet appareil.'],
+      ['ANCIEN', '111111', 'Ce compte a été révoqué par le Propriétaire.'],
+    ]) {
+      await deverrouiller(page, compte, pin);
+      await page.getByRole('alert').getByText(message).waitFor();
+      // Only a wrong PIN empties the field.
+      assert.equal(await page.getByLabel('Code PIN (6 chiffres) *').inputValue(), pin);
+    }
+    await capture(page, 'verrou-erreur-390x844-clair');
+    await deverrouiller(page, 'DIRECTEUR', '123456');
+    await page.getByRole('heading', { name: 'Tableau de bord — Agence Soleil' }).waitFor();
     await contexte.close();
   });
 
@@ -367,6 +402,12 @@ describe('navigation', () => {
     assert.equal(await ecranVisible(page), 'parametres');
     assert.equal(await barreBas.count(), 0);
     assert.equal(await page.locator('.korvel-barre-contexte-titre').textContent(), 'Paramètres');
+    // The virtual keyboard class follows the focus of a text field in a narrow window.
+    const clavier = () => page.evaluate(() => document.documentElement.classList.contains('korvel-kb-open'));
+    await page.getByLabel('Ville signature').focus();
+    assert.equal(await clavier(), true);
+    await page.getByLabel('Ville signature').blur();
+    await page.waitForFunction(() => !document.documentElement.classList.contains('korvel-kb-open'));
     await page.getByRole('button', { name: 'Menu principal' }).click();
     await retour(page);
     assert.equal(await page.getByRole('navigation', { name: 'Menu principal' }).count(), 0);
