@@ -12,6 +12,7 @@
 #include "demarrage.hpp"
 #include "navigateur/serveur_navigateur.hpp"
 #include "platform/gtk/fenetre.hpp"
+#include "platform/posix/processus.hpp"
 
 namespace {
 
@@ -95,6 +96,9 @@ int main(int argc, char** argv) {
     std::cerr << SANS_AFFICHAGE;
     return 2;
   }
+
+  // A window started by WebKitWebDriver must not outlive it.
+  if (options.automation) korvel::posix::terminer_avec_le_parent();
 
   // 1. The LAN runtime exists before the window, stopped, with its initial state.
   korvel::ContexteHote contexte;

@@ -62,6 +62,7 @@ fi
 
 etape typescript npx tsc --noEmit -p tsconfig.json
 etape web npx vitest run
+etape web-chromium npx vitest run --config web/core/vitest.chromium.config.ts
 etape cpp ctest --test-dir build --output-on-failure
 etape cpp-asan-ubsan bash -c '
   cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEL_FENETRE=OFF -DKORVEL_SANITISEURS=ON \

@@ -1,6 +1,6 @@
 // The real window under Xvfb, started and driven through WebKitWebDriver.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -27,12 +27,15 @@ describe('fenêtre de bureau', () => {
       ...process.env,
       XDG_DATA_HOME: join(profil, 'donnees'),
       XDG_CACHE_HOME: join(profil, 'cache'),
+      // Mesa's shader cache is written by the GPU process after the window closes; nothing to test there.
+      MESA_SHADER_CACHE_DISABLE: 'true',
     });
     await pilote.ouvrir(KORVEL);
   });
   after(async () => {
     await pilote?.arreter();
-    if (profil) rmSync(profil, { recursive: true, force: true });
+    // The web processes may still be flushing their caches for a moment after the session ends.
+    if (profil) rmSync(profil, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   });
 
   it("s'ouvre à 1200 × 800 sur la page de l'application, avec son titre", async () => {
@@ -113,5 +116,33 @@ describe('fenêtre de bureau', () => {
       });
       return [localStorage.getItem('korvel-essai'), valeur];`);
     assert.deepEqual(relu, ['conservé', 'conservé']);
+  });
+});
+
+describe('démarrage sans fenêtre possible', () => {
+  const environnement = (affichage) => {
+    const env = { ...process.env };
+    delete env.DISPLAY;
+    delete env.WAYLAND_DISPLAY;
+    return affichage ? { ...env, DISPLAY: affichage } : env;
+  };
+
+  it('explique en français comment utiliser --navigateur quand il n’y a pas d’affichage', () => {
+    const resultat = spawnSync(KORVEL, [], { env: environnement(null), encoding: 'utf8', timeout: 10_000 });
+    assert.equal(resultat.status, 2);
+    assert.match(resultat.stderr, /Aucun affichage graphique n'est disponible/);
+    assert.match(resultat.stderr, /korvel --navigateur/);
+  });
+
+  it("signale l'échec du démarrage quand l'affichage ne répond pas", () => {
+    const resultat = spawnSync(KORVEL, [], { env: environnement(':987'), encoding: 'utf8', timeout: 10_000 });
+    assert.equal(resultat.status, 1);
+    assert.match(resultat.stderr, /^Erreur au démarrage de l'application KORVEL : /m);
+  });
+
+  it('refuse une option inconnue avec son mode d’emploi', () => {
+    const resultat = spawnSync(KORVEL, ['--inconnue'], { env: environnement(null), encoding: 'utf8', timeout: 10_000 });
+    assert.equal(resultat.status, 2);
+    assert.match(resultat.stderr, /^Utilisation : korvel/);
   });
 });

@@ -30,7 +30,7 @@ async function attendre(condition, delaiMs, message) {
 export class PiloteWebDriver {
   static async demarrer(env) {
     const port = await portLibre();
-    const processus = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+    const processus = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' });
     const pilote = new PiloteWebDriver(`http://127.0.0.1:${port}`, processus);
     await attendre(async () => (await fetch(`${pilote.base}/status`)).ok, 10_000, 'WebKitWebDriver ne répond pas');
     return pilote;

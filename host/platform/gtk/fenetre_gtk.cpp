@@ -119,6 +119,10 @@ gboolean decider_navigation(WebKitWebView*, WebKitPolicyDecision* decision, WebK
   return TRUE;
 }
 
+// The page (window.close()) or the automation session asks to close the view: close the window,
+// which ends the event loop and the process.
+void fermeture_demandee(WebKitWebView* vue, gpointer) { gtk_widget_destroy(gtk_widget_get_toplevel(GTK_WIDGET(vue))); }
+
 // --- Start-up measurement --------------------------------------------------------------------
 
 void premier_rendu_mesure(GObject* objet, GAsyncResult* resultat, gpointer donnees) {
@@ -258,6 +262,7 @@ Resultat<Rien> executer_application(const ConfigurationApplication& configuratio
   webkit_settings_set_javascript_can_open_windows_automatically(reglages, FALSE);
   g_signal_connect(vue, "decide-policy", G_CALLBACK(decider_navigation), nullptr);
   g_signal_connect(vue, "load-changed", G_CALLBACK(chargement_change), &application);
+  g_signal_connect(vue, "close", G_CALLBACK(fermeture_demandee), nullptr);
 
   gtk_container_add(GTK_CONTAINER(fenetre), GTK_WIDGET(vue));
   gtk_widget_show_all(fenetre);

@@ -1,9 +1,12 @@
 #include "platform/posix/processus.hpp"
 
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <thread>
 
 #include "platform/posix/sockets.hpp"
@@ -30,6 +33,12 @@ Resultat<Rien> lancer_detache(const std::string& programme, const std::vector<st
     }
   }).detach();
   return Rien{};
+}
+
+void terminer_avec_le_parent() {
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  // The parent may already be gone between fork and prctl.
+  if (::getppid() == 1) std::raise(SIGTERM);
 }
 
 }  // namespace korvel::posix

@@ -15,4 +15,7 @@ namespace korvel::posix {
  */
 [[nodiscard]] Resultat<Rien> lancer_detache(const std::string& programme, const std::vector<std::string>& arguments);
 
+/** Ends this process when the process that started it ends (a test driver that died). */
+void terminer_avec_le_parent();
+
 }  // namespace korvel::posix
