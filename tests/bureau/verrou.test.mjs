@@ -33,12 +33,18 @@ describe('fenêtre : initialisation puis verrouillage au redémarrage', () => {
 
   before(async () => {
     profil = mkdtempSync(join(tmpdir(), 'korvel-verrou-'));
-    pilote = await PiloteWebDriver.demarrer({ ...process.env, XDG_DATA_HOME: join(profil, 'donnees'), XDG_CACHE_HOME: join(profil, 'cache') });
+    pilote = await PiloteWebDriver.demarrer({
+      ...process.env,
+      XDG_DATA_HOME: join(profil, 'donnees'),
+      XDG_CACHE_HOME: join(profil, 'cache'),
+      // The window's process may outlive the driver by a moment: no shader cache to write then.
+      MESA_SHADER_CACHE_DISABLE: 'true',
+    });
     await pilote.ouvrir(KORVEL);
   });
   after(async () => {
     await pilote?.arreter();
-    if (profil) rmSync(profil, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    if (profil) rmSync(profil, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 });
   });
 
   it("montre l'initialisation sur un profil neuf et crée le Propriétaire", async () => {
