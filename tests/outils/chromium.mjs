@@ -1,7 +1,7 @@
 // Debian's Chromium driven by playwright-core, headless, with nothing reaching the network.
 import { chromium } from 'playwright-core';
 
-export async function lancerChromium() {
+export async function lancerChromium({ argumentsEnPlus = [] } = {}) {
   return chromium.launch({
     executablePath: '/usr/bin/chromium',
     headless: true,
@@ -14,6 +14,7 @@ export async function lancerChromium() {
       '--disable-component-update',
       '--disable-sync',
       '--disable-dev-shm-usage',
+      ...argumentsEnPlus,
     ],
   });
 }
