@@ -191,7 +191,12 @@ export function Coquille({ initial }: { initial: EtatInitial }) {
     [executer],
   );
 
-  const ouvrirModule = useCallback((id: string) => guarder({ type: 'module', moduleId: id }), [guarder]);
+  const ouvrirModule = useCallback(
+    (id: string) => {
+      if (!etatRef.current.verrouille) guarder({ type: 'module', moduleId: id });
+    },
+    [guarder],
+  );
   const ouvrirEcran = useCallback(
     (cible: Ecran, reinitialiser = false) => {
       const e = etatRef.current;
