@@ -289,6 +289,38 @@ describe("écran d'un module", () => {
     assert.equal(await page.evaluate(() => window.banc.vues.at(-1)), 'formulaire');
   });
 
+  it('formation : enregistrements isolés, brouillon à part', async () => {
+    const { page } = await ouvrir('module=module1&exemples=1');
+    await page.getByRole('button', { name: 'Ajouter Dossier immo' }).click();
+    await page.getByRole('button', { name: "S'entraîner sur ce formulaire" }).click();
+    await page.getByTestId('bandeau-formation').waitFor();
+    assert.equal(await page.getByText('Aucun élément enregistré dans', { exact: false }).count(), 1);
+    await page.getByRole('button', { name: 'Créer le premier élément' }).click();
+    assert.equal(await page.getByRole('button', { name: "S'entraîner sur ce formulaire" }).count(), 0);
+    await page.locator('#f-nom_client').fill('Stagiaire');
+    assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem('korvel-draft-module1-form')).nom_client), 'Stagiaire');
+    assert.equal(await page.evaluate(() => localStorage.getItem('korvel-draft-module1-op')), null);
+    for (const [id, v] of [['f-bien_concerne', 'Villa'], ['f-quantite', '1'], ['f-prix_unitaire', '5'], ['f-montant_verse', '5']]) await page.locator(`#${id}`).fill(v);
+    await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
+    assert.equal(await page.locator('.korvel-module-compte').textContent(), '1 élément');
+    const stockes = await page.evaluate(async () => (await window.banc.lire('transactions_immo')).map((e) => e.est_formation).sort());
+    assert.deepEqual(stockes, [false, false, false, true]);
+  });
+
+  it('valeurs inattendues : affichées sans erreur dans la liste, la fiche et le formulaire', async () => {
+    const { page, erreurs } = await ouvrir('module=module1&bizarres=1');
+    assert.equal(await page.locator('.korvel-module-compte').textContent(), '3 éléments');
+    for (const id of ['b1', 'b2', 'b3']) {
+      await page.locator('tbody tr:not(.korvel-espaceur)').nth(['b1', 'b2', 'b3'].indexOf(id)).getByRole('button', { name: 'Ouvrir' }).click();
+      await page.getByRole('heading', { level: 2 }).waitFor();
+      await page.getByRole('button', { name: 'Modifier' }).click();
+      await page.getByRole('button', { name: 'Mettre à jour' }).waitFor();
+      await page.getByRole('button', { name: 'Retour à la liste' }).click();
+    }
+    assert.equal(await page.locator('#f-prix_unitaire').count(), 0);
+    assert.deepEqual(erreurs, []);
+  });
+
   it('20 000 dossiers : peu de lignes dessinées, tri, tout sélectionner, défilement', async () => {
     const { page, erreurs } = await ouvrir('module=module1&dossiers=20000');
     assert.equal(await page.locator('.korvel-module-compte').textContent(), '20000 éléments');

@@ -7,7 +7,7 @@ import { dansTransaction, requete, utiliserFabrique } from '../../../web/core/ba
 import { definitionParId } from '../../../web/core/catalogue';
 import type { Enregistrement } from '../../../web/core/definition';
 import { chargerExemples } from '../../../web/core/exemples';
-import { lireEnregistrements, signalerEcriture } from '../../../web/core/lecture';
+import { lireEnregistrements, signalerEcriture, viderMemoireLectures } from '../../../web/core/lecture';
 import { recalculer } from '../../../web/core/modele';
 import { EcranModule, type VueEcran } from '../../../web/shell/module/EcranModule';
 import type { Mutation, ReponseMutation } from '../../../web/shell/module/operations';
@@ -54,6 +54,16 @@ function dossier(i: number): Record<string, unknown> {
 async function preparer(): Promise<void> {
   utiliserFabrique(indexedDB);
   if (parametres.get('exemples') === '1') await chargerExemples('proprietaire');
+  if (parametres.get('bizarres') === '1') {
+    // Records as other devices, imports or older versions may have left them.
+    await dansTransaction(definition.table, 'readwrite', async (tx) => {
+      const magasin = tx.objectStore(definition.table);
+      magasin.put({ id: 'b1', quantite: 'abc', prix_unitaire: '250000', montant_total: null, statut: 42, nom_client: { a: 1 }, date_operation: '2026-11-20', modifie_le: '2026-11-20T00:00:00.000Z' });
+      magasin.put({ id: 'b2' });
+      await requete(magasin.put({ id: 'b3', numero_dossier: 12345, montant_verse: -5, version_enregistrement: 'x', est_exemple: 'oui', modifie_le: 7 }));
+    });
+    signalerEcriture([definition.table]);
+  }
   const nombre = Number(parametres.get('dossiers') ?? 0);
   if (nombre > 0 && (await lireEnregistrements('transactions_immo')).length < nombre) {
     await dansTransaction('transactions_immo', 'readwrite', async (tx) => {
@@ -91,11 +101,72 @@ function Page() {
   );
 }
 
+/** Resolves after the next painted frame. */
+function apresPeinture(): Promise<number> {
+  return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(performance.now()))));
+}
+
+// Measurements for bench/ecran-module.mjs: the screen is drawn on demand, timed to its painted list.
+const mesures = {
+  async getAllNu(): Promise<number> {
+    const t0 = performance.now();
+    await dansTransaction('transactions_immo', 'readonly', (tx) => requete(tx.objectStore('transactions_immo').getAll()));
+    return performance.now() - t0;
+  },
+  async ouvrir(froid: boolean): Promise<number> {
+    racine?.unmount();
+    await apresPeinture();
+    if (froid) viderMemoireLectures();
+    const t0 = performance.now();
+    racine = createRoot(document.getElementById('root')!);
+    racine.render(<Page />);
+    while (!document.querySelector('.korvel-table tbody tr:not(.korvel-espaceur)')) await new Promise((r) => setTimeout(r, 0));
+    return (await apresPeinture()) - t0;
+  },
+  async frapper(texte: string): Promise<number[]> {
+    const champ = document.querySelector<HTMLInputElement>('input[type=search]')!;
+    const poser = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
+    const durees: number[] = [];
+    for (const c of texte) {
+      const t0 = performance.now();
+      poser.call(champ, c === '⌫' ? champ.value.slice(0, -1) : champ.value + c);
+      champ.dispatchEvent(new Event('input', { bubbles: true }));
+      durees.push((await apresPeinture()) - t0);
+    }
+    return durees;
+  },
+  async defiler(pas: number): Promise<{ longues: number[]; images: number; lignesMax: number }> {
+    await mesures.frapper('⌫'.repeat(40));
+    const longues: number[] = [];
+    const observateur = new PerformanceObserver((l) => l.getEntries().forEach((e) => longues.push(e.duration)));
+    observateur.observe({ type: 'longtask' });
+    window.scrollTo(0, 0);
+    await apresPeinture();
+    let images = 0;
+    let lignesMax = 0;
+    while (window.scrollY + window.innerHeight < document.documentElement.scrollHeight - 2) {
+      window.scrollBy(0, pas);
+      await new Promise((r) => requestAnimationFrame(r));
+      lignesMax = Math.max(lignesMax, document.querySelectorAll('tbody tr:not(.korvel-espaceur)').length);
+      images++;
+    }
+    await apresPeinture();
+    observateur.disconnect();
+    return { longues, images, lignesMax };
+  },
+};
+let racine: ReturnType<typeof createRoot> | null = null;
+
 void preparer().then(() => {
-  createRoot(document.getElementById('root')!).render(
-    <StrictMode>
-      <Page />
-    </StrictMode>,
-  );
+  if (parametres.get('banc') === '1') {
+    (window as unknown as { mesures: typeof mesures }).mesures = mesures;
+  } else {
+    racine = createRoot(document.getElementById('root')!);
+    racine.render(
+      <StrictMode>
+        <Page />
+      </StrictMode>,
+    );
+  }
   banc.pret = true;
 });

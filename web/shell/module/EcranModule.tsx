@@ -105,6 +105,19 @@ function Ecran(p: ProprietesEcranModule) {
     void charger();
   }, [charger]);
 
+  // The first search character would otherwise pay for the search texts of every record.
+  useEffect(() => {
+    if (!lecture || lecture.enregistrements.length < 2000) return;
+    const plus = window as { requestIdleCallback?: (f: () => void) => number; cancelIdleCallback?: (n: number) => void };
+    const preparer = () => void calculerVue(lecture, { recherche: 'a', statut: TOUS_LES_STATUTS, tri: null });
+    if (plus.requestIdleCallback) {
+      const n = plus.requestIdleCallback(preparer);
+      return () => plus.cancelIdleCallback?.(n);
+    }
+    const n = window.setTimeout(preparer, 300);
+    return () => window.clearTimeout(n);
+  }, [lecture]);
+
   const liste = useMemo(() => (lecture ? calculerVue(lecture, { recherche, statut, tri }) : null), [lecture, recherche, statut, tri]);
   const listes = liste?.enregistrements ?? [];
   const choisis = useMemo(() => new Set(selection), [selection]);

@@ -101,15 +101,39 @@ const LigneLarge = memo(function LigneLarge(p: {
   );
 });
 
+/** Width of a wide-table column, in pixels, by the kind of value it shows. */
+function largeurColonne(c: DefinitionChamp, premiere: boolean): number {
+  if (premiere) return 200;
+  if (estChampMontant(c)) return 140;
+  if (c.type === 'date') return 110;
+  if (c.type === 'entier' || c.type === 'calcule') return 100;
+  if (c.type === 'statut') return 170;
+  return 190;
+}
+
+const LARGEUR_CHOIX = 40;
+const LARGEUR_ACTIONS = 124;
+
 /** Desktop and tablet list: the first six columns and the actions column kept at the right edge. */
 export function TableLarge(p: ProprietesTable) {
   const corps = useRef<HTMLTableSectionElement>(null);
   const colonnes = useMemo(() => colonnesLarges(p.definition), [p.definition]);
   const { debut, fin } = useFenetre(corps, p.listes.length, HAUTEUR_LIGNE_LARGE);
   const largeurTotale = colonnes.length + 2;
+  const largeurs = colonnes.map((c, i) => largeurColonne(c, i === 0));
+  const minimum = LARGEUR_CHOIX + LARGEUR_ACTIONS + largeurs.reduce((a, b) => a + b, 0);
   return (
     <div className="korvel-table-defile">
-      <table className="korvel-table korvel-table-large" aria-rowcount={p.listes.length + 1}>
+      {/* Fixed column widths: rows drawn while scrolling never move the columns, and the
+          browser lays out a row without looking at the others. */}
+      <table className="korvel-table korvel-table-large" aria-rowcount={p.listes.length + 1} style={{ minWidth: minimum }}>
+        <colgroup>
+          <col style={{ width: LARGEUR_CHOIX }} />
+          {colonnes.map((c, i) => (
+            <col key={c.cle} style={{ width: largeurs[i] }} />
+          ))}
+          <col style={{ width: LARGEUR_ACTIONS }} />
+        </colgroup>
         <thead>
           <tr aria-rowindex={1}>
             <th className="korvel-col-choix">
