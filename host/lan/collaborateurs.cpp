@@ -320,16 +320,28 @@ ReponseApi deconnecter(EtatPartage& etat, const std::string& jeton) {
 ReponseApi lire_snapshot(EtatPartage& etat, const std::string& jeton, std::int64_t maintenant) {
   auto verification = verifier_session(etat, jeton, maintenant);
   if (verification.session == nullptr) return verification.refus;
-  json tables = json::object();
-  for (const auto& [nom, enregistrements] : etat.tables) tables[nom] = enregistrements;
-  return {200,
-          {{"ok", true},
-           {"revision", etat.revision},
-           {"structure", etat.structure},
-           {"compte", vue_publique(verification.compte)},
-           {"tables", std::move(tables)},
-           {"tombstones", etat.tombstones}},
-          false};
+  // The tables are written straight from the state rather than copied first: with tens of
+  // thousands of records the copy would cost as much as the writing.
+  const json entete = {{"ok", true},
+                       {"revision", etat.revision},
+                       {"structure", etat.structure},
+                       {"compte", vue_publique(verification.compte)},
+                       {"tombstones", etat.tombstones}};
+  std::string texte = entete.dump(-1, ' ', false, json::error_handler_t::replace);
+  texte.pop_back();  // the closing brace, put back after the tables
+  texte += R"(,"tables":{)";
+  bool premiere = true;
+  for (const auto& [nom, enregistrements] : etat.tables) {
+    if (!premiere) texte += ',';
+    premiere = false;
+    texte += json(nom).dump(-1, ' ', false, json::error_handler_t::replace);
+    texte += ':';
+    texte += enregistrements.dump(-1, ' ', false, json::error_handler_t::replace);
+  }
+  texte += "}}";
+  ReponseApi reponse;
+  reponse.texte = std::move(texte);
+  return reponse;
 }
 
 ReponseApi muter(EtatPartage& etat, const std::string& jeton, const json& corps, std::int64_t maintenant) {

@@ -4,7 +4,9 @@
 // Every operation runs with the shared state locked and takes the time as an argument.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -13,9 +15,15 @@
 namespace korvel::lan {
 
 struct ReponseApi {
+  ReponseApi() = default;
+  ReponseApi(int code_http, nlohmann::json contenu, bool a_sauvegarder)
+      : code(code_http), corps(std::move(contenu)), sauvegarder(a_sauvegarder) {}
+
   int code = 200;
   nlohmann::json corps;
   bool sauvegarder = false;  // the state file must be written after this answer
+  // Already serialised body, for answers too large to copy before writing them out.
+  std::optional<std::string> texte;
 };
 
 /** Active: not revoked, not past its 24 hours, used within the last 5 minutes. */

@@ -37,6 +37,9 @@ inline constexpr auto PAUSE_ERREUR_ACCEPTATION = 60ms;
 inline constexpr std::size_t FILS_TRAITEMENT = 4;
 // Descriptors kept free for the state file, the asset fallback and the rest of the process.
 inline constexpr std::size_t DESCRIPTEURS_RESERVES = 64;
+// Bytes held for all connections together (requests being read or handled, answers being
+// written); past it the connection that would add more is closed, so memory stays bounded.
+inline constexpr std::size_t MEMOIRE_TAMPONS_MAX = 256 * 1024 * 1024;
 // Upper bound on open connections whatever the descriptor limit, to keep memory bounded.
 inline constexpr std::size_t CONNEXIONS_MAX = 16384;
 

@@ -49,6 +49,8 @@ class AnalyseurRequete {
   void clore_corps();
 
   [[nodiscard]] Etat etat() const { return etat_; }
+  /** Bytes held so far (head being read, then body). */
+  [[nodiscard]] std::size_t taille_retenue() const { return tampon_.size() + requete_.corps.size(); }
   [[nodiscard]] RequeteHttp& requete() { return requete_; }
 
  private:

@@ -279,6 +279,13 @@ ReponseHttp RuntimeLan::traiter_api(const std::function<ReponseApi(EtatPartage&,
     if (reponse.sauvegarder) sauvegarde = preparer_sauvegarde();
   }
   ecrire_sauvegarde(sauvegarde);
+  if (reponse.texte) {
+    ReponseHttp http;
+    http.code = reponse.code;
+    http.type = TYPE_JSON;
+    http.corps = std::move(*reponse.texte);
+    return http;
+  }
   return reponse_json(reponse.code, reponse.corps);
 }
 

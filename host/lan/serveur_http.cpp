@@ -32,6 +32,7 @@ struct Connexion {
   Horloge::time_point derniere_activite;
   std::string sortie;
   std::size_t ecrits = 0;
+  std::size_t retenus = 0;  // bytes of this connection counted in the memory budget
 };
 
 constexpr std::uint64_t ID_ECOUTE = 0;
@@ -145,7 +146,15 @@ void ServeurHttp::boucle() {
   std::array<epoll_event, 256> evenements{};
   std::array<char, TAILLE_BLOC_LECTURE> tampon{};
 
+  std::size_t octets_retenus = 0;
+  const auto retenir = [&](Connexion& connexion, std::size_t taille) {
+    octets_retenus = octets_retenus - connexion.retenus + taille;
+    connexion.retenus = taille;
+    return octets_retenus <= MEMOIRE_TAMPONS_MAX;
+  };
+
   const auto fermer = [&](std::uint64_t id) {
+    if (const auto position = connexions.find(id); position != connexions.end()) retenir(position->second, 0);
     connexions.erase(id);  // closing the descriptor also takes it out of epoll
     nombre_connexions_ = connexions.size();
   };
@@ -195,7 +204,7 @@ void ServeurHttp::boucle() {
       const auto maintenant = Horloge::now();
       connexion.derniere_activite = maintenant;
       const auto etat = connexion.analyseur.ajouter(std::string_view(tampon.data(), static_cast<std::size_t>(n)));
-      if (etat == AnalyseurRequete::Etat::Rejetee) {
+      if (etat == AnalyseurRequete::Etat::Rejetee || !retenir(connexion, connexion.analyseur.taille_retenue())) {
         fermer(id);
         return;
       }
@@ -316,7 +325,7 @@ void ServeurHttp::boucle() {
           const auto position = connexions.find(pret.id);
           if (position == connexions.end()) continue;
           auto& connexion = position->second;
-          if (pret.octets.empty()) {
+          if (pret.octets.empty() || !retenir(connexion, pret.octets.size())) {
             fermer(pret.id);
             continue;
           }

@@ -196,9 +196,14 @@ TEST(Collaborateurs, VerificationDeSession) {
   // Exactly 5 minutes idle still passes and renews the activity.
   auto r = lire_snapshot(etat, jeton, T0 + INACTIVITE_SESSION_MS);
   ASSERT_EQ(r.code, 200);
-  EXPECT_EQ(r.corps["compte"]["pin_hash_hex"], "");
-  EXPECT_EQ(r.corps["compte"]["identifiant"], "gest");
-  EXPECT_EQ(r.corps["tables"]["biens"].size(), 1U);
+  ASSERT_TRUE(r.texte.has_value());
+  const auto lu = json::parse(*r.texte);
+  EXPECT_EQ(lu["ok"], true);
+  EXPECT_EQ(lu["compte"]["pin_hash_hex"], "");
+  EXPECT_EQ(lu["compte"]["identifiant"], "gest");
+  EXPECT_EQ(lu["tables"]["biens"].size(), 1U);
+  EXPECT_EQ(lu["revision"], etat.revision);
+  EXPECT_TRUE(lu.contains("structure") && lu.contains("tombstones"));
   r = lire_snapshot(etat, jeton, T0 + 2 * INACTIVITE_SESSION_MS + 1);
   EXPECT_EQ(r.code, 401);
   EXPECT_EQ(r.corps["erreur"], "Session expirée après 5 minutes d'inactivité.");
