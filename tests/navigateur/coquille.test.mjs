@@ -424,6 +424,25 @@ describe('navigation', () => {
     await contexte.close();
   });
 
+  it('fonctionne sans stockage local accessible (navigation privée, quota)', async () => {
+    const { page, contexte, suivi } = await nouvellePage(TAILLES.telephone, (p) =>
+      p.addInitScript(() => {
+        Object.defineProperty(window, 'localStorage', {
+          get() {
+            throw new DOMException('Accès refusé', 'SecurityError');
+          },
+        });
+      }),
+    );
+    await creerProprietaire(page);
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.theme), 'clair');
+    await page.getByRole('button', { name: 'Menu principal' }).click();
+    await page.getByRole('navigation', { name: 'Menu principal' }).getByText('Mode sombre').click();
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.theme), 'sombre');
+    assert.deepEqual(suivi.erreurs, []);
+    await contexte.close();
+  });
+
   it('en mode téléphone, une densité 44/8 non personnalisée revient en 40/2 ; des préférences abîmées ne cassent rien', async () => {
     const { page, contexte } = await nouvellePage(TAILLES.telephone, (p) =>
       p.addInitScript(() => {
