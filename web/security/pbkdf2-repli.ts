@@ -1,7 +1,7 @@
 // PBKDF2-HMAC-SHA-256 in plain JavaScript, for pages without `crypto.subtle` (a phone on the LAN
 // share over http). Each iteration is two SHA-256 compressions over fixed blocks starting from
 // the precomputed inner and outer HMAC states, on 32-bit words without any allocation, which
-// is about twice as fast as a general HMAC. The work is cut into slices of at most ~30 ms that
+// is about twice as fast as a general HMAC. The work is cut into slices of about 20 ms that
 // yield to the page through a message channel, so the interface keeps painting.
 import { hmac } from '@noble/hashes/hmac.js';
 import { sha256 } from '@noble/hashes/sha2.js';
@@ -40,7 +40,7 @@ function ceder(): Promise<void> {
   });
 }
 
-const TRANCHE_MS = 30;
+const TRANCHE_MS = 20;
 
 /** PBKDF2-HMAC-SHA-256 with a 32-byte output, yielding to the page between slices. */
 export async function pbkdf2Sha256Repli(motDePasse: Uint8Array, sel: Uint8Array, iterations: number): Promise<Uint8Array> {
