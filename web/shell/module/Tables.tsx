@@ -103,16 +103,16 @@ const LigneLarge = memo(function LigneLarge(p: {
 
 /** Width of a wide-table column, in pixels, by the kind of value it shows. */
 function largeurColonne(c: DefinitionChamp, premiere: boolean): number {
-  if (premiere) return 200;
-  if (estChampMontant(c)) return 140;
-  if (c.type === 'date') return 110;
+  if (premiere) return 172;
+  if (estChampMontant(c)) return 130;
+  if (c.type === 'date') return 100;
   if (c.type === 'entier' || c.type === 'calcule') return 100;
-  if (c.type === 'statut') return 170;
-  return 190;
+  if (c.type === 'statut') return 150;
+  return 150;
 }
 
 const LARGEUR_CHOIX = 40;
-const LARGEUR_ACTIONS = 124;
+const LARGEUR_ACTIONS = 118;
 
 /** Desktop and tablet list: the first six columns and the actions column kept at the right edge. */
 export function TableLarge(p: ProprietesTable) {
@@ -205,7 +205,7 @@ const LigneTelephone = memo(function LigneTelephone(p: {
 
 /** Room a phone column needs for its kind of content. */
 function poidsColonneTelephone(c: DefinitionChamp): number {
-  if (estColonneArgent(c)) return 34;
+  if (estColonneArgent(c)) return 36;
   if (c.type === 'date') return 26;
   if (c.type === 'entier') return 18;
   if (c.type === 'statut') return 30;
@@ -224,17 +224,17 @@ export function TableTelephone(p: ProprietesTable) {
     [p.listes, colonnes],
   );
   const largeurTotale = colonnes.length + 2;
-  const parts = colonnes.map((c, i) => poidsColonneTelephone(c) + (i === 0 ? 4 : 0));
+  const parts = colonnes.map((c, i) => poidsColonneTelephone(c) + (i === 0 ? 6 : 0));
   const somme = parts.reduce((a, b) => a + b, 0) || 1;
   return (
     <table className="korvel-table korvel-table-telephone" aria-rowcount={p.listes.length + 1}>
       {/* Fixed widths: drawing other rows while scrolling must not move the columns. */}
       <colgroup>
-        <col style={{ width: 28 }} />
+        <col style={{ width: 24 }} />
         {colonnes.map((c, i) => (
-          <col key={c.cle} style={{ width: `${((parts[i]! * 84) / somme).toFixed(2)}%` }} />
+          <col key={c.cle} style={{ width: `${((parts[i]! * 86) / somme).toFixed(2)}%` }} />
         ))}
-        <col style={{ width: 32 }} />
+        <col style={{ width: 30 }} />
       </colgroup>
       <thead>
         <tr aria-rowindex={1}>
