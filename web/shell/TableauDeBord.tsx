@@ -13,6 +13,8 @@ export function TableauDeBord({ contexte: c }: { contexte: ContexteEcran }) {
   const [occupe, setOccupe] = useState(false);
   const [message, setMessage] = useState('');
   const total = totalComptes(c.comptages);
+  // Until the first count arrives the total is unknown, not zero.
+  const comptesConnus = Object.keys(c.comptages).length > 0;
   const pays = paysParCode(c.structure.paysCode);
   const session = `${c.compte.nom_complet} (${libelleRole(c.compte.role)})`;
 
@@ -38,7 +40,7 @@ export function TableauDeBord({ contexte: c }: { contexte: ContexteEcran }) {
         <span className="korvel-puce">{session}</span>
       </p>
       <div className="korvel-actions">
-        {total === 0 && !c.secondaire && c.permissions.peutEcrire && (
+        {comptesConnus && total === 0 && !c.secondaire && c.permissions.peutEcrire && (
           <button type="button" className="korvel-bouton korvel-bouton-primaire" disabled={occupe} aria-busy={occupe} onClick={() => void charger()}>
             <Icone nom="ajouter" />
             Charger des exemples (5 modules)
