@@ -316,6 +316,9 @@ describe('paramètres et journal', () => {
     assert.equal(await page.getByLabel('Apposer mon cachet').isChecked(), false);
     await page.locator('input[type=file]').first().setInputFiles({ name: 'logo.png', mimeType: 'image/png', buffer: Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64') });
     await page.getByText('Visuel importé et activé pour vos documents A4.').waitFor();
+    await page.locator('input[type=file]').nth(2).setInputFiles({ name: 'cachet.txt', mimeType: 'text/plain', buffer: Buffer.from('pas une image') });
+    await page.getByText('Impossible de charger ce fichier image.').waitFor();
+    assert.equal(await page.getByLabel('Apposer mon cachet').isChecked(), false);
     assert.equal(await page.getByLabel('Afficher mon logo sur les PDF').isChecked(), true);
     await page.reload();
     await page.getByRole('heading', { name: 'Tableau de bord — Agence du Fleuve' }).waitFor();

@@ -13,6 +13,8 @@ export const MESSAGE_VISUEL_IMPORTE = 'Visuel importé et activé pour vos docum
 export const MESSAGE_IMAGE_ILLISIBLE = 'Impossible de charger ce fichier image.';
 export const MESSAGE_MANUSCRIT = 'Retour au manuscrit activé : vos documents laissent un espace libre pour signature manuelle.';
 
+const TYPES_IMAGES = ['image/png', 'image/jpeg', 'image/webp'];
+
 type Visuel = { champ: 'logoDataUrl' | 'signatureDataUrl' | 'cachetDataUrl'; drapeau: 'afficherLogo' | 'apposerSignature' | 'apposerCachet'; bouton: string; case: string; largeurMax: number };
 
 const VISUELS: readonly Visuel[] = [
@@ -73,6 +75,8 @@ export function EcranParametres(p: ProprietesParametres) {
     if (!fichier) return;
     let donnees: string;
     try {
+      // The file choice is only filtered, not enforced: anything else is not an image to print.
+      if (!TYPES_IMAGES.includes(fichier.type)) throw new Error(fichier.type);
       donnees = await lireCommeDataUrl(fichier);
     } catch {
       setMessage(MESSAGE_IMAGE_ILLISIBLE);
@@ -167,7 +171,7 @@ export function EcranParametres(p: ProprietesParametres) {
                   fichiers.current[v.champ] = el;
                 }}
                 type="file"
-                accept="image/png,image/jpeg,image/webp"
+                accept={TYPES_IMAGES.join(',')}
                 hidden
                 onChange={(e) => void importer(v, e)}
               />
