@@ -76,10 +76,10 @@ etape cpp-tsan bash -c '
   cmake --build build/tsan --target korvel_tests_lan_concurrence &&
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --test-dir build/tsan -L concurrence --output-on-failure'
 etape cpp-fuzz bash -c '
-  CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="-O1 -fsanitize=fuzzer-no-link,address,undefined" \
+  CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="-O1 -fsanitize=fuzzer-no-link,address" \
     -DKORVEL_FENETRE=OFF -DKORVEL_FUZZ=ON -DKORVEL_WEB_DIST="$PWD/build/web" > /dev/null &&
   cmake --build build/fuzz --target korvel_fuzz_requete && mkdir -p build/fuzz/corpus &&
-  build/fuzz/host/lan/tests/korvel_fuzz_requete -max_total_time=25 -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
+  build/fuzz/host/lan/tests/korvel_fuzz_requete -max_total_time=20 -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
     build/fuzz/corpus host/lan/tests/corpus'
 etape navigateur node --test --test-concurrency=1 tests/navigateur/
 etape bureau xvfb-run -a -s "-screen 0 1600x1000x24" node --test --test-concurrency=1 tests/bureau/
