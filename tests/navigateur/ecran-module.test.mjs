@@ -89,6 +89,13 @@ describe("écran d'un module", () => {
       await bouton.click();
       assert.equal(await calendrier.count(), 0);
     }
+    // A valid date before the year list still shows its own year.
+    await date.fill('15/06/1905');
+    await bouton.click();
+    assert.equal(await annee.inputValue(), '1905');
+    await calendrier.getByRole('button', { name: '-10a', exact: true }).click();
+    assert.equal(await annee.inputValue(), '1920');
+    await bouton.click();
     // February 2026 starts on a Sunday: six empty cells, then 28 days; the day of the value is marked.
     await date.fill('14/02/2026');
     await bouton.click();

@@ -98,7 +98,6 @@ function Ecran(p: ProprietesEcranModule) {
     } catch {
       setLecture((l) => l ?? preparerLecture(definition, [], p.formation));
     }
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [definition, p.formation, tableSecondaire, Boolean(p.secondaire)]);
 
   useEffect(() => {

@@ -217,12 +217,10 @@ export function TableTelephone(p: ProprietesTable) {
   const corps = useRef<HTMLTableSectionElement>(null);
   const colonnes = useMemo(() => colonnesTelephone(p.definition), [p.definition]);
   const { debut, fin } = useFenetre(corps, p.listes.length, HAUTEUR_LIGNE_TELEPHONE);
-  const argent = colonnes.filter((c) => estColonneArgent(c));
-  const totaux = useMemo(
-    () => (argent.length > 0 ? new Map(argent.map((c) => [c.cle, totalColonne(p.listes, c.cle)])) : null),
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-    [p.listes, colonnes],
-  );
+  const totaux = useMemo(() => {
+    const argent = colonnes.filter((c) => estColonneArgent(c));
+    return argent.length > 0 ? new Map(argent.map((c) => [c.cle, totalColonne(p.listes, c.cle)])) : null;
+  }, [p.listes, colonnes]);
   const largeurTotale = colonnes.length + 2;
   const parts = colonnes.map((c, i) => poidsColonneTelephone(c) + (i === 0 ? 6 : 0));
   const somme = parts.reduce((a, b) => a + b, 0) || 1;
