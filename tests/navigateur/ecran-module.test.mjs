@@ -342,6 +342,13 @@ describe("écran d'un module", () => {
     assert.ok((await lignes()) < 60);
     await page.getByRole('checkbox', { name: 'Tout sélectionner' }).uncheck();
     assert.equal(await page.getByRole('button', { name: /^Supprimer/ }).count(), 0);
+    // The keyboard walks past the rows drawn at first: each row has its check box, "Ouvrir" and "Modifier".
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.getByRole('checkbox', { name: 'Sélectionner DOS-2026-00000' }).focus();
+    for (let i = 0; i < 3 * 80; i++) await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.closest('tr')?.getAttribute('aria-rowindex')), '82');
+    await page.keyboard.press('Space');
+    await page.getByRole('button', { name: 'Supprimer (1)' }).waitFor();
     assert.deepEqual(erreurs, []);
   });
 
