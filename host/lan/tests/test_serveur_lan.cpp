@@ -211,6 +211,18 @@ TEST_F(ServeurLan, RedemarrageRestaureLesSessions) {
   EXPECT_EQ(rejeu.json()["idempotent"], true);
 }
 
+// Within one process, memory is newer than the file (activity is not written at each check):
+// a later start must not drop a session that is still in use.
+TEST_F(ServeurLan, UnSecondDemarrageGardeLesSessionsEnMemoire) {
+  const auto jeton = connexion();  // saved with its login time
+  maintenant_ += 240000;
+  ASSERT_EQ(test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + jeton + "\r\n").code, 200);
+  runtime_->arreter();
+  maintenant_ += 120000;  // 6 minutes after the login, 2 after the last use
+  ASSERT_TRUE(runtime_->demarrer(port_, snapshot_base().dump(), &actifs::magasin_integre()).ok());
+  EXPECT_EQ(test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + jeton + "\r\n").code, 200);
+}
+
 TEST_F(ServeurLan, ArretRedemarrageEtDoubleDemarrage) {
   const auto jeton = connexion();
   const auto encore = runtime_->demarrer(0, snapshot_base().dump(), &actifs::magasin_integre());
