@@ -2,15 +2,17 @@
 // initialisation, the shell unlocked by a valid session marker, or the lock screen.
 import { useEffect, useState } from 'react';
 import { ouvrirBase } from './core/base';
-import { messageErreur } from './core/natif';
+import { estDansHote, messageErreur } from './core/natif';
 import { lireStructure, type Structure } from './exchange/parametres';
 import { lireComptes } from './security/comptes';
 import { EcranInitialisation } from './security/EcranInitialisation';
 import { lireMarqueurSession } from './security/session';
 import { stockageLocal } from './security/stockage-web';
 import { decisionDemarrage } from './security/verrou';
+import { detecterSecondaire, environnementPage } from './shell/appareil-secondaire';
 import { NOM_APPLICATION } from './shell/application-nom';
 import { Coquille, type EtatInitial } from './shell/Coquille';
+import { EcranSecondaireAVenir } from './shell/EcranAVenir';
 import { EnTete } from './shell/EnTete';
 import { lireDensite, poserVariablesDensite } from './shell/densite';
 import { ecrireTheme, lireTheme, poserTheme } from './shell/theme';
@@ -20,9 +22,13 @@ type Phase =
   | { type: 'chargement' }
   | { type: 'erreur'; message: string }
   | { type: 'initialisation' }
+  | { type: 'secondaire'; structure: string | undefined }
   | { type: 'coquille'; initial: EtatInitial };
 
 async function demarrer(): Promise<Phase> {
+  // A collaborator's browser on the LAN share is told apart before any database is opened.
+  const secondaire = await detecterSecondaire(environnementPage(estDansHote()));
+  if (secondaire.secondaire) return { type: 'secondaire', structure: secondaire.info?.structure_nom };
   await ouvrirBase();
   const [structure, comptes] = await Promise.all([lireStructure(), lireComptes()]);
   const decision = decisionDemarrage(comptes, lireMarqueurSession());
@@ -77,6 +83,7 @@ export function Application() {
           {phase.message}
         </p>
       )}
+      {phase.type === 'secondaire' && <EcranSecondaireAVenir structure={phase.structure} />}
       {phase.type === 'initialisation' && (
         <EcranInitialisation
           onCree={(compte, structure: Structure) =>

@@ -143,6 +143,21 @@ describe('premier démarrage', () => {
     await contexte.close();
   });
 
+  it("un lien d'invitation servi par un appareil maître mène à l'écran collaborateur, pas à l'initialisation", async () => {
+    const contexte = await navigateur.newContext({ viewport: TAILLES.telephone });
+    const page = await contexte.newPage();
+    await page.route('**/api/wifi/info', (route) =>
+      route.fulfill({ contentType: 'application/json', body: JSON.stringify({ mode_principal: true, app_nom: 'KORVEL', structure_nom: 'Agence Lagune', revision: 2 }) }),
+    );
+    await page.goto(`${serveur.adresse}rejoindre-equipe?invite=123456`);
+    await page.getByRole('heading', { name: "Rejoindre l'équipe" }).waitFor();
+    await page.getByText('KORVEL Agence Immobilière Pro · Agence Lagune').waitFor();
+    assert.equal(await page.getByText("Initialisation de l'appareil maître").count(), 0);
+    // Nothing was created in this browser.
+    assert.deepEqual(await page.evaluate(async () => (await indexedDB.databases()).map((d) => d.name)), []);
+    await contexte.close();
+  });
+
   it("garde le brouillon à l'étape 2 au rechargement, mais pas le PIN", async () => {
     const { page, contexte } = await nouvellePage(TAILLES.telephone);
     await page.getByLabel('Code PIN personnel (6 chiffres) *').fill('135790');
