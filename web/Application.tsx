@@ -51,10 +51,11 @@ export function Application() {
   const [theme, setTheme] = useState(() => lireTheme(stockageLocal(), null));
 
   useEffect(() => poserTheme(theme, document.documentElement), [theme]);
+  const avantCoquille = phase.type !== 'coquille';
   useEffect(() => {
-    // Before any account is known, the device's own density is in force.
-    poserVariablesDensite(lireDensite(stockageLocal(), telephone, null), document.documentElement);
-  }, [telephone]);
+    // Before any account is known, the device's own density is in force; the shell takes over.
+    if (avantCoquille) poserVariablesDensite(lireDensite(stockageLocal(), telephone, null), document.documentElement);
+  }, [telephone, avantCoquille]);
 
   useEffect(() => {
     let actif = true;

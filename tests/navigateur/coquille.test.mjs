@@ -490,6 +490,12 @@ describe('navigation', () => {
     const compte = Object.keys(stocke).find((c) => /^korvel-form-affichage-[0-9a-f-]{36}$/.test(c));
     assert.deepEqual(JSON.parse(stocke[compte]), { hauteurChampPx: 52, espacementLibellePx: 8, personnaliseParUtilisateur: false, versionSchema: 2 });
     assert.equal(await page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--korvel-field-height').trim()), '52px');
+    // Switching phone mode reads the density of the new mode, and back.
+    const hauteur = (px) => page.waitForFunction((v) => getComputedStyle(document.documentElement).getPropertyValue('--korvel-field-height').trim() === v, px);
+    await page.setViewportSize(TAILLES.telephone);
+    await hauteur('40px');
+    await page.setViewportSize(TAILLES.bureau);
+    await hauteur('52px');
     await page.getByRole('button', { name: 'Rétablir les valeurs par défaut' }).click();
     await page.getByText('Hauteur (44 px)').waitFor();
     await contexte.close();
