@@ -1,0 +1,284 @@
+// The PDF of a document request: its description for pdfmake (pure), and its rendering with the
+// generator and the Roboto fonts, both loaded on the first document only.
+import { enregistrerFichier, type ResultatFichier } from '../core/enregistrement';
+import type { DefinitionModule } from '../core/definition';
+import { formatA4, geometrie, MESURES_DENSITE, orientationDe, paddingHorizontalPt, type Densite, type Orientation } from './geometrie';
+import type { Alignement } from './mise-en-page';
+import { nomFichierVierge, requeteFicheVierge, type RequeteDocument, type StructureDocument } from './requete';
+
+const BLEU = '#1D3F91';
+const OR = '#E8A808';
+const ENCRE = '#111318';
+const GRIS_PIED = '#5A6070';
+const BORD_FORT = '#64748B';
+const BORD = '#94A3B8';
+const SOULIGNE = '#F8FAFC';
+const FOND_TOTAUX = '#E4E7EC';
+
+type Noeud = Record<string, unknown>;
+
+/** Names of the images a document really draws: the flag set and an image present. */
+export function imagesAppliquees(s: StructureDocument): { logo?: string; signature?: string; cachet?: string } {
+  const r: { logo?: string; signature?: string; cachet?: string } = {};
+  if (s.afficherLogo && s.logoDataUrl) r.logo = s.logoDataUrl;
+  if (s.apposerSignature && s.signatureDataUrl) r.signature = s.signatureDataUrl;
+  if (s.apposerCachet && s.cachetDataUrl) r.cachet = s.cachetDataUrl;
+  return r;
+}
+
+export function taillePoliceTableau(orientation: Orientation, nombreEntetes: number): number {
+  const n = Math.max(1, nombreEntetes);
+  if (orientation === 'landscape') return n >= 8 ? 8 : 8.5;
+  return n >= 6 ? 8.2 : 9;
+}
+
+/** Cells of the generator have no vertical alignment: the triple becomes extra margins. */
+export function margesVerticales(a: Alignement | undefined): [number, number] | null {
+  if (!a) return null;
+  const u = a.pad ? MESURES_DENSITE[a.pad].unite : 2.5;
+  if (a.v === 'top') return [0, 2 * u];
+  if (a.v === 'bottom') return [2 * u, 0];
+  return a.pad === 'confort' ? [u, u] : null;
+}
+
+function avecMarges(cellule: Noeud, a: Alignement | undefined): Noeud {
+  const m = margesVerticales(a);
+  return m ? { ...cellule, margin: [0, m[0], 0, m[1]] } : cellule;
+}
+
+export function villeOuBlanc(ville: string | undefined): string {
+  return ville && ville.trim() !== '' ? ville : '________';
+}
+
+export function fonctionSignataire(fonction: string | undefined): string {
+  return fonction && fonction.trim() !== '' ? fonction : 'Le Responsable';
+}
+
+export function nomSignataire(s: StructureDocument): string {
+  return [s.signataireTitre, s.signataireNom].filter((p) => p && p.trim() !== '').join(' ');
+}
+
+function blocSignature(r: RequeteDocument): Noeud {
+  const s = r.structure;
+  const images = imagesAppliquees(s);
+  const pile: Noeud[] = [
+    { text: `Fait à ${villeOuBlanc(s.villeSignature)}, le ${r.dateDocument}`, fontSize: 8.5, color: '#475569', margin: [0, 0, 0, 5] },
+    { text: fonctionSignataire(s.signataireFonction), fontSize: 10, bold: true, margin: [0, 0, 0, 8] },
+  ];
+  if (images.signature || images.cachet) {
+    const rangee: Noeud[] = [{ width: '*', text: '' }];
+    if (images.signature) rangee.push({ width: 'auto', image: images.signature, fit: [105, 64], alignment: 'center' });
+    if (images.cachet) rangee.push({ width: 'auto', image: images.cachet, fit: [72, 72], alignment: 'center' });
+    rangee.push({ width: '*', text: '' });
+    pile.push({ columns: rangee, columnGap: 8, margin: [0, 2, 0, 6] });
+    pile.push({ text: 'Signature importée', fontSize: 7, italics: true, color: '#64748B', margin: [0, 0, 0, 4] });
+  } else {
+    pile.push({ text: 'Signature et cachet', fontSize: 8, color: GRIS_PIED, margin: [0, 18, 0, 32] });
+  }
+  const nom = nomSignataire(s);
+  if (nom !== '') pile.push({ text: nom, fontSize: 10, bold: true, color: BLEU });
+  return {
+    unbreakable: true,
+    stack: [{ columns: [{ width: '*', text: '' }, { width: 240, alignment: 'center', margin: [0, 22, 0, 0], stack: pile }] }],
+  };
+}
+
+function tableau(r: RequeteDocument, orientation: Orientation): Noeud {
+  const n = r.entetes.length;
+  const F = taillePoliceTableau(orientation, n);
+  const densite: Densite = r.densiteTableau ?? 'normal';
+  const padH = paddingHorizontalPt(densite, orientation);
+  const padV = MESURES_DENSITE[densite].paddingVPt;
+  // Equal shares as '*': the generator then counts the cell padding inside the page width.
+  const largeurs = r.largeursColonnes && r.largeursColonnes.length === n ? r.largeursColonnes : r.entetes.map(() => '*');
+  const entete = r.entetes.map((t, i) => {
+    const a = r.alignementsEntetes?.[i];
+    return avecMarges(
+      { text: t, bold: true, fontSize: F, color: '#FFFFFF', fillColor: BLEU, alignment: a?.h ?? r.alignements?.[i] ?? 'left' },
+      a,
+    );
+  });
+  const corps = r.lignes.map((ligne, k) =>
+    r.entetes.map((_, i) => {
+      const a = r.alignementsCellules?.[k]?.[i];
+      const cellule: Noeud = { text: ligne[i] ?? '', fontSize: F, alignment: a?.h ?? r.alignements?.[i] ?? 'left' };
+      if (k % 2 === 1) cellule['fillColor'] = SOULIGNE;
+      return avecMarges(cellule, a);
+    }),
+  );
+  const lignes: Noeud[][] = [entete, ...corps];
+  if (r.ligneTotaux && r.ligneTotaux.length > 0) {
+    lignes.push(
+      r.entetes.map((_, i) => ({ text: r.ligneTotaux?.[i] ?? '', bold: true, fontSize: F, fillColor: FOND_TOTAUX, alignment: r.alignements?.[i] ?? 'left' })),
+    );
+  }
+  type NoeudTable = { table: { body: unknown[]; widths: unknown[] } };
+  return {
+    table: { headerRows: 1, dontBreakRows: true, widths: largeurs, body: lignes },
+    layout: {
+      hLineWidth: (i: number, noeud: NoeudTable) => (i === 0 || i === 1 || i === noeud.table.body.length ? 0.9 : 0.65),
+      vLineWidth: (i: number, noeud: NoeudTable) => (i === 0 || i === noeud.table.widths.length ? 0.9 : 0.65),
+      hLineColor: (i: number, noeud: NoeudTable) => (i === 0 || i === noeud.table.body.length ? BORD_FORT : BORD),
+      vLineColor: (i: number, noeud: NoeudTable) => (i === 0 || i === noeud.table.widths.length ? BORD_FORT : BORD),
+      paddingLeft: () => padH,
+      paddingRight: () => padH,
+      paddingTop: () => padV,
+      paddingBottom: () => padV,
+    },
+  };
+}
+
+/** The pdfmake description of a request: band, header, double rule, title, table, signature. */
+export function construireDefinitionPdf(r: RequeteDocument): Noeud {
+  const orientation: Orientation = r.orientation === 'landscape' ? 'landscape' : 'portrait';
+  const g = geometrie(orientation);
+  const W = g.largeurUtilePt;
+  const s = r.structure;
+  const images = imagesAppliquees(s);
+  const bleu = Math.round(0.74 * W);
+  const gauche = [s.nomOrganisme, ...(s.niveaux ?? [])].filter((l) => l && l.trim() !== '');
+  const droite = [s.mentionsDroite, r.reference ? `Réf. : ${r.reference}` : '', `Date : ${r.dateDocument}`].filter((l) => l && l.trim() !== '');
+  const contenu: unknown[] = [
+    {
+      canvas: [
+        { type: 'rect', x: 0, y: 0, w: bleu, h: 5, color: BLEU },
+        { type: 'rect', x: bleu, y: 0, w: W - bleu, h: 5, color: OR },
+      ],
+      margin: [0, 0, 0, 10],
+    },
+    {
+      columnGap: 10,
+      margin: [0, 0, 0, 10],
+      columns: [
+        { width: '*', alignment: 'left', fontSize: 9.5, bold: true, color: BLEU, text: gauche.join('\n') },
+        images.logo ? { width: 108, alignment: 'center', image: images.logo, fit: [96, 54] } : { width: 108, text: '' },
+        { width: '*', alignment: 'right', fontSize: 8.5, color: '#334155', text: droite.join('\n') },
+      ],
+    },
+    {
+      canvas: [
+        { type: 'line', x1: 0, y1: 0, x2: W, y2: 0, lineWidth: 1.5, lineColor: BLEU },
+        { type: 'line', x1: 0, y1: 3, x2: W, y2: 3, lineWidth: 0.8, lineColor: OR },
+      ],
+      margin: [0, 0, 0, 14],
+    },
+    { text: r.titre.toLocaleUpperCase('fr-FR'), style: 'titre', alignment: 'center', margin: [0, 0, 0, 12] },
+  ];
+  // The generator cannot draw a table without columns; such a document keeps everything else.
+  if (r.entetes.length > 0) contenu.push(tableau(r, orientation));
+  if (r.signable) contenu.push(blocSignature(r));
+  return {
+    pageSize: 'A4',
+    pageOrientation: orientation,
+    pageMargins: [28, 28, 28, 42],
+    info: { title: r.titre },
+    defaultStyle: { font: 'Roboto', fontSize: g.taillePolicePt, color: ENCRE },
+    styles: { titre: { fontSize: 13.5, bold: true, color: ENCRE } },
+    footer: (page: number, pages: number) => ({
+      margin: [28, 8, 28, 16],
+      columns: [
+        { text: '', fontSize: 7.5, color: GRIS_PIED },
+        { text: `${formatA4(orientation)} · Page ${page} sur ${pages}`, alignment: 'right', fontSize: 7.5, color: GRIS_PIED },
+      ],
+    }),
+    content: contenu,
+  };
+}
+
+interface Generateur {
+  createPdf(definition: object): { getBase64(): Promise<string> };
+}
+
+let generateur: Promise<Generateur> | null = null;
+
+/** The generator with its fonts, loaded the first time a document is made, then kept. */
+export function chargerGenerateurPdf(): Promise<Generateur> {
+  generateur ??= (async () => {
+    const [module, polices] = await Promise.all([import('pdfmake/build/pdfmake.js'), import('pdfmake/build/vfs_fonts.js')]);
+    const pdfMake = module.default;
+    const vfs = polices.default;
+    pdfMake.addVirtualFileSystem(vfs);
+    // Bold, italics and bold italics fall back to the regular face when the font set lacks them.
+    const face = (nom: string) => (nom in vfs ? nom : 'Roboto-Regular.ttf');
+    pdfMake.setFonts({
+      Roboto: {
+        normal: 'Roboto-Regular.ttf',
+        bold: face('Roboto-Medium.ttf'),
+        italics: face('Roboto-Italic.ttf'),
+        bolditalics: face('Roboto-MediumItalic.ttf'),
+      },
+    });
+    // Documents never fetch anything: images come as data URLs, fonts from the font set.
+    pdfMake.setUrlAccessPolicy(() => false);
+    pdfMake.localAccessPolicy = (chemin: string) => chemin in vfs;
+    return pdfMake;
+  })();
+  // A failed load is tried again with the next document.
+  generateur.catch(() => (generateur = null));
+  return generateur;
+}
+
+/** What the generator can embed: PNG or JPEG whose bytes begin as such. */
+export function imageUtilisable(dataUrl: string | undefined): boolean {
+  if (!dataUrl) return false;
+  const m = /^data:image\/(png|jpe?g);base64,([A-Za-z0-9+/=\s]{8,})/i.exec(dataUrl);
+  if (!m) return false;
+  try {
+    const debut = atob(m[2]!.replace(/\s/g, '').slice(0, 12));
+    if (m[1]!.toLowerCase() === 'png') return debut.startsWith('\x89PNG');
+    return debut.charCodeAt(0) === 0xff && debut.charCodeAt(1) === 0xd8;
+  } catch {
+    return false;
+  }
+}
+
+/** Another image format (WebP) redrawn as PNG where the page can decode it; else none. */
+async function versPng(dataUrl: string): Promise<string | undefined> {
+  if (typeof document === 'undefined' || typeof createImageBitmap !== 'function') return undefined;
+  try {
+    const image = await createImageBitmap(await (await fetch(dataUrl)).blob());
+    const toile = document.createElement('canvas');
+    toile.width = image.width;
+    toile.height = image.height;
+    toile.getContext('2d')?.drawImage(image, 0, 0);
+    const png = toile.toDataURL('image/png');
+    return imageUtilisable(png) ? png : undefined;
+  } catch {
+    return undefined;
+  }
+}
+
+/** A flagged image the generator cannot read is left out rather than failing the document. */
+async function imagesLisibles(s: StructureDocument): Promise<StructureDocument> {
+  const resultat = { ...s };
+  for (const cle of ['logoDataUrl', 'signatureDataUrl', 'cachetDataUrl'] as const) {
+    const image = s[cle];
+    if (!image || imageUtilisable(image)) continue;
+    const png = await versPng(image);
+    if (png) resultat[cle] = png;
+    else delete resultat[cle];
+  }
+  return resultat;
+}
+
+export async function genererPdfBase64(r: RequeteDocument): Promise<{ ok: true; base64: string }> {
+  const requete = { ...r, structure: await imagesLisibles(r.structure) };
+  const pdfMake = await chargerGenerateurPdf();
+  const base64 = await pdfMake.createPdf(construireDefinitionPdf(requete)).getBase64();
+  return { ok: true, base64 };
+}
+
+export function avecExtensionPdf(nom: string): string {
+  return /\.pdf$/i.test(nom) ? nom : `${nom}.pdf`;
+}
+
+/** Renders and saves; a rendering failure rejects before anything is saved. */
+export async function exporterPdf(r: RequeteDocument, nomFichier: string, ouvrirApres = false): Promise<ResultatFichier> {
+  const { base64 } = await genererPdfBase64(r);
+  return enregistrerFichier(avecExtensionPdf(nomFichier), 'application/pdf', base64, ouvrirApres);
+}
+
+export function exporterFicheVierge(definition: DefinitionModule, structure: StructureDocument, orientation?: Orientation): Promise<ResultatFichier> {
+  const o = orientation ?? orientationDe('vierge');
+  return exporterPdf(requeteFicheVierge(definition, structure, o), nomFichierVierge(definition.id, o), false);
+}
