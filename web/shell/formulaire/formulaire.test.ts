@@ -129,3 +129,19 @@ describe('présentation des champs', () => {
     expect(largeurEstimee('Date dossier *')).toBe(6.96);
   });
 });
+
+describe('calendrier', () => {
+  it('grille, pas de dix ans, mois initial, segments', async () => {
+    const c = await import('./calendrier');
+    const fevrier = c.grilleMois({ annee: 2026, mois: 1 });
+    expect([fevrier.filter((j) => j === null).length, fevrier.length - 6]).toEqual([6, 28]);
+    expect(c.grilleMois({ annee: 2024, mois: 1 }).filter((j) => j !== null).length).toBe(29);
+    expect(c.grilleMois({ annee: 2026, mois: 5 }).slice(0, 1)).toEqual([1]); // 1 June 2026 is a Monday
+    expect([c.reculerDixAns(1925), c.avancerDixAns(2045), c.avancerDixAns(2030)]).toEqual([1920, 2050, 2040]);
+    expect(c.moisInitial('15/06/1905')).toEqual({ annee: 1905, mois: 5 });
+    expect(c.moisInitial('31/02/2026', new Date(2026, 10, 3))).toEqual({ annee: 2026, mois: 10 });
+    expect([0, 2, 3, 5, 6, 10].map(c.segmentSousCurseur)).toEqual([[0, 2], [0, 2], [3, 5], [3, 5], [6, 10], [6, 10]]);
+    expect(c.texteJour(3, { annee: 2026, mois: 1 })).toBe('03/02/2026');
+    expect(c.anneesProposees().length).toBe(131);
+  });
+});

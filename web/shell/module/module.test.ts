@@ -226,3 +226,16 @@ describe('enregistrement et suppression', () => {
     expect(soumis[0]).toEqual({ type: 'delete', table: 'transactions_immo', id: 'a' });
   });
 });
+
+describe('lignes dessinées', () => {
+  it.each<[number, number, number, number, [number, number]]>([
+    [20000, 44, 300, 800, [0, 24]], // list below the top of the screen
+    [20000, 44, -44000, 800, [988, 1031]], // scrolled to row 1000
+    [20000, 44, -880000, 800, [19988, 20000]], // past the end
+    [10, 44, 0, 800, [0, 10]],
+    [0, 44, 0, 800, [0, 0]],
+  ])('%i lignes de %i px, haut %i, écran %i', async (nombre, hauteur, haut, ecran, [debut, fin]) => {
+    const { fenetreVisible } = await import('./virtualisation');
+    expect(fenetreVisible(nombre, hauteur, haut, ecran)).toEqual({ debut, fin });
+  });
+});
