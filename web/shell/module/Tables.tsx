@@ -1,6 +1,6 @@
 // The two list tables of a module screen. Both draw only the rows near the screen; the spacer rows
 // above and below keep the page as tall as the whole list.
-import { memo, useMemo, useRef, type ReactNode } from 'react';
+import { memo, useMemo, useRef } from 'react';
 import type { DefinitionChamp, DefinitionModule, Enregistrement } from '../../core/definition';
 import { estChampMontant, estColonneArgent, referenceAffichee } from '../../core/modele';
 import { formaterMontant } from '../../core/montants';
@@ -76,14 +76,12 @@ const LigneLarge = memo(function LigneLarge(p: {
       </td>
       {colonnes.map((c, i) => {
         const valeur = e[c.cle];
-        let contenu: ReactNode;
-        if (c.type === 'statut') contenu = <Badge statut={valeur} />;
-        else contenu = texteCellule(c, valeur, p.devise);
-        const montant = estChampMontant(c);
+        const statut = c.type === 'statut';
+        const texte = statut ? '' : texteCellule(c, valeur, p.devise);
         return (
-          <td key={c.cle} className={montant ? 'korvel-num' : undefined} title={c.type === 'statut' ? undefined : texteCellule(c, valeur, p.devise)}>
+          <td key={c.cle} className={estChampMontant(c) ? 'korvel-num' : undefined} title={statut ? undefined : texte}>
             {i === 0 && e.est_exemple === true && <span className="korvel-badge korvel-badge-exemple">EXEMPLE</span>}
-            {contenu}
+            {statut ? <Badge statut={valeur} /> : texte}
           </td>
         );
       })}
