@@ -41,6 +41,12 @@ export function margesVerticales(a: Alignement | undefined): [number, number] | 
   return a.pad === 'confort' ? [u, u] : null;
 }
 
+/** Left is the generator's default: only other alignments are written into the cell. */
+function aligner(cellule: Noeud, h: string | undefined): Noeud {
+  if (h && h !== 'left') cellule['alignment'] = h;
+  return cellule;
+}
+
 function avecMarges(cellule: Noeud, a: Alignement | undefined): Noeud {
   const m = margesVerticales(a);
   return m ? { ...cellule, margin: [0, m[0], 0, m[1]] } : cellule;
@@ -94,14 +100,14 @@ function tableau(r: RequeteDocument, orientation: Orientation): Noeud {
   const entete = r.entetes.map((t, i) => {
     const a = r.alignementsEntetes?.[i];
     return avecMarges(
-      { text: t, bold: true, fontSize: F, color: '#FFFFFF', fillColor: BLEU, alignment: a?.h ?? r.alignements?.[i] ?? 'left' },
+      aligner({ text: t, bold: true, color: '#FFFFFF', fillColor: BLEU }, a?.h ?? r.alignements?.[i]),
       a,
     );
   });
   const corps = r.lignes.map((ligne, k) =>
     r.entetes.map((_, i) => {
       const a = r.alignementsCellules?.[k]?.[i];
-      const cellule: Noeud = { text: ligne[i] ?? '', fontSize: F, alignment: a?.h ?? r.alignements?.[i] ?? 'left' };
+      const cellule = aligner({ text: ligne[i] ?? '' }, a?.h ?? r.alignements?.[i]);
       if (k % 2 === 1) cellule['fillColor'] = SOULIGNE;
       return avecMarges(cellule, a);
     }),
@@ -109,11 +115,14 @@ function tableau(r: RequeteDocument, orientation: Orientation): Noeud {
   const lignes: Noeud[][] = [entete, ...corps];
   if (r.ligneTotaux && r.ligneTotaux.length > 0) {
     lignes.push(
-      r.entetes.map((_, i) => ({ text: r.ligneTotaux?.[i] ?? '', bold: true, fontSize: F, fillColor: FOND_TOTAUX, alignment: r.alignements?.[i] ?? 'left' })),
+      r.entetes.map((_, i) => aligner({ text: r.ligneTotaux?.[i] ?? '', bold: true, fillColor: FOND_TOTAUX }, r.alignements?.[i])),
     );
   }
   type NoeudTable = { table: { body: unknown[]; widths: unknown[] } };
   return {
+    // The size is set once on the table: a thousand rows of cells each restating it cost the
+    // generator a style lookup per cell.
+    fontSize: F,
     table: { headerRows: 1, dontBreakRows: true, widths: largeurs, body: lignes },
     layout: {
       hLineWidth: (i: number, noeud: NoeudTable) => (i === 0 || i === 1 || i === noeud.table.body.length ? 0.9 : 0.65),

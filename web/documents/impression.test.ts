@@ -1,0 +1,81 @@
+// @vitest-environment jsdom
+// Printing through a hidden frame, and the fallbacks to the main window.
+import { describe, expect, it } from 'vitest';
+import { structureParDefaut } from '../exchange/parametres';
+import { imprimerDocument, MESSAGE_IMPRESSION_CADRE, MESSAGE_IMPRESSION_FENETRE } from './impression';
+import type { RequeteDocument } from './requete';
+
+const requete: RequeteDocument = {
+  titre: 'État <test>', dateDocument: '01/01/2026', structure: structureParDefaut(), entetes: ['A'], lignes: [['a & b']], signable: true,
+};
+
+function environnement(cadreCasse: 'non' | 'print' | 'document' = 'non') {
+  const differes: { action: () => void; delai: number }[] = [];
+  let fenetreImprimee = 0;
+  let cadreImprime = 0;
+  document.body.replaceChildren();
+  const doc = document;
+  const creer = document.createElement.bind(document);
+  // A frame without a document of its own, as some web views give.
+  const sansDocument = ((nom: string) => {
+    const el = creer(nom);
+    if (nom === 'iframe') {
+      Object.defineProperty(el, 'contentWindow', { get: () => null });
+      Object.defineProperty(el, 'contentDocument', { get: () => null });
+    }
+    return el;
+  }) as typeof document.createElement;
+  const env = cadreCasse === 'document' ? { ...document, createElement: sansDocument, body: document.body } : document;
+  return {
+    doc,
+    differes,
+    compte: () => ({ fenetreImprimee, cadreImprime, cadres: doc.querySelectorAll('iframe').length }),
+    env: {
+      document: env as Document,
+      fenetre: { print: () => void fenetreImprimee++ },
+      differer: (action: () => void, delai: number) => {
+        differes.push({ action, delai });
+      },
+    },
+    imprimerCadre: () => {
+      const cadre = doc.querySelector('iframe')!;
+      cadre.contentWindow!.focus = () => {};
+      cadre.contentWindow!.print = () => {
+        if (cadreCasse === 'print') throw new Error('impossible');
+        cadreImprime++;
+      };
+    },
+  };
+}
+
+describe('impression', () => {
+  it('écrit le rendu dans un cadre caché, imprime le cadre 180 ms après, l’enlève 3 s plus tard', () => {
+    const e = environnement();
+    expect(imprimerDocument(requete, e.env)).toEqual({ ok: true, message: MESSAGE_IMPRESSION_CADRE });
+    const cadre = e.doc.querySelector('iframe')!;
+    expect(cadre.style.width).toBe('0px');
+    expect(cadre.contentDocument?.title).toBe('État <test>');
+    expect(cadre.contentDocument?.querySelector('td')?.textContent).toBe('a & b');
+    e.imprimerCadre();
+    expect(e.differes.map((d) => d.delai)).toEqual([180]);
+    e.differes[0]!.action();
+    expect(e.compte()).toEqual({ fenetreImprimee: 0, cadreImprime: 1, cadres: 1 });
+    expect(e.differes[1]!.delai).toBe(3000);
+    e.differes[1]!.action();
+    expect(e.compte().cadres).toBe(0);
+  });
+
+  it('le cadre qui ne peut imprimer renvoie vers la fenêtre principale', () => {
+    const e = environnement('print');
+    imprimerDocument(requete, e.env);
+    e.imprimerCadre();
+    e.differes[0]!.action();
+    expect(e.compte()).toMatchObject({ fenetreImprimee: 1, cadreImprime: 0 });
+  });
+
+  it('un cadre sans document : fenêtre principale tout de suite', () => {
+    const e = environnement('document');
+    expect(imprimerDocument(requete, e.env)).toEqual({ ok: true, message: MESSAGE_IMPRESSION_FENETRE });
+    expect(e.compte()).toEqual({ fenetreImprimee: 1, cadreImprime: 0, cadres: 0 });
+  });
+});
