@@ -56,6 +56,7 @@ try {
     if (m.empreinte !== attendu) throw new Error('empreinte différente de celle de Node');
     durees.push(m.ms);
     taches.push(m.plusLongueTache);
+    if (m.taches.length > 0) console.log(`  essai ${i + 1}, tâches de plus de 50 ms : ${m.taches.join(", ")} ms`);
   }
   console.log(`Durées (ms) : ${durees.map((d) => d.toFixed(0)).join(', ')}`);
   console.log(`empreinte_pbkdf2 par le repli JavaScript, 600 000 itérations, CPU ÷4 : médiane ${mediane(durees).toFixed(0)} ms (cible < 3000 ms)`);

@@ -5,13 +5,18 @@ import { empreinte_pbkdf2 } from '../../web/security/empreinte';
 interface Mesure {
   ms: number;
   plusLongueTache: number;
+  taches: number[];
   empreinte: string;
 }
 
 async function repli(secret: string, sel: string): Promise<Mesure> {
   let plusLongueTache = 0;
+  const taches: number[] = [];
   const observateur = new PerformanceObserver((liste) => {
-    for (const e of liste.getEntries()) plusLongueTache = Math.max(plusLongueTache, e.duration);
+    for (const e of liste.getEntries()) {
+      plusLongueTache = Math.max(plusLongueTache, e.duration);
+      taches.push(Math.round(e.duration));
+    }
   });
   observateur.observe({ type: 'longtask', buffered: false });
   const debut = performance.now();
@@ -20,7 +25,7 @@ async function repli(secret: string, sel: string): Promise<Mesure> {
   // Long-task entries arrive after the task: give them a moment.
   await new Promise((r) => setTimeout(r, 50));
   observateur.disconnect();
-  return { ms, plusLongueTache, empreinte };
+  return { ms, plusLongueTache, empreinte, taches };
 }
 
 /** Checks that long tasks are reported here at all: a deliberate 150 ms task must show. */
