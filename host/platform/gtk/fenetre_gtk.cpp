@@ -2,6 +2,7 @@
 // from the asset store, the native bridge and the automation hooks for WebKitWebDriver.
 
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
@@ -122,6 +123,58 @@ gboolean decider_navigation(WebKitWebView*, WebKitPolicyDecision* decision, WebK
 // The page (window.close()) or the automation session asks to close the view: close the window,
 // which ends the event loop and the process.
 void fermeture_demandee(WebKitWebView* vue, gpointer) { gtk_widget_destroy(gtk_widget_get_toplevel(GTK_WIDGET(vue))); }
+
+// --- Printing --------------------------------------------------------------------------------
+
+/** For tests: the print dialog confirms itself, printing into this PDF file. */
+constexpr const char* VARIABLE_IMPRESSION_PDF = "KORVEL_IMPRESSION_PDF";
+constexpr const char* IMPRIMANTE_FICHIER = "Print to File";
+constexpr guint INTERVALLE_CONFIRMATION_MS = 50;
+
+void impression_terminee(WebKitPrintOperation*, gpointer) {
+  std::printf("impression-terminee\n");
+  std::fflush(stdout);
+}
+
+// Under test, answers the system print dialog as a user would: once the file printer is
+// selected, press "Print".
+gboolean confirmer_dialogue_impression(gpointer) {
+  const std::unique_ptr<GList, void (*)(GList*)> fenetres(gtk_window_list_toplevels(), g_list_free);
+  for (GList* element = fenetres.get(); element != nullptr; element = element->next) {
+    if (!GTK_IS_PRINT_UNIX_DIALOG(element->data)) continue;
+    auto* dialogue = GTK_PRINT_UNIX_DIALOG(element->data);
+    GtkPrinter* imprimante = gtk_print_unix_dialog_get_selected_printer(dialogue);
+    if (imprimante == nullptr || std::string_view(gtk_printer_get_name(imprimante)) != IMPRIMANTE_FICHIER) {
+      return G_SOURCE_CONTINUE;
+    }
+    gtk_dialog_response(GTK_DIALOG(dialogue), GTK_RESPONSE_OK);
+    return G_SOURCE_REMOVE;
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+// window.print() of the page or of one of its frames: WebKit's own handler shows the system print
+// dialog for the frame that asked; here it only gets A4 paper and, under test, the file printer.
+gboolean impression_demandee(WebKitWebView*, WebKitPrintOperation* operation, gpointer) {
+  const ObjetG<GtkPageSetup> mise_en_page(gtk_page_setup_new());
+  GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+  gtk_page_setup_set_paper_size(mise_en_page.get(), a4);
+  gtk_paper_size_free(a4);
+  webkit_print_operation_set_page_setup(operation, mise_en_page.get());
+
+  const char* fichier = std::getenv(VARIABLE_IMPRESSION_PDF);
+  if (fichier != nullptr && fichier[0] == '/') {
+    const TexteG uri(g_filename_to_uri(fichier, nullptr, nullptr));
+    const ObjetG<GtkPrintSettings> reglages(gtk_print_settings_new());
+    gtk_print_settings_set_printer(reglages.get(), IMPRIMANTE_FICHIER);
+    gtk_print_settings_set(reglages.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    gtk_print_settings_set(reglages.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
+    webkit_print_operation_set_print_settings(operation, reglages.get());
+    g_signal_connect(operation, "finished", G_CALLBACK(impression_terminee), nullptr);
+    g_timeout_add(INTERVALLE_CONFIRMATION_MS, confirmer_dialogue_impression, nullptr);
+  }
+  return FALSE;
+}
 
 // --- Start-up measurement --------------------------------------------------------------------
 
@@ -263,6 +316,7 @@ Resultat<Rien> executer_application(const ConfigurationApplication& configuratio
   g_signal_connect(vue, "decide-policy", G_CALLBACK(decider_navigation), nullptr);
   g_signal_connect(vue, "load-changed", G_CALLBACK(chargement_change), &application);
   g_signal_connect(vue, "close", G_CALLBACK(fermeture_demandee), nullptr);
+  g_signal_connect(vue, "print", G_CALLBACK(impression_demandee), nullptr);
 
   gtk_container_add(GTK_CONTAINER(fenetre), GTK_WIDGET(vue));
   gtk_widget_show_all(fenetre);
