@@ -22,6 +22,7 @@ try {
     [...document.querySelectorAll('button')].find((b) => b.textContent === 'Créer le compte et démarrer').click();`);
   await pilote.attendre(async () => (await pilote.executer('return document.body.innerText')).includes('Total enregistrements'), 20_000);
   const durees = [];
+  const dansLaPage = [];
   for (let i = 0; i < ESSAIS; i++) {
     await pilote.fermer();
     const debut = Date.now();
@@ -29,13 +30,15 @@ try {
     let peint = null;
     await pilote.attendre(async () => {
       peint = await pilote.executer(
-        "const m = performance.getEntriesByName('korvel-verrou-peint')[0]; return m ? performance.timeOrigin + m.startTime : null;",
+        "const m = performance.getEntriesByName('korvel-verrou-peint')[0]; return m ? [performance.timeOrigin + m.startTime, m.startTime] : null;",
       );
       return peint !== null;
     }, 20_000);
-    durees.push(peint - debut);
+    durees.push(peint[0] - debut);
+    dansLaPage.push(peint[1]);
   }
   console.log(`Démarrages (ms) : ${durees.map((d) => d.toFixed(0)).join(', ')}`);
+  console.log(`dont, depuis le début de la navigation de la page : médiane ${mediane(dansLaPage).toFixed(0)} ms`);
   console.log(`Démarrage de la fenêtre jusqu'à l'écran de verrouillage peint : médiane ${mediane(durees).toFixed(0)} ms sur ${ESSAIS} (cible < 800 ms)`);
 } finally {
   await pilote.arreter();
