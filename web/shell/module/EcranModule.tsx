@@ -1,7 +1,7 @@
 // The working screen of one module: list with search, status filter, sort and indicators, the
 // record form, the detail view and the dialogs around them. Everything module-specific comes from
 // the definition; the decisions live in liste.ts, fiche.ts and operations.ts.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type FormEvent } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type FormEvent, type ReactNode } from 'react';
 import type { DefinitionModule, Enregistrement } from '../../core/definition';
 import { referenceAffichee, recalculer, texteIndicateur } from '../../core/modele';
 import { calculerVue, lireModule, preparerLecture, TOUS_LES_STATUTS, type LectureModule } from '../../core/vue';
@@ -16,7 +16,9 @@ import {
 } from './fiche';
 import { basculerSelection, ligneCompte, referenceFiche, texteDetail, toutSelectionner, triApresClic } from './liste';
 import { MESSAGES, enregistrerFiche, supprimerFiches, type Contexte, type SoumettreMutation } from './operations';
-import { Badge, TableLarge, TableTelephone, type ActionsTable } from './Tables';
+import { Badge, TableLarge, TableTelephone, type ActionsTable, type AlignementTable } from './Tables';
+import { useDocumentsModule } from '../../documents/DocumentsModule';
+import { structureParDefaut, type Structure } from '../../exchange/parametres';
 import { useLargeurFenetre } from './virtualisation';
 import { lireMemoireVue, ecrireMemoireVue } from './memoire-vue';
 import '../formulaire/formulaire.css';
@@ -31,6 +33,8 @@ export interface ProprietesEcranModule {
   permissions: { peutEcrire: boolean; peutSupprimer: boolean };
   /** Currency label of the organisation. */
   devise: string;
+  /** Organisation settings printed on documents (the defaults when absent). */
+  structure?: Structure;
   formation: boolean;
   /** On a secondary device: the snapshot tables and the change submission. */
   secondaire?: { tables: Readonly<Record<string, readonly Enregistrement[] | undefined>>; soumettre: SoumettreMutation } | null;
@@ -120,6 +124,26 @@ function Ecran(p: ProprietesEcranModule) {
   const liste = useMemo(() => (lecture ? calculerVue(lecture, { recherche, statut, tri }) : null), [lecture, recherche, statut, tri]);
   const listes = liste?.enregistrements ?? [];
   const choisis = useMemo(() => new Set(selection), [selection]);
+
+  // Documents: orientations, table layout and alignment mode, exports, printing, A4 preview.
+  const structure = useMemo(() => p.structure ?? { ...structureParDefaut(), devise }, [p.structure, devise]);
+  const docs = useDocumentsModule({ definition, structure, listes, statutOperation: message, setMessage });
+  const docsCourant = useRef(docs);
+  docsCourant.current = docs;
+  const rappelsAlignement = useMemo<AlignementTable['rappels']>(
+    () => ({
+      onCellule: (e, rang, colonne) => docsCourant.current.choisirCellule(e, rang, colonne),
+      onEntete: (colonne) => docsCourant.current.choisirEntete(colonne),
+      onDoubleCellule: (e, rang, colonne) => docsCourant.current.doubleClicCellule(e, rang, colonne),
+      onDoubleEntete: (colonne) => docsCourant.current.doubleClicEntete(colonne),
+    }),
+    [],
+  );
+  const alignementTable = useMemo<AlignementTable>(
+    () => ({ miseEnPage: docs.miseEnPage, actif: docs.modeAlignement, cible: docs.cible, rappels: rappelsAlignement }),
+    [docs.miseEnPage, docs.modeAlignement, docs.cible, rappelsAlignement],
+  );
+  const [outilsOuverts, setOutilsOuverts] = useState(false);
 
   useEffect(() => {
     ecrireMemoireVue(definition.id, { recherche, statut, tri, defilement: positionRetour.current });
@@ -282,7 +306,9 @@ function Ecran(p: ProprietesEcranModule) {
   const retour = useRef<() => boolean>(() => false);
   retour.current = () => {
     if (nonEnregistre) setNonEnregistre(false);
+    else if (outilsOuverts) setOutilsOuverts(false);
     else if (suppression) setSuppression(null);
+    else if (docsCourant.current.apercuOuvert) docsCourant.current.fermerApercu();
     else if (feuille) setFeuille(null);
     else if (vue !== 'liste') quitter();
     else return false;
@@ -338,6 +364,17 @@ function Ecran(p: ProprietesEcranModule) {
         <header className="korvel-module-tete">
           <h2 className="korvel-module-titre">{definition.nom}</h2>
           <p className="korvel-module-compte">{ligneCompte(listes.length, liste?.seulementExemples ?? false, peutEcrire)}</p>
+          {etroit && (
+            <button type="button" className="korvel-bouton korvel-outils-pli" aria-expanded={outilsOuverts} onClick={() => setOutilsOuverts((o) => !o)}>
+              Outils {outilsOuverts ? '▴' : '▾'}
+            </button>
+          )}
+          {(!etroit || outilsOuverts) && (
+            // Using a tool closes the fold on narrow screens.
+            <div className="korvel-outils-module" onClick={(e) => etroit && (e.target as HTMLElement).closest('button') && setOutilsOuverts(false)}>
+              {docs.outilsListe}
+            </div>
+          )}
         </header>
       )}
 
@@ -387,13 +424,19 @@ function Ecran(p: ProprietesEcranModule) {
               </button>
             )}
           </div>
-          {selection.length > 0 && peutSupprimer && (
+          {selection.length > 0 && (
             <div className="korvel-barre-selection">
-              <button type="button" className="korvel-bouton korvel-bouton-destructif" onClick={() => demanderSuppression(selection, `${selection.length} élément(s) sélectionné(s)`)}>
-                Supprimer ({selection.length})
+              {peutSupprimer && (
+                <button type="button" className="korvel-bouton korvel-bouton-destructif" onClick={() => demanderSuppression(selection, `${selection.length} élément(s) sélectionné(s)`)}>
+                  Supprimer ({selection.length})
+                </button>
+              )}
+              <button type="button" className="korvel-bouton" disabled={docs.occupe} aria-busy={docs.occupe} onClick={() => void docs.exporterSelection(selection)}>
+                Exporter PDF sélection
               </button>
             </div>
           )}
+          {listes.length > 0 && docs.barreAlignement}
           {!lecture ? (
             <p className="korvel-vide">Chargement des données locales...</p>
           ) : lecture.enregistrements.length === 0 ? (
@@ -412,10 +455,19 @@ function Ecran(p: ProprietesEcranModule) {
                 Effacer les filtres
               </button>
             </div>
-          ) : telephone ? (
+          ) : telephone && !docs.modeAlignement ? (
             <TableTelephone definition={definition} listes={listes} selection={choisis} tri={tri} devise={devise} peutEcrire={peutEcrire} actions={actions} />
           ) : (
-            <TableLarge definition={definition} listes={listes} selection={choisis} tri={tri} devise={devise} peutEcrire={peutEcrire} actions={actions} />
+            <TableLarge
+              definition={definition}
+              listes={listes}
+              selection={choisis}
+              tri={tri}
+              devise={devise}
+              peutEcrire={peutEcrire}
+              actions={actions}
+              alignement={alignementTable}
+            />
           )}
         </>
       )}
@@ -430,6 +482,7 @@ function Ecran(p: ProprietesEcranModule) {
           onRetour={quitter}
           onModifier={() => modifier(courant)}
           onSupprimer={() => demanderSuppression([courant.id], `cette fiche (${definition.objetCentral})`)}
+          actionsDocuments={docs.actionsFiche(courant, telephone)}
         />
       )}
 
@@ -519,6 +572,12 @@ function Ecran(p: ProprietesEcranModule) {
                 Modifier l'enregistrement
               </button>
             )}
+            <button type="button" className="korvel-bouton" onClick={() => (setFeuille(null), docs.ouvrirApercuFiche(feuilleFiche))}>
+              Consulter / PDF A4 interne
+            </button>
+            <button type="button" className="korvel-bouton" onClick={() => (setFeuille(null), docs.imprimerFiche(feuilleFiche))}>
+              Imprimer A4
+            </button>
             {peutSupprimer && (
               <button type="button" className="korvel-bouton korvel-bouton-destructif" onClick={() => demanderSuppression([feuilleFiche.id], referenceAffichee(feuilleFiche))}>
                 Supprimer
@@ -527,6 +586,7 @@ function Ecran(p: ProprietesEcranModule) {
           </div>
         </Dialogue>
       )}
+      {docs.fenetreApercu}
     </section>
   );
 }
@@ -540,6 +600,8 @@ function VueFiche(p: {
   onRetour: () => void;
   onModifier: () => void;
   onSupprimer: () => void;
+  /** Orientation, preview, print and PDF export of this record. */
+  actionsDocuments?: ReactNode;
 }) {
   const { definition, enregistrement: e, devise } = p;
   const statut = definition.champs.find((c) => c.type === 'statut');
@@ -580,6 +642,7 @@ function VueFiche(p: {
             Modifier
           </button>
         )}
+        {p.actionsDocuments}
       </div>
     </article>
   );

@@ -10,6 +10,7 @@ export function EcranModuleCoquille({ contexte: c }: { contexte: ContexteEcran }
       identifiant={c.compte.identifiant}
       permissions={c.permissions}
       devise={c.structure.devise || 'FCFA'}
+      structure={c.structure}
       formation={c.formation}
       onEntrerFormation={c.entrerFormation}
       onDonneesModifiees={c.donneesModifiees}

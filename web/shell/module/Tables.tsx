@@ -5,6 +5,8 @@ import type { DefinitionChamp, DefinitionModule, Enregistrement } from '../../co
 import { estChampMontant, estColonneArgent, referenceAffichee } from '../../core/modele';
 import { formaterMontant } from '../../core/montants';
 import { Icone } from '../formulaire/Icone';
+import { MESURES_DENSITE } from '../../documents/geometrie';
+import { LIGNE_ENTETE, resoudreAlignement, type MiseEnPage } from '../../documents/mise-en-page';
 import {
   alignementTelephone, colonnesLarges, colonnesTelephone, couleurBadge, libelleEnteteLarge, libelleEnteteTelephone, texteCellule,
   texteCelluleTelephone, totalColonne, texteValeur,
@@ -12,6 +14,8 @@ import {
 import { useFenetre } from './virtualisation';
 
 export const HAUTEUR_LIGNE_LARGE = 44;
+/** Row height with the roomiest cell spacing (14 px above and below the text). */
+export const HAUTEUR_LIGNE_CONFORT = 48;
 export const HAUTEUR_LIGNE_TELEPHONE = 48;
 
 type Tri = { colonne: string; sens: 'asc' | 'desc' } | null;
@@ -25,6 +29,28 @@ export interface ProprietesTable {
   peutEcrire: boolean;
   /** Stable across renders, so that rows that did not change are not drawn again. */
   actions: ActionsTable;
+  /** The module's table layout and the alignment mode (wide table only). */
+  alignement?: AlignementTable;
+}
+
+/** Table layout of the wide table: every cell drawn with its resolved alignment and spacing. */
+export interface AlignementTable {
+  miseEnPage: MiseEnPage;
+  actif: boolean;
+  /** The outlined cell: a record id, or the header row. */
+  cible: { ligne: string; colonne: string } | null;
+  /** Stable across renders, like the row actions. */
+  rappels: {
+    onCellule: (e: Enregistrement, rang: number, colonne: string) => void;
+    onEntete: (colonne: string) => void;
+    onDoubleCellule: (e: Enregistrement, rang: number, colonne: string) => void;
+    onDoubleEntete: (colonne: string) => void;
+  };
+}
+
+function styleAligne(m: MiseEnPage, ligne: string, c: DefinitionChamp) {
+  const a = resoudreAlignement(m, ligne, c.cle, c.type);
+  return { textAlign: a.h, verticalAlign: a.v, padding: MESURES_DENSITE[a.pad].paddingCss };
 }
 
 export interface ActionsTable {
@@ -66,9 +92,13 @@ const LigneLarge = memo(function LigneLarge(p: {
   peutEcrire: boolean;
   rang: number;
   actions: ActionsTable;
+  alignement?: AlignementTable | undefined;
+  /** The outlined column of this row, if any (keeps other rows from drawing again). */
+  colonneChoisie: string | null;
 }) {
   const { e, colonnes, actions } = p;
   const reference = referenceAffichee(e);
+  const al = p.alignement;
   return (
     <tr aria-rowindex={p.rang + 2} className={p.coche ? 'korvel-ligne-choisie' : undefined}>
       <td className="korvel-col-choix">
@@ -79,7 +109,14 @@ const LigneLarge = memo(function LigneLarge(p: {
         const statut = c.type === 'statut';
         const texte = statut ? '' : texteCellule(c, valeur, p.devise);
         return (
-          <td key={c.cle} className={estChampMontant(c) ? 'korvel-num' : undefined} title={statut ? undefined : texte}>
+          <td
+            key={c.cle}
+            className={`${estChampMontant(c) ? 'korvel-num ' : ''}korvel-alignable${p.colonneChoisie === c.cle ? ' korvel-cellule-choisie' : ''}`}
+            title={statut ? undefined : texte}
+            style={al ? styleAligne(al.miseEnPage, e.id, c) : undefined}
+            onClick={al?.actif ? () => al.rappels.onCellule(e, p.rang + 1, c.cle) : undefined}
+            onDoubleClick={al ? () => al.rappels.onDoubleCellule(e, p.rang + 1, c.cle) : undefined}
+          >
             {i === 0 && e.est_exemple === true && <span className="korvel-badge korvel-badge-exemple">EXEMPLE</span>}
             {statut ? <Badge statut={valeur} /> : texte}
           </td>
@@ -116,7 +153,10 @@ const LARGEUR_ACTIONS = 118;
 export function TableLarge(p: ProprietesTable) {
   const corps = useRef<HTMLTableSectionElement>(null);
   const colonnes = useMemo(() => colonnesLarges(p.definition), [p.definition]);
-  const { debut, fin } = useFenetre(corps, p.listes.length, HAUTEUR_LIGNE_LARGE);
+  const al = p.alignement;
+  // The roomiest spacing makes rows taller: the drawn window must know it.
+  const hauteurLigne = al?.miseEnPage.densiteGlobale === 'confort' ? HAUTEUR_LIGNE_CONFORT : HAUTEUR_LIGNE_LARGE;
+  const { debut, fin } = useFenetre(corps, p.listes.length, hauteurLigne);
   const largeurTotale = colonnes.length + 2;
   const largeurs = colonnes.map((c, i) => largeurColonne(c, i === 0));
   const minimum = LARGEUR_CHOIX + LARGEUR_ACTIONS + largeurs.reduce((a, b) => a + b, 0);
@@ -124,7 +164,7 @@ export function TableLarge(p: ProprietesTable) {
     <div className="korvel-table-defile">
       {/* Fixed column widths: rows drawn while scrolling never move the columns, and the
           browser lays out a row without looking at the others. */}
-      <table className="korvel-table korvel-table-large" aria-rowcount={p.listes.length + 1} style={{ minWidth: minimum }}>
+      <table className={`korvel-table korvel-table-large${al?.actif ? ' korvel-mode-alignement' : ''}`} aria-rowcount={p.listes.length + 1} style={{ minWidth: minimum }}>
         <colgroup>
           <col style={{ width: LARGEUR_CHOIX }} />
           {colonnes.map((c, i) => (
@@ -138,8 +178,19 @@ export function TableLarge(p: ProprietesTable) {
               <input type="checkbox" aria-label="Tout sélectionner" title="Tout sélectionner" checked={toutCoche(p.listes, p.selection)} onChange={p.actions.onToutSelectionner} />
             </th>
             {colonnes.map((c) => (
-              <th key={c.cle} aria-sort={ariaTri(c, p.tri)} className={estChampMontant(c) ? 'korvel-num' : undefined}>
-                <button type="button" className="korvel-tri" title="Cliquer pour trier (double-clic pour aligner)" onClick={() => p.actions.onTrier(c.cle)}>
+              <th
+                key={c.cle}
+                aria-sort={ariaTri(c, p.tri)}
+                className={`${estChampMontant(c) ? 'korvel-num ' : ''}korvel-alignable${al?.cible?.ligne === LIGNE_ENTETE && al.cible.colonne === c.cle ? ' korvel-cellule-choisie' : ''}`}
+                style={al ? styleAligne(al.miseEnPage, LIGNE_ENTETE, c) : undefined}
+              >
+                <button
+                  type="button"
+                  className="korvel-tri"
+                  title={al?.actif ? 'Cliquer pour aligner cette colonne' : 'Cliquer pour trier (double-clic pour aligner)'}
+                  onClick={() => (al?.actif ? al.rappels.onEntete(c.cle) : p.actions.onTrier(c.cle))}
+                  onDoubleClick={al ? () => al.rappels.onDoubleEntete(c.cle) : undefined}
+                >
                   {libelleEnteteLarge(c, p.tri)}
                 </button>
               </th>
@@ -148,9 +199,11 @@ export function TableLarge(p: ProprietesTable) {
           </tr>
         </thead>
         <tbody ref={corps}>
-          <Espaceur hauteur={debut * HAUTEUR_LIGNE_LARGE} colonnes={largeurTotale} />
+          <Espaceur hauteur={debut * hauteurLigne} colonnes={largeurTotale} />
           {p.listes.slice(debut, fin).map((e, k) => (
             <LigneLarge
+              alignement={al}
+              colonneChoisie={al?.cible?.ligne === e.id ? al.cible.colonne : null}
               key={e.id}
               e={e}
               rang={debut + k}
@@ -161,7 +214,7 @@ export function TableLarge(p: ProprietesTable) {
               actions={p.actions}
             />
           ))}
-          <Espaceur hauteur={(p.listes.length - fin) * HAUTEUR_LIGNE_LARGE} colonnes={largeurTotale} />
+          <Espaceur hauteur={(p.listes.length - fin) * hauteurLigne} colonnes={largeurTotale} />
         </tbody>
       </table>
     </div>

@@ -1,0 +1,336 @@
+// The A4 preview: the document request drawn as true-proportion sheets, page by page, with
+// orientation, zoom, full screen and the print, save and share actions. It draws HTML, never
+// the PDF, and only the rows of the current page.
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
+import { aujourdhui } from '../core/dates';
+import { enregistrerFichier } from '../core/enregistrement';
+import { bornerZoom, lignesParPage, nombrePages, sousTitre, tailleFeuille, zoomAjuste, zoomPas, type ModeZoom } from './apercu';
+import { formatA4, MESURES_DENSITE, nomOrientation, type AlignementH, type Orientation } from './geometrie';
+import type { Alignement } from './mise-en-page';
+import { fonctionSignataire, imagesAppliquees, villeOuBlanc } from './pdf';
+import type { RequeteDocument } from './requete';
+
+export interface ProprietesApercu {
+  requete: RequeteDocument;
+  typeDocument: 'fiche' | 'liste';
+  genererPdfBase64?: (r: RequeteDocument) => Promise<{ ok: boolean; base64: string }>;
+  nomFichierPdf: string;
+  onChangerOrientation: (o: Orientation) => void;
+  onImprimer: () => void | Promise<void>;
+  onTelechargerPdf: () => void | Promise<void>;
+  onOuvrirExterne?: () => void | Promise<void>;
+  onPartager?: () => void | Promise<void>;
+  onFermer: () => void;
+  statutOperation?: string;
+}
+
+function styleCellule(a: Alignement | undefined, repli: AlignementH | undefined, r: RequeteDocument): CSSProperties {
+  return {
+    textAlign: a?.h ?? repli ?? 'left',
+    verticalAlign: a?.v ?? 'middle',
+    padding: MESURES_DENSITE[a?.pad ?? r.densiteTableau ?? 'normal'].paddingCss,
+  };
+}
+
+function Feuille({ r, page, pages, orientation, typeDocument }: { r: RequeteDocument; page: number; pages: number; orientation: Orientation; typeDocument: 'fiche' | 'liste' }) {
+  const s = r.structure;
+  const images = imagesAppliquees(s);
+  const parPage = lignesParPage(orientation);
+  const derniere = page === pages - 1;
+  const lignes = r.lignes.slice(page * parPage, (page + 1) * parPage);
+  const feuille = tailleFeuille(orientation);
+  const meta = [s.mentionsDroite, r.reference ? `Réf. : ${r.reference}` : '', `Date : ${r.dateDocument || aujourdhui()}`, `Format : ${formatA4(orientation)}`]
+    .filter((l) => l && l !== '')
+    .join('\n');
+  return (
+    <div className={`korvel-a4-feuille korvel-a4-${orientation}`} style={{ width: feuille.largeur, minHeight: feuille.hauteur }} data-page={page + 1}>
+      <div className="korvel-a4-bande" aria-hidden="true" />
+      <div className="korvel-a4-entete">
+        <div>
+          <div className="korvel-a4-organisme">{s.nomOrganisme}</div>
+          {(s.niveaux ?? []).filter((n) => n.trim() !== '').map((n, i) => (
+            <div key={i} className="korvel-a4-niveau">
+              {n}
+            </div>
+          ))}
+        </div>
+        <div className="korvel-a4-logo">{images.logo && <img src={images.logo} alt="Logo" />}</div>
+        <div className="korvel-a4-meta">{meta}</div>
+      </div>
+      <h3 className="korvel-a4-titre">{r.titre}</h3>
+      <p className="korvel-a4-sous-titre">{sousTitre(orientation, r.entetes.length)}</p>
+      {r.entetes.length > 0 && (
+        <table className={`korvel-a4-table${typeDocument === 'fiche' ? ' korvel-a4-table-fiche' : ''}`}>
+          <thead>
+            <tr>
+              {r.entetes.map((t, i) => (
+                <th key={i} style={styleCellule(r.alignementsEntetes?.[i], r.alignements?.[i], r)}>
+                  {t}
+                </th>
+              ))}
+            </tr>
+          </thead>
+          <tbody>
+            {lignes.map((ligne, k) => {
+              const rang = page * parPage + k;
+              return (
+                <tr key={rang}>
+                  {r.entetes.map((_, i) => (
+                    <td key={i} style={styleCellule(r.alignementsCellules?.[rang]?.[i], r.alignements?.[i], r)}>
+                      {ligne[i] ?? ''}
+                    </td>
+                  ))}
+                </tr>
+              );
+            })}
+          </tbody>
+          {derniere && r.ligneTotaux && r.ligneTotaux.length > 0 && (
+            <tfoot>
+              <tr className="korvel-a4-totaux">
+                {r.entetes.map((_, i) => (
+                  <td key={i} style={{ textAlign: r.alignements?.[i] ?? (i === 0 ? 'left' : 'right') }}>
+                    {r.ligneTotaux?.[i] ?? ''}
+                  </td>
+                ))}
+              </tr>
+            </tfoot>
+          )}
+        </table>
+      )}
+      {derniere && r.signable && (
+        <div className="korvel-a4-signature">
+          <div className="korvel-a4-fait">{`Fait à ${villeOuBlanc(s.villeSignature)}, le ${r.dateDocument || aujourdhui()}`}</div>
+          <div className="korvel-a4-fonction">{fonctionSignataire(s.signataireFonction)}</div>
+          {images.signature || images.cachet ? (
+            <>
+              <div className="korvel-a4-images">
+                {images.signature && <img className="korvel-a4-image-signature" src={images.signature} alt="Signature" />}
+                {images.cachet && <img className="korvel-a4-image-cachet" src={images.cachet} alt="Cachet" />}
+              </div>
+              <div className="korvel-a4-importee">Signature importée</div>
+            </>
+          ) : (
+            <div className="korvel-a4-manuscrite">Signature et cachet</div>
+          )}
+          {s.signataireNom && s.signataireNom.trim() !== '' && (
+            <div className="korvel-a4-signataire">{[s.signataireTitre, s.signataireNom].filter((x) => x && x.trim() !== '').join(' ')}</div>
+          )}
+        </div>
+      )}
+      <div className="korvel-a4-espace" />
+      <div className="korvel-a4-pied">
+        <span>{s.nomOrganisme}</span>
+        <strong>{`${formatA4(orientation)} · Page ${page + 1} / ${pages}`}</strong>
+      </div>
+    </div>
+  );
+}
+
+export function Apercu(p: ProprietesApercu) {
+  const r = p.requete;
+  const orientation: Orientation = r.orientation === 'landscape' ? 'landscape' : 'portrait';
+  const pages = nombrePages(r.lignes.length, orientation);
+  const [zoom, setZoom] = useState(1);
+  const [mode, setMode] = useState<ModeZoom>('width');
+  const [pleinEcran, setPleinEcran] = useState(false);
+  const [page, setPage] = useState(0);
+  const [statut, setStatut] = useState('');
+  const [occupe, setOccupe] = useState(false);
+  const [hauteurContenu, setHauteurContenu] = useState(0);
+  const scene = useRef<HTMLDivElement>(null);
+  const feuille = useRef<HTMLDivElement>(null);
+  const boite = useRef<HTMLDivElement>(null);
+  const taille = tailleFeuille(orientation);
+  const hauteurAjustee = Math.max(taille.hauteur, hauteurContenu);
+  const pageAffichee = Math.min(page, pages - 1);
+
+  // A new orientation or title starts again on page 1 at the fitted width.
+  useEffect(() => {
+    setPage(0);
+    setMode('width');
+  }, [orientation, r.titre]);
+
+  useLayoutEffect(() => {
+    const contenu = feuille.current?.firstElementChild as HTMLElement | null;
+    if (contenu) setHauteurContenu(contenu.scrollHeight);
+  });
+
+  const ajuster = useCallback(() => {
+    const el = scene.current;
+    if (!el) return;
+    const style = getComputedStyle(el);
+    const largeur = el.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    const hauteur = el.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+    setZoom((z) => zoomAjuste(mode, z, { largeurScene: largeur, hauteurScene: hauteur, largeurFeuille: taille.largeur, hauteurAjustee }));
+  }, [mode, taille.largeur, hauteurAjustee]);
+
+  useLayoutEffect(() => {
+    ajuster();
+  }, [ajuster, zoom, orientation, pageAffichee, pleinEcran, r.lignes.length]);
+
+  useEffect(() => {
+    const el = scene.current;
+    const observateur = typeof ResizeObserver === 'function' && el ? new ResizeObserver(() => ajuster()) : null;
+    if (el) observateur?.observe(el);
+    window.addEventListener('resize', ajuster);
+    return () => {
+      observateur?.disconnect();
+      window.removeEventListener('resize', ajuster);
+    };
+  }, [ajuster]);
+
+  const fermer = useRef(p.onFermer);
+  fermer.current = p.onFermer;
+  useEffect(() => {
+    const precedent = document.activeElement as HTMLElement | null;
+    boite.current?.querySelector<HTMLElement>('button')?.focus();
+    const touche = (e: KeyboardEvent) => {
+      if (e.key !== 'Escape') return;
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      fermer.current();
+    };
+    // Captured first, so that no other listener of the page acts on this Escape as well.
+    window.addEventListener('keydown', touche, true);
+    return () => {
+      window.removeEventListener('keydown', touche, true);
+      if (precedent && document.contains(precedent)) precedent.focus({ preventScroll: true });
+    };
+  }, []);
+
+  const pendant = async (message: string, action: () => void | Promise<void>) => {
+    if (occupe) return;
+    setOccupe(true);
+    setStatut(message);
+    try {
+      await action();
+    } finally {
+      setStatut('');
+      setOccupe(false);
+    }
+  };
+
+  const partager = async () => {
+    if (p.onPartager) {
+      await p.onPartager();
+      return;
+    }
+    if (!p.genererPdfBase64 || occupe) return;
+    setOccupe(true);
+    setStatut('Préparation du partage PDF…');
+    try {
+      const { base64 } = await p.genererPdfBase64(r);
+      const resultat = await enregistrerFichier(p.nomFichierPdf, 'application/pdf', base64, false);
+      setStatut(resultat.ok ? `Fichier prêt à partager : ${resultat.chemin || p.nomFichierPdf}` : resultat.message);
+    } catch {
+      setStatut('Partage PDF impossible.');
+    } finally {
+      setOccupe(false);
+    }
+  };
+
+  const format = nomOrientation(orientation);
+  const ligne = statut || p.statutOperation || '';
+  return (
+    <div className="korvel-a4-voile korvel-no-print">
+      <div
+        ref={boite}
+        className={`korvel-a4-boite${pleinEcran ? ' korvel-a4-plein-ecran' : ''}`}
+        role="dialog"
+        aria-modal="true"
+        aria-label={`Visualiseur PDF A4 : ${r.titre}`}
+      >
+        <div className="korvel-a4-haut">
+          <button type="button" className="korvel-bouton" aria-label="Retour à l'écran précédent" onClick={p.onFermer}>
+            Retour
+          </button>
+          <span className="korvel-a4-haut-titre" title={r.titre}>
+            {r.titre}
+          </span>
+          <button type="button" className="korvel-bouton" aria-label="Fermer le visualiseur documentaire" onClick={p.onFermer}>
+            Fermer
+          </button>
+        </div>
+        <div className="korvel-a4-outils">
+          <div className="korvel-a4-groupe" role="radiogroup" aria-label="Orientation A4">
+            {(['portrait', 'landscape'] as const).map((o) => (
+              <button
+                key={o}
+                type="button"
+                role="radio"
+                aria-checked={orientation === o}
+                className={`korvel-bouton-petit${orientation === o ? ' korvel-actif' : ''}`}
+                onClick={() => o !== orientation && p.onChangerOrientation(o)}
+              >
+                {nomOrientation(o)}
+              </button>
+            ))}
+          </div>
+          <div className="korvel-a4-groupe">
+            <button type="button" className="korvel-bouton-petit" aria-label="Zoom arrière" onClick={() => (setMode('manual'), setZoom((z) => zoomPas(z, -1)))}>
+              −
+            </button>
+            <span className="korvel-a4-zoom" data-testid="apercu-zoom">{`${Math.round(zoom * 100)} %`}</span>
+            <button type="button" className="korvel-bouton-petit" aria-label="Zoom avant" onClick={() => (setMode('manual'), setZoom((z) => zoomPas(z, 1)))}>
+              +
+            </button>
+            <button type="button" className={`korvel-bouton-petit${mode === 'width' ? ' korvel-actif' : ''}`} title="Ajuster à la largeur" onClick={() => setMode('width')}>
+              Largeur
+            </button>
+            <button type="button" className={`korvel-bouton-petit${mode === 'page' ? ' korvel-actif' : ''}`} title="Ajuster à la page entière" onClick={() => setMode('page')}>
+              Page
+            </button>
+            <button type="button" className="korvel-bouton-petit" onClick={() => setPleinEcran((v) => !v)}>
+              {pleinEcran ? 'Réduire' : 'Plein écran'}
+            </button>
+          </div>
+          <div className="korvel-a4-groupe">
+            <button type="button" className="korvel-bouton-petit" disabled={pageAffichee <= 0} onClick={() => setPage(pageAffichee - 1)}>
+              Préc.
+            </button>
+            <span className="korvel-a4-page" data-testid="apercu-page">{`Page ${pageAffichee + 1} / ${pages}`}</span>
+            <button type="button" className="korvel-bouton-petit" disabled={pageAffichee >= pages - 1} onClick={() => setPage(pageAffichee + 1)}>
+              Suiv.
+            </button>
+          </div>
+        </div>
+        <div ref={scene} className="korvel-a4-scene">
+          <div className="korvel-a4-cadre" style={{ width: Math.ceil(taille.largeur * zoom), height: Math.ceil(hauteurAjustee * zoom) }}>
+            <div ref={feuille} style={{ transform: `scale(${bornerZoom(zoom)})`, transformOrigin: '0 0', width: taille.largeur }}>
+              <Feuille r={r} page={pageAffichee} pages={pages} orientation={orientation} typeDocument={p.typeDocument} />
+            </div>
+          </div>
+        </div>
+        <div className="korvel-a4-bas">
+          <span className="korvel-a4-statut" role="status" aria-live="polite">
+            {ligne}
+          </span>
+          <div className="korvel-a4-actions">
+            <button type="button" className="korvel-bouton" disabled={occupe} onClick={() => void pendant(`Ouverture de la boîte d'impression A4 ${format}…`, p.onImprimer)}>
+              Imprimer
+            </button>
+            <button
+              type="button"
+              className="korvel-bouton korvel-bouton-primaire"
+              disabled={occupe}
+              aria-busy={occupe}
+              onClick={() => void pendant(`Enregistrement du PDF A4 ${format}…`, p.onTelechargerPdf)}
+            >
+              Enregistrer PDF
+            </button>
+            {(p.onPartager || p.genererPdfBase64) && (
+              <button type="button" className="korvel-bouton" disabled={occupe} onClick={() => void partager()}>
+                Partager
+              </button>
+            )}
+            {p.onOuvrirExterne && (
+              <button type="button" className="korvel-bouton" disabled={occupe} title="Ouvrir dans une application PDF externe (facultatif)" onClick={() => void pendant('', p.onOuvrirExterne!)}>
+                Externe
+              </button>
+            )}
+          </div>
+        </div>
+      </div>
+    </div>
+  );
+}
