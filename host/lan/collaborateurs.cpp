@@ -123,7 +123,7 @@ void retirer_tombstones(json& tombstones, const std::string& table, const std::s
     return;
   }
   auto& liste = tombstones.get_ref<json::array_t&>();
-  std::erase_if(liste, [&](const json& t) { return champ(t, "table") == table && champ(t, "id") == id; });
+  std::erase_if(liste, [&](const json& t) { return texte_egal(t, "table", table) && texte_egal(t, "id", id); });
 }
 
 void noter_operation(EtatPartage& etat, const std::string& op_uuid) {
@@ -375,7 +375,7 @@ ReponseApi muter(EtatPartage& etat, const std::string& jeton, const json& corps,
     const auto id_texte = id.get<std::string>();
     auto& liste = etat.tables[demande.table];
     if (!liste.is_array()) liste = json::array();
-    auto existant = std::find_if(liste.begin(), liste.end(), [&](const json& r) { return champ(r, "id") == id_texte; });
+    auto existant = std::find_if(liste.begin(), liste.end(), [&](const json& r) { return texte_egal(r, "id", id_texte); });
     std::int64_t version = 1;
     std::string cree_le = horodatage;
     if (existant != liste.end()) {
@@ -415,7 +415,7 @@ ReponseApi muter(EtatPartage& etat, const std::string& jeton, const json& corps,
     if (demande.id.empty()) return refus(400, "Identifiant à supprimer manquant.");
     if (auto position = etat.tables.find(demande.table); position != etat.tables.end() && position->second.is_array()) {
       std::erase_if(position->second.get_ref<json::array_t&>(),
-                    [&](const json& r) { return champ(r, "id") == demande.id; });
+                    [&](const json& r) { return texte_egal(r, "id", demande.id); });
     }
     retirer_tombstones(etat.tombstones, demande.table, demande.id);
     etat.tombstones.push_back(

@@ -33,6 +33,11 @@ const nlohmann::json& champ(const nlohmann::json& objet, const char* cle) {
   return position == objet.end() ? nul() : *position;
 }
 
+bool texte_egal(const nlohmann::json& objet, const char* cle, std::string_view texte) {
+  const auto* valeur = champ(objet, cle).get_ptr<const std::string*>();
+  return valeur != nullptr && *valeur == texte;
+}
+
 std::optional<std::int64_t> entier_positif(const nlohmann::json& valeur) {
   if (valeur.is_number_unsigned()) {
     const auto v = valeur.get<std::uint64_t>();

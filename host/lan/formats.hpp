@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -88,6 +89,9 @@ void from_json(const nlohmann::json& j, EtatSauvegarde& e);
 
 /** The text held by a JSON value, or `defaut`. */
 [[nodiscard]] std::string texte_ou(const nlohmann::json& valeur, const std::string& defaut = {});
+
+/** True when `objet[cle]` is the text `texte`; compares in place, without building a JSON value. */
+[[nodiscard]] bool texte_egal(const nlohmann::json& objet, const char* cle, std::string_view texte);
 
 /** The value under `cle` when `objet` is an object holding it, else null. */
 [[nodiscard]] const nlohmann::json& champ(const nlohmann::json& objet, const char* cle);
