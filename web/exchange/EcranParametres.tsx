@@ -7,6 +7,7 @@ import { PAYS, libelleOptionPays } from '../core/pays';
 import type { Densite } from '../shell/densite';
 import { HAUTEUR_MAX, HAUTEUR_MIN, ECART_MAX, ECART_MIN, densiteParDefaut } from '../shell/densite';
 import { Icone } from '../shell/Icone';
+import { BlocOrientations } from '../documents/BlocOrientations';
 import { MESSAGE_ENREGISTREMENT, changerPays, type Structure } from './parametres';
 
 export const MESSAGE_VISUEL_IMPORTE = 'Visuel importé et activé pour vos documents A4.';
@@ -111,6 +112,7 @@ export function EcranParametres(p: ProprietesParametres) {
       <nav className="korvel-liens-sections korvel-telephone-seulement" aria-label="Sections des paramètres">
         <a href="#korvel-identite" onClick={sauter('korvel-identite')}>Identité</a>
         <a href="#korvel-visuels" onClick={sauter('korvel-visuels')}>Visuels A4</a>
+        <a href="#korvel-orientation" onClick={sauter('korvel-orientation')}>Orientation</a>
         <a href="#korvel-affichage" onClick={sauter('korvel-affichage')}>Affichage</a>
       </nav>
       {message && (
@@ -210,6 +212,10 @@ export function EcranParametres(p: ProprietesParametres) {
             Retour au manuscrit
           </button>
         </div>
+      </section>
+      <section id="korvel-orientation" className="korvel-section">
+        <h2>Orientation par défaut des impressions et exports PDF</h2>
+        <BlocOrientations onMessage={setMessage} />
       </section>
       <section id="korvel-affichage" className="korvel-section">
         <h2>Affichage des formulaires, sauvegardes chiffrées et exemples</h2>
