@@ -4,7 +4,6 @@ import { memo, useMemo, useRef } from 'react';
 import type { DefinitionChamp, DefinitionModule, Enregistrement } from '../../core/definition';
 import { estChampMontant, estColonneArgent, referenceAffichee } from '../../core/modele';
 import { formaterMontant } from '../../core/montants';
-import { Icone } from '../formulaire/Icone';
 import { MESURES_DENSITE } from '../../documents/geometrie';
 import { LIGNE_ENTETE, resoudreAlignement, type MiseEnPage } from '../../documents/mise-en-page';
 import {
@@ -14,6 +13,10 @@ import {
 import { useFenetre } from './virtualisation';
 
 export const HAUTEUR_LIGNE_LARGE = 44;
+
+// The row's pencil is drawn as a mask of the icon file: an image element per row would load and
+// fire events for every row drawn while scrolling.
+const MASQUE_CRAYON = { WebkitMaskImage: 'url(./icones/crayon.svg)', maskImage: 'url(./icones/crayon.svg)' } as const;
 /** Row height with the roomiest cell spacing (14 px above and below the text). */
 export const HAUTEUR_LIGNE_CONFORT = 48;
 export const HAUTEUR_LIGNE_TELEPHONE = 48;
@@ -128,7 +131,7 @@ const LigneLarge = memo(function LigneLarge(p: {
         </button>
         {p.peutEcrire && (
           <button type="button" className="korvel-bouton-icone" aria-label="Modifier" title="Modifier" onClick={() => actions.onModifier(e)}>
-            <Icone nom="crayon" taille={18} />
+            <span className="korvel-icone-masque" style={MASQUE_CRAYON} aria-hidden="true" />
           </button>
         )}
       </td>
@@ -140,7 +143,8 @@ const LigneLarge = memo(function LigneLarge(p: {
 function largeurColonne(c: DefinitionChamp, premiere: boolean): number {
   if (premiere) return 172;
   if (estChampMontant(c)) return 130;
-  if (c.type === 'date') return 100;
+  // A date keeps its ten characters inside the layout's cell padding (12 px each side by default).
+  if (c.type === 'date') return 108;
   if (c.type === 'entier' || c.type === 'calcule') return 100;
   if (c.type === 'statut') return 150;
   return 150;

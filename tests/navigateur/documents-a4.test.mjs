@@ -1,0 +1,175 @@
+// Documents in the application served by `korvel --navigateur`: the A4 preview (paging, zoom,
+// orientation), the PDF downloaded from it and read back with poppler, printing through a hidden
+// frame, the alignment toolbar, and the generator loaded only with the first document.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { lancerChromium, surveiller } from '../outils/chromium.mjs';
+import { demarrerNavigateur, dossierCaptures } from '../outils/korvel.mjs';
+
+const M1 = 'Transactions immobilières, baux, encaissements loyers, ventes et honoraires';
+const generateurCharge = (requetes) => requetes.some((u) => /\/assets\/(pdfmake|vfs_fonts)-[\w-]+\.js$/.test(u));
+
+describe('documents A4', () => {
+  let serveur;
+  let navigateur;
+  const contextes = [];
+
+  before(async () => {
+    serveur = await demarrerNavigateur();
+    navigateur = await lancerChromium();
+  });
+  after(async () => {
+    for (const c of contextes) await c.close().catch(() => {});
+    await navigateur?.close();
+    await serveur?.arreter();
+  });
+
+  /** A new owner, the examples and 14 more files in module1 (17 in all), module1 opened. */
+  async function demarrer() {
+    const contexte = await navigateur.newContext({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
+    contextes.push(contexte);
+    const page = await contexte.newPage();
+    const suivi = surveiller(page);
+    await page.goto(serveur.adresse);
+    await page.getByText("Initialisation de l'appareil maître").waitFor();
+    await page.getByLabel('Identifiant du Propriétaire *').fill('proprietaire');
+    await page.getByLabel('Code PIN personnel (6 chiffres) *').fill('123456');
+    await page.getByRole('button', { name: 'Configurer ma structure' }).click();
+    await page.getByLabel('Nom de votre structure').fill('Agence <Soleil> & "Fils"');
+    await page.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
+    await page.getByRole('heading', { name: /^Tableau de bord/ }).waitFor();
+    await page.getByRole('button', { name: 'Charger des exemples (5 modules)' }).click();
+    await page.getByRole('button', { name: 'Charger des exemples (5 modules)' }).waitFor({ state: 'detached' });
+    await page.evaluate(
+      () =>
+        new Promise((resoudre, rejeter) => {
+          const ouverture = indexedDB.open('korvel_com_korvel_agence_immobiliere');
+          ouverture.onerror = () => rejeter(ouverture.error);
+          ouverture.onsuccess = () => {
+            const tx = ouverture.result.transaction('transactions_immo', 'readwrite');
+            const magasin = tx.objectStore('transactions_immo');
+            for (let i = 1; i <= 14; i++) {
+              magasin.put({
+                id: `essai-${i}`, op_uuid: `op-${i}`, version_enregistrement: 1, cree_le: '2026-01-01T00:00:00.000Z', modifie_le: '2026-01-01T00:00:00.000Z',
+                est_exemple: false, est_formation: false, numero_dossier: `DOS-${String(i).padStart(3, '0')}`, date_operation: '01/12/2026',
+                nom_client: i === 1 ? '<b>Awa</b> & "Co"' : `Client ${i}`, type_transaction: 'Location mensuelle / Bail', quantite: 1, prix_unitaire: 100000,
+                montant_total: 100000, montant_verse: 0, reste_a_payer: 100000, statut: 'En cours de règlement',
+              });
+            }
+            tx.oncomplete = () => resoudre();
+            tx.onerror = () => rejeter(tx.error);
+          };
+        }),
+    );
+    await page.reload();
+    await page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: M1 }).click();
+    await page.getByRole('heading', { name: M1 }).waitFor();
+    await page.getByText('17 éléments').waitFor();
+    return { page, ...suivi };
+  }
+
+  it('aperçu : pages, totaux et signature en dernière page, zoom borné, orientation mémorisée ; PDF relu', async () => {
+    const { page, requetes, erreurs } = await demarrer();
+    assert.equal(generateurCharge(requetes), false, 'générateur chargé avant le premier document');
+    await page.getByRole('button', { name: 'Aperçu', exact: true }).click();
+    const apercu = page.getByRole('dialog', { name: `Visualiseur PDF A4 : État — ${M1}` });
+    await apercu.waitFor();
+    const numero = apercu.getByTestId('apercu-page');
+    // Lists open in landscape: 10 rows a page.
+    assert.equal(await numero.textContent(), 'Page 1 / 2');
+    await apercu.getByRole('button', { name: 'Suiv.' }).click();
+    assert.equal(await numero.textContent(), 'Page 2 / 2');
+    await apercu.getByRole('radio', { name: 'Portrait' }).click();
+    assert.equal(await numero.textContent(), 'Page 1 / 2');
+    const stocke = await page.evaluate(() => JSON.parse(localStorage.getItem('korvel-doc-orientation-v1')));
+    assert.deepEqual([stocke.liste, stocke.derniere, stocke.fiche], ['portrait', 'portrait', 'portrait']);
+    const feuille = apercu.locator('.korvel-a4-feuille');
+    assert.equal(await feuille.locator('tbody tr').count(), 16);
+    assert.equal(await feuille.getByText('TOTAL (17)').count(), 0);
+    assert.equal(await feuille.getByText(/^Fait à/).count(), 0);
+    assert.equal(await apercu.getByRole('button', { name: 'Préc.' }).isDisabled(), true);
+    // Text from records is shown as text.
+    assert.equal(await feuille.getByText('<b>Awa</b> & "Co"').count(), 1);
+    await apercu.screenshot({ path: join(dossierCaptures(), 'apercu-a4-portrait-page1.png') });
+    await apercu.getByRole('button', { name: 'Suiv.' }).click();
+    assert.equal(await feuille.locator('tbody tr').count(), 1);
+    assert.equal(await feuille.getByText('TOTAL (17)').count(), 1);
+    assert.equal(await feuille.getByText('Fait à Brazzaville, le', { exact: false }).count(), 1);
+    assert.equal(await feuille.getByText('Page 2 / 2').count(), 1);
+    assert.equal(await apercu.getByRole('button', { name: 'Suiv.' }).isDisabled(), true);
+    await apercu.screenshot({ path: join(dossierCaptures(), 'apercu-a4-portrait-page2.png') });
+
+    const zoom = apercu.getByTestId('apercu-zoom');
+    for (let i = 0; i < 12; i++) await apercu.getByRole('button', { name: 'Zoom arrière' }).click();
+    assert.equal(await zoom.textContent(), '20 %');
+    for (let i = 0; i < 20; i++) await apercu.getByRole('button', { name: 'Zoom avant' }).click();
+    assert.equal(await zoom.textContent(), '200 %');
+    await apercu.getByRole('button', { name: 'Largeur' }).click();
+    assert.ok(parseInt(await zoom.textContent(), 10) <= 100);
+    await apercu.getByRole('button', { name: 'Page' }).click();
+    assert.ok(parseInt(await zoom.textContent(), 10) < 100);
+
+    // Saving from the preview: the generator arrives now, and the file is a real A4 PDF.
+    const telechargement = page.waitForEvent('download');
+    await apercu.getByRole('button', { name: 'Enregistrer PDF' }).click();
+    const fichier = await telechargement;
+    assert.match(fichier.suggestedFilename(), /^module1-portrait-\d+\.pdf$/);
+    const chemin = join(mkdtempSync(join(tmpdir(), 'korvel-a4-')), 'etat.pdf');
+    await fichier.saveAs(chemin);
+    assert.ok(generateurCharge(requetes));
+    assert.match(execFileSync('pdfinfo', [chemin], { encoding: 'utf8' }), /Page size:\s+595\.28 x 841\.89 pts/);
+    const texte = execFileSync('pdftotext', ['-layout', chemin, '-'], { encoding: 'utf8' });
+    assert.match(texte, /TOTAL \(17\)/);
+    assert.match(texte, /A4 Portrait · Page 1 sur 2/);
+    assert.match(texte, /<b>Awa<\/b> & "Co"/);
+    execFileSync('pdftoppm', ['-png', '-r', '80', '-f', '1', '-l', '1', '-singlefile', chemin, join(dossierCaptures(), 'pdf-etat-portrait-page1')]);
+    await apercu.getByRole('status').getByText(/Fichier « module1-portrait-\d+\.pdf » téléchargé\. \(Portrait \(A4 vertical\)\)/).waitFor();
+
+    await page.keyboard.press('Escape');
+    await apercu.waitFor({ state: 'detached' });
+    assert.deepEqual(erreurs, []);
+  });
+
+  it('fiche : impression par un cadre caché, export PDF ; alignement d’une cellule puis d’une colonne', async () => {
+    const { page, erreurs } = await demarrer();
+    await page.getByRole('row', { name: /DOS-001/ }).getByRole('button', { name: 'Ouvrir' }).click();
+    await page.getByRole('button', { name: 'Imprimer' }).click();
+    const message = page.locator('.korvel-message span');
+    await message.getByText("Aperçu d'impression A4 envoyé vers l'imprimante. (Portrait (A4 vertical))").waitFor();
+    const cadre = await page.evaluate(() => {
+      const f = document.querySelector('iframe');
+      return f && { titre: f.contentDocument.title, cellule: [...f.contentDocument.querySelectorAll('td')].map((t) => t.textContent).find((t) => t.includes('Awa')) };
+    });
+    assert.deepEqual(cadre, { titre: 'Dossier immo', cellule: '<b>Awa</b> & "Co"' });
+    await page.waitForFunction(() => !document.querySelector('iframe'), null, { timeout: 6000 });
+
+    const telechargement = page.waitForEvent('download');
+    await page.getByRole('button', { name: 'Exporter PDF' }).click();
+    await telechargement;
+    await message.getByText(/Fichier « module1-portrait-\d+\.pdf » téléchargé\. \(Portrait \(A4 vertical\)\)/).waitFor();
+    await page.getByRole('button', { name: 'Retour à la liste' }).click();
+
+    await page.getByRole('button', { name: 'Alignement', exact: true }).click();
+    const barre = page.getByRole('toolbar', { name: 'Alignement et espacement des cellules du tableau' });
+    assert.match(await barre.getByTestId('cible-alignement').textContent(), /^Ligne 1 · N° bail \/ dossier$/);
+    await barre.getByRole('button', { name: 'Droite' }).click();
+    const premiere = page.locator('.korvel-table-large tbody tr:not(.korvel-espaceur)').first().locator('td').nth(1);
+    assert.equal(await premiere.evaluate((td) => td.style.textAlign), 'right');
+    await page.getByRole('button', { name: 'Alignement (1)' }).waitFor();
+    await page.getByRole('columnheader', { name: /Locataire/ }).getByRole('button').click();
+    assert.equal(await barre.getByTestId('cible-alignement').textContent(), 'En-tête · Locataire / Acquéreur');
+    await barre.getByRole('button', { name: 'Bas' }).click();
+    await barre.getByRole('button', { name: 'Confort' }).click();
+    const cellule = page.locator('.korvel-table-large tbody tr:not(.korvel-espaceur)').nth(2).locator('td').nth(3);
+    assert.deepEqual(await cellule.evaluate((td) => [td.style.verticalAlign, td.style.padding]), ['bottom', '14px 16px']);
+    await page.getByRole('button', { name: 'Alignement (2)' }).waitFor();
+    await page.screenshot({ path: join(dossierCaptures(), 'module-alignement-1280x800.png') });
+    await barre.getByRole('button', { name: 'Réinitialiser' }).click();
+    await page.getByRole('button', { name: 'Alignement', exact: true }).waitFor();
+    assert.deepEqual(erreurs, []);
+  });
+});
