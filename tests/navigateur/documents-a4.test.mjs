@@ -170,6 +170,62 @@ describe('documents A4', () => {
     await page.screenshot({ path: join(dossierCaptures(), 'module-alignement-1280x800.png') });
     await barre.getByRole('button', { name: 'Réinitialiser' }).click();
     await page.getByRole('button', { name: 'Alignement', exact: true }).waitFor();
+    await page.getByRole('button', { name: 'Alignement', exact: true }).click();
+    await barre.waitFor({ state: 'detached' });
+
+    // Blank form: the stored orientation of blank forms, until the list orientation is changed here.
+    const telecharger = async (bouton) => {
+      const attente = page.waitForEvent('download');
+      await bouton.click();
+      return (await attente).suggestedFilename();
+    };
+    const vierge = page.getByRole('button', { name: 'Fiche vierge' });
+    assert.equal(await telecharger(vierge), 'fiche-vierge-module1-landscape.pdf');
+    await message.getByText('Fichier « fiche-vierge-module1-landscape.pdf » téléchargé. (Paysage (A4 horizontal))').waitFor();
+    await page.getByRole('radiogroup', { name: 'Orientation du document A4 (impression et PDF)' }).getByRole('radio', { name: 'Portrait' }).click();
+    assert.equal(await telecharger(vierge), 'fiche-vierge-module1-portrait.pdf');
+
+    // Export of the ticked rows that are listed.
+    await page.getByRole('checkbox', { name: 'Sélectionner DOS-001' }).check();
+    await page.getByRole('checkbox', { name: 'Sélectionner DOS-002' }).check();
+    assert.match(await telecharger(page.getByRole('button', { name: 'Exporter PDF sélection' })), /^module1-portrait-\d+\.pdf$/);
+    assert.deepEqual(erreurs, []);
+  });
+
+  it('paramètres : orientation par défaut de chaque sorte de document', async () => {
+    const { page, erreurs } = await demarrer();
+    await page.getByRole('button', { name: 'Paramètres' }).click();
+    const section = page.locator('#korvel-orientation');
+    await section.getByRole('heading', { name: 'Orientation par défaut des impressions et exports PDF' }).waitFor();
+    const rangee = section.getByRole('radiogroup', { name: /Fiches individuelles$/ });
+    await rangee.getByRole('radio', { name: 'Paysage' }).click();
+    await page.getByText('Orientation des fiches individuelles enregistrée : Paysage.').waitFor();
+    assert.equal(await rangee.getByRole('radio', { name: 'Paysage' }).getAttribute('aria-checked'), 'true');
+    assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem('korvel-doc-orientation-v1')).fiche), 'landscape');
+    await section.screenshot({ path: join(dossierCaptures(), 'parametres-orientation.png') });
+    await section.getByRole('button', { name: 'Rétablir les recommandations (Portrait / Paysage)' }).click();
+    await page.getByText('Orientations recommandées rétablies (Portrait pour fiches, Paysage pour états et fiches vierges).').waitFor();
+    assert.equal(await page.evaluate(() => localStorage.getItem('korvel-doc-orientation-v1')), null);
+    assert.equal(await rangee.getByRole('radio', { name: 'Portrait' }).getAttribute('aria-checked'), 'true');
+    assert.deepEqual(erreurs, []);
+  });
+
+  it('téléphone : fiche « PDF interne » vers l’aperçu, entrées de la feuille d’actions', async () => {
+    const { page, erreurs } = await demarrer();
+    await page.setViewportSize({ width: 390, height: 844 });
+    await page.getByRole('button', { name: 'Actions pour DOS-001' }).click();
+    const feuille = page.getByRole('dialog', { name: 'DOS-001' });
+    await feuille.getByRole('button', { name: 'Imprimer A4' }).waitFor();
+    await feuille.getByRole('button', { name: 'Consulter / PDF A4 interne' }).click();
+    const apercu = page.getByRole('dialog', { name: 'Visualiseur PDF A4 : Dossier immo' });
+    await apercu.waitFor();
+    assert.equal(await apercu.getByTestId('apercu-page').textContent(), 'Page 1 / 1');
+    await apercu.screenshot({ path: join(dossierCaptures(), 'apercu-a4-fiche-390x844.png') });
+    await apercu.getByRole('button', { name: 'Fermer' }).click();
+    await page.getByRole('button', { name: 'Actions pour DOS-001' }).click();
+    await feuille.getByRole('button', { name: 'Ouvrir la fiche détaillée' }).click();
+    await page.getByRole('button', { name: 'PDF interne' }).click();
+    await apercu.waitFor();
     assert.deepEqual(erreurs, []);
   });
 });
