@@ -287,20 +287,20 @@ describe('verrouillage', () => {
     const { page, contexte } = await nouvellePage();
     await creerProprietaire(page);
     await ajouterCompte(page, { identifiant: 'awa', nom_complet: 'Awa', role: 'gestionnaire', pin: '333333' });
-    const theme = () => page.evaluate(() => document.documentElement.dataset.theme);
+    const theme = (attendu) => page.waitForFunction((t) => document.documentElement.dataset.theme === t, attendu);
     await page.getByRole('button', { name: 'Changer de thème' }).click();
-    assert.equal(await theme(), 'sombre');
+    await theme('sombre');
     await verrouiller(page);
     await deverrouiller(page, 'awa', '333333');
     await page.getByText('Session : Awa (Gestionnaire)').waitFor();
     // No key of her own: the device's last theme.
-    assert.equal(await theme(), 'sombre');
+    await theme('sombre');
     await page.getByRole('button', { name: 'Changer de thème' }).click();
-    assert.equal(await theme(), 'clair');
+    await theme('clair');
     await verrouiller(page);
     await deverrouiller(page, 'proprietaire', '123456');
     await page.getByRole('heading', { name: 'Tableau de bord — Agence Soleil' }).waitFor();
-    assert.equal(await theme(), 'sombre');
+    await theme('sombre');
     await contexte.close();
   });
 });
@@ -390,6 +390,17 @@ describe('navigation', () => {
           : (await page.locator('.korvel-module-titre').count()) ? `module:${await page.locator('.korvel-module-titre').first().textContent()}`
             : `autre : ${await page.locator('main').innerText()}`;
 
+  /** Waits until the given screen shows: a request raised from outside React renders a moment later. */
+  const attendreEcran = async (page, attendu) => {
+    const fin = Date.now() + 10_000;
+    for (;;) {
+      const vu = await ecranVisible(page);
+      if (attendu instanceof RegExp ? attendu.test(vu) : vu === attendu) return;
+      if (Date.now() > fin) assert.fail(`écran attendu ${attendu}, vu ${vu}`);
+      await page.waitForTimeout(25);
+    }
+  };
+
   it("remonte l'historique dans l'ordre, puis s'arrête au tableau de bord", async () => {
     const { page, contexte } = await nouvellePage();
     await creerProprietaire(page);
@@ -398,14 +409,14 @@ describe('navigation', () => {
     await laterale.getByText('Audit').click();
     await laterale.getByText('Mandats de propriétaires', { exact: false }).click();
     await laterale.getByText('Mandats de propriétaires', { exact: false }).click();
-    assert.match(await ecranVisible(page), /^module:Mandats de propriétaires/);
-    const vus = [];
-    for (let i = 0; i < 4; i++) {
+    await attendreEcran(page, /^module:Mandats de propriétaires/);
+    for (const attendu of ['journal', 'parametres', 'accueil']) {
       await retour(page);
-      await page.waitForTimeout(50);
-      vus.push(await ecranVisible(page));
+      await attendreEcran(page, attendu);
     }
-    assert.deepEqual(vus, ['journal', 'parametres', 'accueil', 'accueil']);
+    await retour(page);
+    await page.waitForTimeout(200);
+    assert.equal(await ecranVisible(page), 'accueil');
     await contexte.close();
   });
 
@@ -414,10 +425,10 @@ describe('navigation', () => {
     await creerProprietaire(page);
     const barreBas = page.getByRole('navigation', { name: 'Navigation mobile' });
     await barreBas.getByText('Biens & Terrains').click();
-    assert.match(await ecranVisible(page), /^module:Stock et inventaire/);
+    await attendreEcran(page, /^module:Stock et inventaire/);
     await page.getByRole('button', { name: 'Menu principal' }).click();
     await page.getByRole('navigation', { name: 'Menu principal' }).getByText('Paramètres').click();
-    assert.equal(await ecranVisible(page), 'parametres');
+    await attendreEcran(page, 'parametres');
     assert.equal(await barreBas.count(), 0);
     assert.equal(await page.locator('.korvel-barre-contexte-titre').textContent(), 'Paramètres');
     // The virtual keyboard class follows the focus of a text field in a narrow window.
@@ -428,16 +439,17 @@ describe('navigation', () => {
     await page.waitForFunction(() => !document.documentElement.classList.contains('korvel-kb-open'));
     await page.getByRole('button', { name: 'Menu principal' }).click();
     await retour(page);
-    assert.equal(await page.getByRole('navigation', { name: 'Menu principal' }).count(), 0);
+    await page.getByRole('navigation', { name: 'Menu principal' }).waitFor({ state: 'detached' });
     assert.equal(await ecranVisible(page), 'parametres');
     await page.locator('.korvel-barre-contexte').getByRole('button', { name: 'Retour' }).click();
-    assert.match(await ecranVisible(page), /^module:Stock et inventaire/);
+    await attendreEcran(page, /^module:Stock et inventaire/);
     await page.getByRole('button', { name: 'Menu principal' }).click();
     await page.getByRole('navigation', { name: 'Menu principal' }).getByText('Journal SHA-256').click();
     await page.locator('.korvel-barre-contexte').getByRole('button', { name: 'Accueil' }).click();
-    assert.equal(await ecranVisible(page), 'accueil');
+    await attendreEcran(page, 'accueil');
     // History was reset by "Accueil": back stays on the dashboard.
     await retour(page);
+    await page.waitForTimeout(200);
     assert.equal(await ecranVisible(page), 'accueil');
     await contexte.close();
   });

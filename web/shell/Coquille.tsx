@@ -1,6 +1,6 @@
 // The shell once an account exists: lock state, navigation with its history and leave guard,
 // drawers and bars, theme, form density, virtual keyboard, inactivity watch and the screens.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { CATALOGUE } from '../core/catalogue';
 import { enregistrerStructure as stockerStructure, type Structure } from '../exchange/parametres';
 import { lireComptes } from '../security/comptes';
@@ -64,16 +64,14 @@ export function Coquille({ initial }: { initial: EtatInitial }) {
     compterEnregistrements().then(setComptages, () => undefined);
   }, []);
 
-  // Theme and density follow the account once one is unlocked, and the mode of the window.
-  useEffect(() => poserTheme(theme, racine()), [theme]);
-  useEffect(() => {
+  // Theme and density follow the account once one is unlocked, and the mode of the window; both
+  // are in place before the frame is painted.
+  useLayoutEffect(() => poserTheme(theme, racine()), [theme]);
+  useLayoutEffect(() => {
     const d = lireDensite(stockageLocal(), telephone, compteActif);
     setDensite(d);
     poserVariablesDensite(d, racine());
   }, [telephone, compteActif]);
-  useEffect(() => {
-    if (compteActif) setTheme(lireTheme(stockageLocal(), compteActif));
-  }, [compteActif]);
 
   useEffect(rafraichirComptes, [rafraichirComptes]);
 
@@ -91,6 +89,7 @@ export function Coquille({ initial }: { initial: EtatInitial }) {
     ecrireMarqueurSession(c.id);
     surveillance.current!.activite();
     setCompte(c);
+    setTheme(lireTheme(stockageLocal(), c.id));
     setVerrouille(false);
     setRaison('');
     setEcran('accueil');
