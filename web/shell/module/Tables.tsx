@@ -260,7 +260,7 @@ const LigneTelephone = memo(function LigneTelephone(p: {
 
 /** Room a phone column needs for its kind of content. */
 function poidsColonneTelephone(c: DefinitionChamp): number {
-  if (estColonneArgent(c)) return 36;
+  if (estColonneArgent(c)) return 34;
   if (c.type === 'date') return 26;
   if (c.type === 'entier') return 18;
   if (c.type === 'statut') return 30;
@@ -277,7 +277,7 @@ export function TableTelephone(p: ProprietesTable) {
     return argent.length > 0 ? new Map(argent.map((c) => [c.cle, totalColonne(p.listes, c.cle)])) : null;
   }, [p.listes, colonnes]);
   const largeurTotale = colonnes.length + 2;
-  const parts = colonnes.map((c, i) => poidsColonneTelephone(c) + (i === 0 ? 6 : 0));
+  const parts = colonnes.map((c, i) => poidsColonneTelephone(c) + (i === 0 ? 8 : 0));
   const somme = parts.reduce((a, b) => a + b, 0) || 1;
   return (
     <table className="korvel-table korvel-table-telephone" aria-rowcount={p.listes.length + 1}>
@@ -317,11 +317,14 @@ export function TableTelephone(p: ProprietesTable) {
         <tfoot>
           <tr className="korvel-ligne-total">
             <td />
-            {colonnes.map((c, i) => (
-              <td key={c.cle} className={`korvel-cellule-${alignementTelephone(c)}`}>
-                {i === 0 ? `Total (${p.listes.length})` : totaux.has(c.cle) ? formaterMontant(totaux.get(c.cle), p.devise) : ''}
-              </td>
-            ))}
+            {colonnes.map((c, i) => {
+              const texte = i === 0 ? `Total (${p.listes.length})` : totaux.has(c.cle) ? formaterMontant(totaux.get(c.cle), p.devise) : '';
+              return (
+                <td key={c.cle} className={`korvel-cellule-${alignementTelephone(c)}`} title={texte || undefined}>
+                  {texte}
+                </td>
+              );
+            })}
             <td />
           </tr>
         </tfoot>
