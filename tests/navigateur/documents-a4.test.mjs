@@ -81,6 +81,27 @@ describe('documents A4', () => {
     const numero = apercu.getByTestId('apercu-page');
     // Lists open in landscape: 10 rows a page.
     assert.equal(await numero.textContent(), 'Page 1 / 2');
+
+    // Printing: the rendition written into a hidden frame, printed here to PDF by Chromium itself.
+    await apercu.getByRole('button', { name: 'Imprimer' }).click();
+    await apercu.getByRole('status').getByText("Aperçu d'impression A4 envoyé vers l'imprimante. (Paysage (A4 horizontal))").waitFor();
+    const rendu = await page.evaluate(() => document.querySelector('iframe').contentDocument.documentElement.outerHTML);
+    const impression = await page.context().newPage();
+    await impression.setContent(rendu);
+    const cheminImpression = join(mkdtempSync(join(tmpdir(), 'korvel-impression-')), 'impression.pdf');
+    await impression.pdf({ path: cheminImpression, preferCSSPageSize: true, printBackground: true });
+    await impression.close();
+    assert.match(execFileSync('pdfinfo', [cheminImpression], { encoding: 'utf8' }), /Page size:\s+841\.92 x 594\.96 pts \(A4\)/);
+    const pagesImprimees = execFileSync('pdftotext', ['-layout', cheminImpression, '-'], { encoding: 'utf8' }).split('\f').filter((t) => t.trim() !== '');
+    assert.equal(pagesImprimees.length, 2);
+    pagesImprimees.forEach((t, i) => {
+      assert.match(t, /Locataire \/ Acquéreur/, `en-tête répété page ${i + 1}`);
+      assert.match(t, new RegExp(`Page ${i + 1} / 2`));
+    });
+    assert.match(pagesImprimees[1], /TOTAL \(17\)/);
+    assert.match(pagesImprimees[1], /Fait à Brazzaville/);
+    assert.match(pagesImprimees[0], /<b>Awa<\/b> & "Co"/);
+    execFileSync('pdftoppm', ['-png', '-r', '60', '-f', '1', '-l', '1', '-singlefile', cheminImpression, join(dossierCaptures(), 'impression-etat-paysage-page1')]);
     await apercu.getByRole('button', { name: 'Suiv.' }).click();
     assert.equal(await numero.textContent(), 'Page 2 / 2');
     await apercu.getByRole('radio', { name: 'Portrait' }).click();

@@ -215,8 +215,9 @@ describe('rendu HTML pour impression', () => {
     expect(html).toContain('&lt;script&gt;alert(1)&lt;/script&gt;');
     expect(html).toContain('<title>Tom &amp; &quot;Jerry&quot;</title>');
     expect(html).toContain('src="data:image/png;base64,AA&quot;onload=&quot;x"');
-    expect(html).toContain('@page{size:A4 landscape;margin:10mm}');
-    expect(html).toContain('A4 Paysage · Page 1 / 1');
+    expect(html).toContain('@page{size:A4 landscape;margin:10mm;@bottom-right{content:"Page " counter(page) " / " counter(pages);');
+    expect(html).toContain('<span>A4 Paysage</span>');
+    expect(html).not.toContain('Page 1 / 1');
     expect(html).toContain('<tr class="tot">');
   });
 });

@@ -40,7 +40,9 @@ function cellule(balise: 'th' | 'td', texte: string, a: Alignement | undefined, 
 
 function styles(orientation: Orientation): string {
   const g = geometrie(orientation);
-  return `@page{size:A4 ${orientation};margin:${g.margeCssMm}mm}
+  // The footer below is written once, after the content: the page numbers go into the page's
+  // bottom margin, where the print engine knows them (engines without margin boxes show none).
+  return `@page{size:A4 ${orientation};margin:${g.margeCssMm}mm;@bottom-right{content:"Page " counter(page) " / " counter(pages);font-size:9px;font-family:Inter,Arial,sans-serif;color:#5A6070}}
 body{font-family:Inter,Arial,sans-serif;color:#111318;background:#fff;margin:0;padding:0;-webkit-print-color-adjust:exact;print-color-adjust:exact}
 .bande{display:flex;height:5px;margin-bottom:10px}.bande i{display:block;flex:0 0 74%;background:#1D3F91}.bande b{display:block;flex:1 1 auto;background:#E8A808}
 .hdr{display:grid;grid-template-columns:1fr auto 1fr;gap:14px;align-items:center;padding-bottom:12px;border-bottom:2px solid #1D3F91;margin-bottom:16px}
@@ -113,7 +115,7 @@ export function construireHtmlImpression(r: RequeteDocument): string {
     `<div class="logo">${image(images.logo, 'max-height:54px;max-width:110px;object-fit:contain', 'Logo')}</div>` +
     `<div class="meta">${meta}</div></div>` +
     `<h1>${echapperHtml(r.titre)}</h1>${table}${r.signable ? blocSignature(r) : ''}` +
-    `<div class="ftr"><span></span><span>${formatA4(orientation)} · Page 1 / 1</span></div></body></html>`
+    `<div class="ftr"><span></span><span>${formatA4(orientation)}</span></div></body></html>`
   );
 }
 
