@@ -158,6 +158,8 @@ describe('documents A4', () => {
   it('fiche : impression par un cadre caché, export PDF ; alignement d’une cellule puis d’une colonne', async () => {
     const { page, erreurs } = await demarrer();
     await page.getByRole('row', { name: /DOS-001/ }).getByRole('button', { name: 'Ouvrir' }).click();
+    await page.getByRole('button', { name: 'Exporter PDF' }).scrollIntoViewIfNeeded();
+    await page.screenshot({ path: join(dossierCaptures(), 'module-fiche-documents-1280x800.png') });
     await page.getByRole('button', { name: 'Imprimer' }).click();
     const message = page.locator('.korvel-message span');
     await message.getByText("Aperçu d'impression A4 envoyé vers l'imprimante. (Portrait (A4 vertical))").waitFor();
@@ -234,6 +236,10 @@ describe('documents A4', () => {
   it('téléphone : fiche « PDF interne » vers l’aperçu, entrées de la feuille d’actions', async () => {
     const { page, erreurs } = await demarrer();
     await page.setViewportSize({ width: 390, height: 844 });
+    await page.getByRole('button', { name: 'Outils ▾' }).click();
+    await page.getByRole('button', { name: 'Fiche vierge' }).waitFor();
+    await page.screenshot({ path: join(dossierCaptures(), 'module-outils-390x844.png') });
+    await page.getByRole('button', { name: 'Outils ▴' }).click();
     await page.getByRole('button', { name: 'Actions pour DOS-001' }).click();
     const feuille = page.getByRole('dialog', { name: 'DOS-001' });
     await feuille.getByRole('button', { name: 'Imprimer A4' }).waitFor();

@@ -9,6 +9,7 @@ import { formatA4, MESURES_DENSITE, nomOrientation, type AlignementH, type Orien
 import type { Alignement } from './mise-en-page';
 import { fonctionSignataire, imagesAppliquees, villeOuBlanc } from './pdf';
 import type { RequeteDocument } from './requete';
+import { laisserPeindre } from './peinture';
 
 export interface ProprietesApercu {
   requete: RequeteDocument;
@@ -219,6 +220,7 @@ export function Apercu(p: ProprietesApercu) {
     setOccupe(true);
     setStatut('Préparation du partage PDF…');
     try {
+      await laisserPeindre();
       const { base64 } = await p.genererPdfBase64(r);
       const resultat = await enregistrerFichier(p.nomFichierPdf, 'application/pdf', base64, false);
       setStatut(resultat.ok ? `Fichier prêt à partager : ${resultat.chemin || p.nomFichierPdf}` : resultat.message);

@@ -15,6 +15,7 @@ import {
 } from './mise-en-page';
 import { exporterFicheVierge, exporterPdf, genererPdfBase64 } from './pdf';
 import { construireRequeteDocument, messageErreurExport, messageExport, messageFicheVierge, nomFichierDocument, type RequeteDocument } from './requete';
+import { laisserPeindre } from './peinture';
 import { SelecteurOrientation } from './SelecteurOrientation';
 import './documents.css';
 
@@ -68,6 +69,7 @@ export function useDocumentsModule(p: EntreesDocuments) {
     setOccupe(true);
     p.setMessage(`Génération du PDF ${libelleOrientation(o)} en cours…`);
     try {
+      await laisserPeindre();
       const r = await exporterPdf(requete(sorte, cibles, titre), nomFichierDocument(definition.id, o), ouvrirApres);
       p.setMessage(messageExport(r, o));
     } catch (e) {
@@ -84,6 +86,7 @@ export function useDocumentsModule(p: EntreesDocuments) {
     setOccupe(true);
     p.setMessage(`Génération du PDF ${libelleOrientation(o)} en cours…`);
     try {
+      await laisserPeindre();
       p.setMessage(messageFicheVierge(await exporterFicheVierge(definition, structure, o), o));
     } catch (e) {
       p.setMessage(messageErreurExport(e));
