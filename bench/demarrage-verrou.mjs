@@ -11,13 +11,7 @@ import { PiloteWebDriver } from '../tests/outils/webdriver.mjs';
 const ESSAIS = Number(process.env.ESSAIS ?? 5);
 const mediane = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
 const profil = mkdtempSync(join(tmpdir(), 'korvel-bench-verrou-'));
-const pilote = await PiloteWebDriver.demarrer({
-  ...process.env,
-  XDG_DATA_HOME: join(profil, 'd'),
-  XDG_CACHE_HOME: join(profil, 'c'),
-  // The window's process may outlive the driver by a moment: no shader cache to write then.
-  MESA_SHADER_CACHE_DISABLE: 'true',
-});
+const pilote = await PiloteWebDriver.demarrer({ ...process.env, XDG_DATA_HOME: join(profil, 'd'), XDG_CACHE_HOME: join(profil, 'c') });
 try {
   await pilote.ouvrir(KORVEL);
   await pilote.attendre(async () => (await pilote.executer('return document.body.innerText')).includes("Initialisation de l'appareil maître"), 20_000);
@@ -48,5 +42,11 @@ try {
   console.log(`Démarrage de la fenêtre jusqu'à l'écran de verrouillage peint : médiane ${mediane(durees).toFixed(0)} ms sur ${ESSAIS} (cible < 800 ms)`);
 } finally {
   await pilote.arreter();
-  rmSync(profil, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 });
+  // The window's process may still be writing its shader cache for a moment after the driver stops.
+  await new Promise((r) => setTimeout(r, 1000));
+  try {
+    rmSync(profil, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 });
+  } catch {
+    console.log(`Profil temporaire laissé en place : ${profil}`);
+  }
 }
