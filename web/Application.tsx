@@ -45,6 +45,17 @@ async function demarrer(): Promise<Phase> {
   };
 }
 
+let demarrage: Promise<Phase> | null = null;
+
+/**
+ * Starts reading the database once per page. Called before the first render, so that opening the
+ * database overlaps with rendering and painting the loading screen.
+ */
+export function lancerDemarrage(): Promise<Phase> {
+  demarrage ??= demarrer();
+  return demarrage;
+}
+
 export function Application() {
   const [phase, setPhase] = useState<Phase>({ type: 'chargement' });
   const telephone = useModeTelephone();
@@ -59,7 +70,7 @@ export function Application() {
 
   useEffect(() => {
     let actif = true;
-    demarrer().then(
+    lancerDemarrage().then(
       (suivante) => actif && setPhase(suivante),
       (erreur) => actif && setPhase({ type: 'erreur', message: messageErreur(erreur) }),
     );

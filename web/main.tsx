@@ -1,8 +1,9 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { Application } from './Application';
+import { Application, lancerDemarrage } from './Application';
 import './style.css';
 
+void lancerDemarrage().catch(() => undefined);
 const racine = document.getElementById('root');
 if (racine) {
   createRoot(racine).render(
