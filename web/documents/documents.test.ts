@@ -196,6 +196,18 @@ describe('description PDF', () => {
     expect(p.content[0]?.canvas?.map((c) => c.w)).toEqual([399, 140]);
   });
 
+  it('cellules : alignement et marges verticales du triplet, lignes paires remplies, totaux sans émulation', () => {
+    let m = modifierCellule(miseEnPageParDefaut(), 'abcdefgh-2', 'nom_client', { v: 'top', h: 'center' });
+    m = modifierColonne(m, 'numero_dossier', { v: 'bottom', pad: 'confort' });
+    const r = construireRequeteDocument({ definition: module1, structure, cibles: [fiche(1), fiche(2)], titre: 'T', orientation: 'portrait', typeDocument: 'liste', miseEnPage: m });
+    type Cellule = { text: string; alignment?: string; margin?: number[]; fillColor?: string; bold?: boolean };
+    const corps = (construireDefinitionPdf(r) as { content: { table?: { body: Cellule[][] } }[] }).content[4]!.table!.body;
+    expect(corps[0]![0]).toMatchObject({ text: 'N° bail / dossier', alignment: 'center', margin: [0, 8, 0, 0], fillColor: '#1D3F91', bold: true });
+    expect(corps[1]![2]).toEqual({ text: '' });
+    expect(corps[2]![2]).toMatchObject({ alignment: 'center', margin: [0, 0, 0, 5], fillColor: '#F8FAFC' });
+    expect(corps[3]![0]).toEqual({ text: 'TOTAL (2)', bold: true, fillColor: '#E4E7EC', alignment: 'center' });
+  });
+
   it.each([['etat', 'etat.pdf'], ['etat.pdf', 'etat.pdf'], ['etat.PDF', 'etat.PDF']])('%s → %s', (nom, attendu) => {
     expect(avecExtensionPdf(nom)).toBe(attendu);
   });
