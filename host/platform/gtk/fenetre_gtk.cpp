@@ -318,11 +318,12 @@ Resultat<Rien> executer_application(const ConfigurationApplication& configuratio
   g_signal_connect(vue, "close", G_CALLBACK(fermeture_demandee), nullptr);
   g_signal_connect(vue, "print", G_CALLBACK(impression_demandee), nullptr);
 
+  // Loading starts before the window is mapped, so the web process starts while GTK draws.
+  const std::string adresse = std::string(ORIGINE_APPLICATION) + "/" + configuration.page;
+  webkit_web_view_load_uri(vue, adresse.c_str());
   gtk_container_add(GTK_CONTAINER(fenetre), GTK_WIDGET(vue));
   gtk_widget_show_all(fenetre);
   gtk_widget_grab_focus(GTK_WIDGET(vue));
-  const std::string adresse = std::string(ORIGINE_APPLICATION) + "/" + configuration.page;
-  webkit_web_view_load_uri(vue, adresse.c_str());
 
   gtk_main();
   return Rien{};
