@@ -1,12 +1,11 @@
 // The real window under Xvfb, started and driven through WebKitWebDriver.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { KORVEL, dossierCaptures } from '../outils/korvel.mjs';
-import { PiloteWebDriver } from '../outils/webdriver.mjs';
+import { fenetreSurProfilNeuf } from '../outils/webdriver.mjs';
 
 const TITRE_FENETRE = 'KORVEL Agence Immobilière Pro';
 
@@ -17,25 +16,15 @@ function titresFenetres() {
 }
 
 describe('fenêtre de bureau', () => {
-  let profil;
+  let fenetre;
   let pilote;
 
   before(async () => {
-    // A fresh per-user profile, as on a first start.
-    profil = mkdtempSync(join(tmpdir(), 'korvel-bureau-'));
-    pilote = await PiloteWebDriver.demarrer({
-      ...process.env,
-      XDG_DATA_HOME: join(profil, 'donnees'),
-      XDG_CACHE_HOME: join(profil, 'cache'),
-      // Mesa's shader cache is written by the GPU process after the window closes; nothing to test there.
-      MESA_SHADER_CACHE_DISABLE: 'true',
-    });
-    await pilote.ouvrir(KORVEL);
+    fenetre = await fenetreSurProfilNeuf(KORVEL);
+    pilote = fenetre.pilote;
   });
   after(async () => {
-    await pilote?.arreter();
-    // The web processes may still be flushing their caches for a moment after the session ends.
-    if (profil) rmSync(profil, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    await fenetre?.fermer();
   });
 
   it("s'ouvre à 1200 × 800 sur la page de l'application, avec son titre", async () => {

@@ -2,12 +2,11 @@
 // created, a restart of the application shows the lock screen (session storage does not survive
 // it) and the data is still there.
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { KORVEL, dossierCaptures } from '../outils/korvel.mjs';
-import { PiloteWebDriver } from '../outils/webdriver.mjs';
+import { fenetreSurProfilNeuf } from '../outils/webdriver.mjs';
 
 const texte = (pilote) => pilote.executer('return document.body.innerText');
 
@@ -28,23 +27,15 @@ function cliquer(pilote, intitule) {
 }
 
 describe('fenêtre : initialisation puis verrouillage au redémarrage', () => {
-  let profil;
+  let fenetre;
   let pilote;
 
   before(async () => {
-    profil = mkdtempSync(join(tmpdir(), 'korvel-verrou-'));
-    pilote = await PiloteWebDriver.demarrer({
-      ...process.env,
-      XDG_DATA_HOME: join(profil, 'donnees'),
-      XDG_CACHE_HOME: join(profil, 'cache'),
-      // The window's process may outlive the driver by a moment: no shader cache to write then.
-      MESA_SHADER_CACHE_DISABLE: 'true',
-    });
-    await pilote.ouvrir(KORVEL);
+    fenetre = await fenetreSurProfilNeuf(KORVEL, 'korvel-verrou-');
+    pilote = fenetre.pilote;
   });
   after(async () => {
-    await pilote?.arreter();
-    if (profil) rmSync(profil, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 });
+    await fenetre?.fermer();
   });
 
   it("montre l'initialisation sur un profil neuf et crée le Propriétaire", async () => {

@@ -1,5 +1,8 @@
 // A small W3C WebDriver client for WebKitWebDriver, which starts and drives the real window.
 import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { createServer } from 'node:net';
 import { arreterProcessus } from './korvel.mjs';
 
@@ -104,4 +107,29 @@ export class PiloteWebDriver {
     await this.fermer();
     await arreterProcessus(this.processus);
   }
+}
+
+/**
+ * Starts the application's window through WebKitWebDriver on a fresh per-user profile, as on a
+ * first start. `fermer()` ends the window and the driver and removes the profile.
+ */
+export async function fenetreSurProfilNeuf(binaire, prefixe = 'korvel-bureau-') {
+  const profil = mkdtempSync(join(tmpdir(), prefixe));
+  const pilote = await PiloteWebDriver.demarrer({
+    ...process.env,
+    XDG_DATA_HOME: join(profil, 'donnees'),
+    XDG_CACHE_HOME: join(profil, 'cache'),
+    // Mesa's shader cache is written by the window's processes for a moment after the driver
+    // stops; nothing to test there, and it would race with the removal of the profile.
+    MESA_SHADER_CACHE_DISABLE: 'true',
+  });
+  await pilote.ouvrir(binaire);
+  return {
+    pilote,
+    profil,
+    async fermer() {
+      await pilote.arreter();
+      rmSync(profil, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 });
+    },
+  };
 }
