@@ -103,6 +103,20 @@ TEST(TypesMime, ParExtensionPuisParContenu) {
   }
 }
 
+/** A store read straight from a freshly packed folder, as the executable would embed it. */
+struct MagasinDePaquet {
+  explicit MagasinDePaquet(const Paquet& paquet)
+      : table(entrees_de(paquet)),
+        magasin(table, {reinterpret_cast<const std::uint8_t*>(paquet.donnees.data()), paquet.donnees.size()}) {}
+  static std::vector<EntreeActif> entrees_de(const Paquet& paquet) {
+    std::vector<EntreeActif> entrees;
+    for (const auto& e : paquet.entrees) entrees.push_back({e.cle, e.decalage, e.taille_compressee, e.taille});
+    return entrees;
+  }
+  std::vector<EntreeActif> table;
+  MagasinActifs magasin;
+};
+
 class Empaquetage : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -136,10 +150,8 @@ TEST_F(Empaquetage, DedupliqueTrieEtDecompresse) {
   EXPECT_LT(paquet.valeur().donnees.size(), 200U);
   EXPECT_EQ(paquet.valeur().taille_non_compressee, 10000U + 26U);
 
-  std::vector<EntreeActif> table;
-  for (const auto& e : entrees) table.push_back({e.cle, e.decalage, e.taille_compressee, e.taille});
-  const auto& donnees = paquet.valeur().donnees;
-  const MagasinActifs magasin_test(table, {reinterpret_cast<const std::uint8_t*>(donnees.data()), donnees.size()});
+  const MagasinDePaquet lu(paquet.valeur());
+  const MagasinActifs& magasin_test = lu.magasin;
   EXPECT_EQ(magasin_test.resoudre("/b/deux.png")->octets, std::string(5000, 'x'));
   EXPECT_EQ(magasin_test.resoudre("/vide.txt")->octets, "");
   EXPECT_EQ(magasin_test.resoudre("/nulle-part")->octets, "<!doctype html><p>page</p>");
@@ -152,10 +164,8 @@ TEST_F(Empaquetage, SansPageRienNeRepondAuxRoutes) {
   std::filesystem::remove(dossier_ / "index.html");
   auto paquet = empaqueter(dossier_);
   ASSERT_TRUE(paquet.ok());
-  std::vector<EntreeActif> table;
-  for (const auto& e : paquet.valeur().entrees) table.push_back({e.cle, e.decalage, e.taille_compressee, e.taille});
-  const auto& donnees = paquet.valeur().donnees;
-  const MagasinActifs magasin_test(table, {reinterpret_cast<const std::uint8_t*>(donnees.data()), donnees.size()});
+  const MagasinDePaquet lu(paquet.valeur());
+  const MagasinActifs& magasin_test = lu.magasin;
   EXPECT_FALSE(magasin_test.resoudre("/rejoindre-equipe").has_value());
   EXPECT_FALSE(magasin_test.resoudre("/").has_value());
 }
