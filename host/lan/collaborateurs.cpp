@@ -126,6 +126,17 @@ void retirer_tombstones(json& tombstones, const std::string& table, const std::s
   std::erase_if(liste, [&](const json& t) { return texte_egal(t, "table", table) && texte_egal(t, "id", id); });
 }
 
+std::unordered_map<std::string, std::size_t>& positions_table(EtatPartage& etat, const std::string& table,
+                                                             const json::array_t& liste) {
+  const auto [position, nouvelle] = etat.positions.try_emplace(table);
+  if (nouvelle) {
+    for (std::size_t i = 0; i < liste.size(); ++i) {
+      if (const auto& id = champ(liste[i], "id"); id.is_string()) position->second.try_emplace(id.get<std::string>(), i);
+    }
+  }
+  return position->second;
+}
+
 void noter_operation(EtatPartage& etat, const std::string& op_uuid) {
   etat.applied_op_uuids.push_back(op_uuid);
   while (etat.applied_op_uuids.size() > OPERATIONS_APPLIQUEES_MAX) etat.applied_op_uuids.pop_front();
@@ -373,12 +384,18 @@ ReponseApi muter(EtatPartage& etat, const std::string& jeton, const json& corps,
     const auto& id = champ(copie, "id");
     if (!id.is_string() || id.get<std::string>().empty()) return refus(400, "Identifiant d'enregistrement manquant.");
     const auto id_texte = id.get<std::string>();
-    auto& liste = etat.tables[demande.table];
-    if (!liste.is_array()) liste = json::array();
-    auto existant = std::find_if(liste.begin(), liste.end(), [&](const json& r) { return texte_egal(r, "id", id_texte); });
+    auto& table = etat.tables[demande.table];
+    if (!table.is_array()) {
+      table = json::array();
+      etat.positions.erase(demande.table);
+    }
+    auto& liste = table.get_ref<json::array_t&>();
+    auto& positions = positions_table(etat, demande.table, liste);
+    const auto trouve = positions.find(id_texte);
+    json* existant = trouve == positions.end() ? nullptr : &liste[trouve->second];
     std::int64_t version = 1;
     std::string cree_le = horodatage;
-    if (existant != liste.end()) {
+    if (existant != nullptr) {
       const auto stockee = entier_positif(champ(*existant, "version_enregistrement")).value_or(1);
       if (demande.base_version && !demande.force && *demande.base_version < stockee) {
         return {409,
@@ -399,9 +416,10 @@ ReponseApi muter(EtatPartage& etat, const std::string& jeton, const json& corps,
     copie["cree_le"] = cree_le;
     copie["modifie_le"] = horodatage;
     copie["est_formation"] = false;
-    if (existant != liste.end()) {
+    if (existant != nullptr) {
       *existant = copie;
     } else {
+      positions.emplace(id_texte, liste.size());
       liste.push_back(copie);
     }
     retirer_tombstones(etat.tombstones, demande.table, id_texte);
@@ -416,6 +434,7 @@ ReponseApi muter(EtatPartage& etat, const std::string& jeton, const json& corps,
     if (auto position = etat.tables.find(demande.table); position != etat.tables.end() && position->second.is_array()) {
       std::erase_if(position->second.get_ref<json::array_t&>(),
                     [&](const json& r) { return texte_egal(r, "id", demande.id); });
+      etat.positions.erase(demande.table);
     }
     retirer_tombstones(etat.tombstones, demande.table, demande.id);
     etat.tombstones.push_back(

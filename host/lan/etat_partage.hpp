@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -36,6 +37,9 @@ struct EtatPartage {
   std::uint16_t port = PORT_PAR_DEFAUT;
   nlohmann::json structure;  // null until a snapshot brings an object
   std::map<std::string, nlohmann::json> tables;
+  // Position of the first record of each id, per table, so a change finds its record without
+  // scanning thousands of them. Built on first use; dropped whenever positions may have moved.
+  std::map<std::string, std::unordered_map<std::string, std::size_t>> positions;
   // Names of the module stores in the last snapshot: the only tables collaborators may write.
   std::set<std::string> tables_autorisees;
   std::uint64_t revision = 0;

@@ -1,6 +1,7 @@
 #include "lan/runtime_lan.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "lan/fichier_etat.hpp"
 #include "lan/routeur_lan.hpp"
@@ -33,14 +34,24 @@ RuntimeLan::RuntimeLan() : RuntimeLan(OptionsRuntime{}) {}
 
 RuntimeLan::RuntimeLan(OptionsRuntime options) : options_(std::move(options)) {
   if (!options_.horloge) options_.horloge = maintenant_ms;
+  ecrivain_ = std::thread([this] { boucle_ecrivain(); });
 }
 
 RuntimeLan::~RuntimeLan() {
-  // The servers' handlers refer to this runtime: they end before its state does.
-  const std::lock_guard cycle(mutex_cycle_);
-  actif_ = false;
-  serveur_.reset();
-  serveurs_arretes_.clear();
+  {
+    // The servers' handlers refer to this runtime: they end before its state does.
+    const std::lock_guard cycle(mutex_cycle_);
+    actif_ = false;
+    serveur_.reset();
+    serveurs_arretes_.clear();
+  }
+  // The writer writes what is still pending before it ends.
+  {
+    const std::lock_guard verrou(mutex_fichier_);
+    arret_ecrivain_ = true;
+  }
+  condition_fichier_.notify_all();
+  ecrivain_.join();
 }
 
 std::vector<std::uint16_t> RuntimeLan::ports_a_essayer(std::uint16_t port) {
@@ -126,6 +137,7 @@ void RuntimeLan::appliquer_snapshot(const json& snapshot) {
       }
     }
     etat_.tables = std::move(tables);
+    etat_.positions.clear();
   }
   if (const auto& v = champ(snapshot, "tombstones"); v.is_array()) etat_.tombstones = v;
   ++etat_.revision;
@@ -147,26 +159,48 @@ void RuntimeLan::charger_fichier_etat() {
   etat_.revision = std::max(etat_.revision, sauvegarde->revision);
 }
 
-RuntimeLan::Sauvegarde RuntimeLan::preparer_sauvegarde() {
-  Sauvegarde sauvegarde;
-  const auto chemin = chemin_fichier_etat(etat_.identifiant_paquet);
-  if (!chemin) return sauvegarde;
-  sauvegarde.chemin = chemin->string();
-  EtatSauvegarde contenu;
-  contenu.sessions = etat_.sessions;
-  contenu.applied_op_uuids.assign(etat_.applied_op_uuids.begin(), etat_.applied_op_uuids.end());
-  contenu.revision = etat_.revision;
-  sauvegarde.contenu = json(contenu).dump(-1, ' ', false, json::error_handler_t::replace);
-  sauvegarde.generation = ++generation_;
-  return sauvegarde;
+void RuntimeLan::signaler_changement_etat() {
+  {
+    const std::lock_guard verrou(mutex_fichier_);
+    ++changements_demandes_;
+  }
+  condition_fichier_.notify_all();
 }
 
-void RuntimeLan::ecrire_sauvegarde(const Sauvegarde& sauvegarde) {
-  if (sauvegarde.chemin.empty()) return;
-  const std::lock_guard verrou(mutex_fichier_);
-  if (sauvegarde.generation <= generation_ecrite_) return;
-  (void)ecrire_fichier_etat(sauvegarde.chemin, sauvegarde.contenu);
-  generation_ecrite_ = sauvegarde.generation;
+void RuntimeLan::ecrire_fichier_etat_courant() {
+  std::optional<std::filesystem::path> chemin;
+  EtatSauvegarde contenu;
+  {
+    const std::lock_guard verrou(mutex_);
+    chemin = chemin_fichier_etat(etat_.identifiant_paquet);
+    if (!chemin) return;
+    contenu.sessions = etat_.sessions;
+    contenu.applied_op_uuids.assign(etat_.applied_op_uuids.begin(), etat_.applied_op_uuids.end());
+    contenu.revision = etat_.revision;
+  }
+  // A failed write leaves the previous file whole; the next change tries again.
+  (void)ecrire_fichier_etat(*chemin, json(contenu).dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+void RuntimeLan::boucle_ecrivain() {
+  std::unique_lock verrou(mutex_fichier_);
+  for (;;) {
+    condition_fichier_.wait(verrou, [this] { return changements_ecrits_ < changements_demandes_ || arret_ecrivain_; });
+    if (changements_ecrits_ == changements_demandes_) return;
+    // The copy is taken after this count is read, so it holds every change counted so far.
+    const auto demandes = changements_demandes_;
+    verrou.unlock();
+    ecrire_fichier_etat_courant();
+    verrou.lock();
+    changements_ecrits_ = demandes;
+    condition_fichier_.notify_all();
+  }
+}
+
+void RuntimeLan::attendre_fichier_etat() {
+  std::unique_lock verrou(mutex_fichier_);
+  const auto cible = changements_demandes_;
+  condition_fichier_.wait(verrou, [&] { return changements_ecrits_ >= cible; });
 }
 
 Resultat<Statut> RuntimeLan::demarrer(std::uint16_t port, const std::string& snapshot_json,
@@ -261,24 +295,20 @@ ModificationsTirees RuntimeLan::tirer() {
 }
 
 void RuntimeLan::revoquer(const std::string& token) {
-  Sauvegarde sauvegarde;
   {
     const std::lock_guard verrou(mutex_);
     (void)deconnecter(etat_, token);
-    sauvegarde = preparer_sauvegarde();
   }
-  ecrire_sauvegarde(sauvegarde);
+  signaler_changement_etat();
 }
 
 ReponseHttp RuntimeLan::traiter_api(const std::function<ReponseApi(EtatPartage&, std::int64_t)>& operation) {
   ReponseApi reponse;
-  Sauvegarde sauvegarde;
   {
     const std::lock_guard verrou(mutex_);
     reponse = operation(etat_, options_.horloge());
-    if (reponse.sauvegarder) sauvegarde = preparer_sauvegarde();
   }
-  ecrire_sauvegarde(sauvegarde);
+  if (reponse.sauvegarder) signaler_changement_etat();
   if (reponse.texte) {
     ReponseHttp http;
     http.code = reponse.code;

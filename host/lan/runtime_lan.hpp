@@ -4,11 +4,13 @@
 // starts when the web application asks for it.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -60,11 +62,17 @@ class RuntimeLan {
   void revoquer(const std::string& token);
 
   /**
-   * Runs one API operation with the state locked, builds its answer, unlocks, then writes the
-   * state file if the operation asks for it. The socket is written only after all that, so a
-   * client that stops reading never holds the lock.
+   * Runs one API operation with the state locked, builds its answer, unlocks, and hands the state
+   * file to its writer if the operation asks for it. The socket is written only after all that, so
+   * a client that stops reading never holds the lock.
    */
   [[nodiscard]] ReponseHttp traiter_api(const std::function<ReponseApi(EtatPartage&, std::int64_t)>& operation);
+
+  /**
+   * Waits until the state file holds every change made before the call. The file is written by
+   * a thread of its own, so answers never wait for the disk; destruction also waits for it.
+   */
+  void attendre_fichier_etat();
 
   /** Copy of the shared state, for tests. */
   [[nodiscard]] EtatPartage copie_etat();
@@ -76,15 +84,10 @@ class RuntimeLan {
   [[nodiscard]] std::string sonder_adresse_locale() const;
 
  private:
-  struct Sauvegarde {
-    std::string chemin;  // "" when there is no state file
-    std::string contenu;
-    std::uint64_t generation = 0;
-  };
-
   [[nodiscard]] Statut statut_verrouille(bool en_marche) const;
-  [[nodiscard]] Sauvegarde preparer_sauvegarde();
-  void ecrire_sauvegarde(const Sauvegarde& sauvegarde);
+  void signaler_changement_etat();
+  void ecrire_fichier_etat_courant();
+  void boucle_ecrivain();
   void appliquer_snapshot(const nlohmann::json& snapshot);
   void charger_fichier_etat();
 
@@ -93,16 +96,22 @@ class RuntimeLan {
   std::atomic<bool> actif_{false};
   std::mutex mutex_;
   EtatPartage etat_;
-  std::uint64_t generation_ = 0;  // under mutex_: order of state file contents
 
-  // Written outside mutex_, in generation order, so an older content never replaces a newer one.
+  // The state file's writer: requests only count up, and each write copies the state as it is
+  // then, so a burst of changes costs one write and the last content always reaches the disk.
+  // Never taken while holding mutex_, and the writer releases it before taking mutex_.
   std::mutex mutex_fichier_;
-  std::uint64_t generation_ecrite_ = 0;
+  std::condition_variable condition_fichier_;
+  std::uint64_t changements_demandes_ = 0;
+  std::uint64_t changements_ecrits_ = 0;
+  bool arret_ecrivain_ = false;
 
   // Start and stop; never taken while holding mutex_.
   std::mutex mutex_cycle_;
   std::unique_ptr<ServeurHttp> serveur_;
   std::vector<std::unique_ptr<ServeurHttp>> serveurs_arretes_;
+
+  std::thread ecrivain_;  // last: starts once everything it uses exists
 };
 
 }  // namespace korvel::lan

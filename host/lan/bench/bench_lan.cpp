@@ -2,6 +2,7 @@
 // fails on a slow machine.
 //   korvel-bench-lan serveur      serves on 127.0.0.1, prints the port, runs until stdin closes
 //   korvel-bench-lan mutations    5 × 10 000 records, 8 clients writing: mutate p99, one snapshot
+//                                 (mutations-sans-fichier: the same without the state file)
 //   korvel-bench-lan goutte       1 000 connections dripping a byte every 4 s beside a fresh client
 //   korvel-bench-lan connexions   1 000 wrong logins on one account spread over an hour (simulated clock)
 
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -84,9 +87,19 @@ int serveur() {
   return 0;
 }
 
-int mutations() {
+int mutations(bool avec_fichier_etat) {
   constexpr int CLIENTS = 8;
   constexpr int PAR_CLIENT = 250;
+  // As in the product, every accepted change is also recorded in the state file (in a
+  // throw-away data folder on the machine's disk).
+  std::string dossier = std::filesystem::temp_directory_path() / "korvel-bench-lan-XXXXXX";
+  if (avec_fichier_etat) {
+    if (::mkdtemp(dossier.data()) == nullptr) {
+      std::perror("mkdtemp");
+      return 1;
+    }
+    ::setenv("XDG_DATA_HOME", dossier.c_str(), 1);
+  }
   RuntimeLan runtime(options());
   const auto port = demarrer(runtime, snapshot(5, 10000));
   const auto jeton = korvel::lan::test::requete(port, "POST", "/api/wifi/login",
@@ -116,10 +129,16 @@ int mutations() {
   const auto debut = Horloge::now();
   const auto lu = korvel::lan::test::requete(port, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + jeton + "\r\n");
   const auto duree_snapshot = ms(Horloge::now() - debut);
-  std::printf("POST /api/wifi/mutate, 8 clients, 5 x 10000 records: %zu requests, p50 %.2f ms, p99 %.2f ms (bar: p99 < 10 ms)\n",
-              toutes.size(), centile(toutes, 0.5), centile(toutes, 0.99));
+  std::printf("POST /api/wifi/mutate, 8 clients, 5 x 10000 records, %s: %zu requests, p50 %.2f ms, p99 %.2f ms "
+              "(bar: p99 < 10 ms)\n",
+              avec_fichier_etat ? "state file written" : "no state file", toutes.size(), centile(toutes, 0.5),
+              centile(toutes, 0.99));
   std::printf("GET /api/wifi/snapshot: %.1f ms for %.1f MB (bar: < 150 ms)\n", duree_snapshot,
               static_cast<double>(lu.corps.size()) / 1e6);
+  if (avec_fichier_etat) {
+    ::unsetenv("XDG_DATA_HOME");
+    std::filesystem::remove_all(dossier);
+  }
   return 0;
 }
 
@@ -220,7 +239,8 @@ int main(int argc, char** argv) {
   ::unsetenv("XDG_DATA_HOME");
   ::unsetenv("HOME");
   if (mode == "serveur") return serveur();
-  if (mode == "mutations") return mutations();
+  if (mode == "mutations") return mutations(true);
+  if (mode == "mutations-sans-fichier") return mutations(false);
   if (mode == "goutte") return goutte();
   if (mode == "connexions") return connexions();
   std::cerr << "Utilisation : korvel-bench-lan serveur|mutations|goutte|connexions\n";

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <map>
 
 #include "lan/fichier_etat.hpp"
 #include "lan/runtime_lan.hpp"
@@ -125,9 +126,47 @@ TEST_F(Runtime, ChangementsDuServeurPreservesJusquAuTirage) {
   EXPECT_EQ(runtime_.copie_etat().comptes[0]["pin_hash_hex"], "p");
 }
 
+// Changes find their record by id through positions kept beside the tables: after deletions,
+// additions and a new snapshot in another order, each change still lands on its own record.
+TEST_F(Runtime, ChangementsRetrouventLeurEnregistrement) {
+  auto snapshot = snapshot_base();
+  snapshot["tables"]["biens"] = json::array({{{"id", "b1"}}, {{"id", "b2"}}, {{"id", "b3"}}});
+  ASSERT_TRUE(runtime_.maj_snapshot(snapshot.dump()).ok());
+  const auto jeton = connexion();
+  int numero = 0;
+  const auto changer = [&](json corps) {
+    corps["op_uuid"] = "op-" + std::to_string(++numero);
+    corps["table"] = "biens";
+    const auto r = api([&](EtatPartage& e, std::int64_t t) { return muter(e, jeton, corps, t); });
+    return r.code;
+  };
+  const auto versions = [&] {
+    std::map<std::string, std::int64_t> v;
+    const auto biens = runtime_.copie_etat().tables["biens"];
+    for (const auto& r : biens) v[r["id"]] = r.value("version_enregistrement", 1);
+    EXPECT_EQ(v.size(), biens.size()) << "un identifiant en double";
+    return v;
+  };
+  EXPECT_EQ(changer({{"type", "upsert"}, {"record", {{"id", "b2"}}}}), 200);
+  EXPECT_EQ(changer({{"type", "delete"}, {"id", "b1"}}), 200);
+  EXPECT_EQ(changer({{"type", "upsert"}, {"record", {{"id", "b3"}}}, {"base_version", 1}}), 200);
+  EXPECT_EQ(changer({{"type", "upsert"}, {"record", {{"id", "b4"}}}}), 200);
+  EXPECT_EQ(changer({{"type", "upsert"}, {"record", {{"id", "b4"}}}}), 200);
+  EXPECT_EQ(changer({{"type", "upsert"}, {"record", {{"id", "b1"}}}}), 200);
+  EXPECT_EQ(versions(), (std::map<std::string, std::int64_t>{{"b1", 1}, {"b2", 2}, {"b3", 2}, {"b4", 2}}));
+
+  (void)runtime_.tirer();
+  snapshot["tables"]["biens"] = json::array({{{"id", "b3"}, {"version_enregistrement", 5}}, {{"id", "b9"}}});
+  ASSERT_TRUE(runtime_.maj_snapshot(snapshot.dump()).ok());
+  EXPECT_EQ(changer({{"type", "upsert"}, {"record", {{"id", "b3"}}}, {"base_version", 4}}), 409);
+  EXPECT_EQ(changer({{"type", "upsert"}, {"record", {{"id", "b3"}}}, {"base_version", 5}}), 200);
+  EXPECT_EQ(versions(), (std::map<std::string, std::int64_t>{{"b3", 6}, {"b9", 1}}));
+}
+
 TEST_F(Runtime, FichierEtatEcritEnEntierEtPrive) {
   ASSERT_TRUE(runtime_.maj_snapshot(snapshot_base().dump()).ok());
   const auto jeton = connexion();
+  runtime_.attendre_fichier_etat();
   const auto chemin = dossier_.chemin() / "KORVEL" / "com.korvel.agence_immobiliere" / "wifi_state.json";
   ASSERT_TRUE(std::filesystem::exists(chemin));
   struct stat infos {};
@@ -139,6 +178,7 @@ TEST_F(Runtime, FichierEtatEcritEnEntierEtPrive) {
   EXPECT_EQ(lu->sessions[0].token, jeton);
   EXPECT_EQ(lu->revision, 1U);
   runtime_.revoquer(jeton);
+  runtime_.attendre_fichier_etat();
   EXPECT_TRUE(lire_fichier_etat(chemin)->sessions[0].revoquee);
   // Nothing but the file itself is left in its folder.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(chemin.parent_path()), {}), 1);
