@@ -9,8 +9,8 @@ PAQUETS=(
   libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev
   googletest libgtest-dev libgmock-dev
   librsvg2-bin
-  # Tests: the real window under Xvfb, WebDriver, Chromium, PDF tools.
-  xvfb xauth x11-utils webkit2gtk-driver chromium poppler-utils fonts-dejavu-core
+  # Tests: the real window under Xvfb, WebDriver, pointer and keyboard, Chromium, PDF tools.
+  xvfb xauth x11-utils x11-apps xdotool webkit2gtk-driver chromium poppler-utils fonts-dejavu-core
 )
 
 manquants=()

@@ -8,24 +8,6 @@ import { after, before, describe, it } from 'node:test';
 import { KORVEL, dossierCaptures } from '../outils/korvel.mjs';
 import { fenetreSurProfilNeuf } from '../outils/webdriver.mjs';
 
-const texte = (pilote) => pilote.executer('return document.body.innerText');
-
-/** Types into a field found by its label text, as React expects (the value setter, then input). */
-function saisir(pilote, libelle, valeur) {
-  return pilote.executer(
-    `const l = [...document.querySelectorAll('label')].find((e) => e.firstElementChild?.textContent === arguments[0]);
-     const champ = l.querySelector('input, select');
-     const proto = champ.tagName === 'SELECT' ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
-     Object.getOwnPropertyDescriptor(proto, 'value').set.call(champ, arguments[1]);
-     champ.dispatchEvent(new Event(champ.tagName === 'SELECT' ? 'change' : 'input', { bubbles: true }));`,
-    [libelle, valeur],
-  );
-}
-
-function cliquer(pilote, intitule) {
-  return pilote.executer(`[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === arguments[0]).click();`, [intitule]);
-}
-
 describe('fenêtre : initialisation puis verrouillage au redémarrage', () => {
   let fenetre;
   let pilote;
@@ -39,29 +21,29 @@ describe('fenêtre : initialisation puis verrouillage au redémarrage', () => {
   });
 
   it("montre l'initialisation sur un profil neuf et crée le Propriétaire", async () => {
-    await pilote.attendre(async () => (await texte(pilote)).includes("Initialisation de l'appareil maître"), 15_000, 'pas d’initialisation');
+    await pilote.attendreTexte("Initialisation de l'appareil maître");
     writeFileSync(join(dossierCaptures(), 'bureau-initialisation-1200x800.png'), await pilote.capture());
-    await saisir(pilote, 'Identifiant du Propriétaire *', 'Gérant');
-    await saisir(pilote, 'Code PIN personnel (6 chiffres) *', '482916');
-    await saisir(pilote, 'Pays et devise (CFA / RDC hors ligne) *', 'SN');
-    await cliquer(pilote, 'Configurer ma structure');
-    await saisir(pilote, 'Nom de votre structure', 'Agence Teranga');
-    await cliquer(pilote, 'Créer le compte et démarrer');
-    await pilote.attendre(async () => (await texte(pilote)).includes('Tableau de bord — Agence Teranga'), 15_000, 'pas de tableau de bord');
-    assert.match(await texte(pilote), /Sénégal · FCFA · Session : Gérant \(Propriétaire\)/);
+    await pilote.saisir('Identifiant du Propriétaire *', 'Gérant');
+    await pilote.saisir('Code PIN personnel (6 chiffres) *', '482916');
+    await pilote.saisir('Pays et devise (CFA / RDC hors ligne) *', 'SN');
+    await pilote.cliquer('Configurer ma structure');
+    await pilote.saisir('Nom de votre structure', 'Agence Teranga');
+    await pilote.cliquer('Créer le compte et démarrer');
+    await pilote.attendreTexte('Tableau de bord — Agence Teranga');
+    assert.match(await pilote.texte(), /Sénégal · FCFA · Session : Gérant \(Propriétaire\)/);
   });
 
   it('se verrouille au redémarrage, et retrouve ses données après le déverrouillage', async () => {
     await pilote.fermer();
     await pilote.ouvrir(KORVEL);
-    await pilote.attendre(async () => (await texte(pilote)).includes("Déverrouiller l'application"), 15_000, 'pas d’écran de verrouillage');
-    const page = await texte(pilote);
+    await pilote.attendreTexte("Déverrouiller l'application");
+    const page = await pilote.texte();
     assert.match(page, /Saisissez votre code PIN à 6 chiffres pour accéder à vos données locales\./);
     assert.equal(await pilote.executer("return sessionStorage.getItem('korvel-session-uid')"), null);
     writeFileSync(join(dossierCaptures(), 'bureau-verrou-1200x800.png'), await pilote.capture());
-    await saisir(pilote, 'Compte *', 'gérant');
-    await saisir(pilote, 'Code PIN (6 chiffres) *', '482916');
-    await cliquer(pilote, "Déverrouiller l'application");
-    await pilote.attendre(async () => (await texte(pilote)).includes('Tableau de bord — Agence Teranga'), 15_000, 'données perdues');
+    await pilote.saisir('Compte *', 'gérant');
+    await pilote.saisir('Code PIN (6 chiffres) *', '482916');
+    await pilote.cliquer("Déverrouiller l'application");
+    await pilote.attendreTexte('Tableau de bord — Agence Teranga');
   });
 });

@@ -34,7 +34,8 @@ export function demarrerNavigateur() {
 }
 
 export function arreterProcessus(processus) {
-  if (processus.exitCode !== null) return Promise.resolve();
+  // A process ended by a signal has no exit code, only its signal.
+  if (processus.exitCode !== null || processus.signalCode !== null) return Promise.resolve();
   return new Promise((resoudre) => {
     const force = setTimeout(() => processus.kill('SIGKILL'), 5000);
     processus.once('exit', () => {

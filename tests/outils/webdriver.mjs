@@ -87,6 +87,28 @@ export class PiloteWebDriver {
       (async (...a) => { ${corps} })(...Array.from(arguments).slice(0, -1)).then(fin, (e) => fin({ rejet: String(e) }));`;
     return this.requete('POST', this.s('/execute/async'), { script, args });
   }
+  /** The page's visible text. */
+  texte() {
+    return this.executer('return document.body.innerText');
+  }
+  /** Types into a field found by its label text, as React expects (the value setter, then input). */
+  saisir(libelle, valeur) {
+    return this.executer(
+      `const l = [...document.querySelectorAll('label')].find((e) => e.firstElementChild?.textContent === arguments[0]);
+       const champ = l.querySelector('input, select');
+       const proto = champ.tagName === 'SELECT' ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
+       Object.getOwnPropertyDescriptor(proto, 'value').set.call(champ, arguments[1]);
+       champ.dispatchEvent(new Event(champ.tagName === 'SELECT' ? 'change' : 'input', { bubbles: true }));`,
+      [libelle, valeur],
+    );
+  }
+  cliquer(intitule) {
+    return this.executer(`[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === arguments[0]).click();`, [intitule]);
+  }
+  /** Waits until the page's text holds `extrait`. */
+  attendreTexte(extrait, delaiMs = 15_000) {
+    return attendre(async () => (await this.texte()).includes(extrait), delaiMs, `« ${extrait} » n'est pas apparu`);
+  }
   /** Screenshot of the web view, after the last change has been painted. */
   async capture() {
     await this.executerAsync('await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));');
@@ -109,20 +131,25 @@ export class PiloteWebDriver {
   }
 }
 
-/**
- * Starts the application's window through WebKitWebDriver on a fresh per-user profile, as on a
- * first start. `fermer()` ends the window and the driver and removes the profile.
- */
-export async function fenetreSurProfilNeuf(binaire, prefixe = 'korvel-bureau-') {
-  const profil = mkdtempSync(join(tmpdir(), prefixe));
-  const pilote = await PiloteWebDriver.demarrer({
+/** The environment that gives the application the per-user profile held in the folder `profil`. */
+export function environnementProfil(profil) {
+  return {
     ...process.env,
     XDG_DATA_HOME: join(profil, 'donnees'),
     XDG_CACHE_HOME: join(profil, 'cache'),
     // Mesa's shader cache is written by the window's processes for a moment after the driver
     // stops; nothing to test there, and it would race with the removal of the profile.
     MESA_SHADER_CACHE_DISABLE: 'true',
-  });
+  };
+}
+
+/**
+ * Starts the application's window through WebKitWebDriver on a fresh per-user profile, as on a
+ * first start. `fermer()` ends the window and the driver and removes the profile.
+ */
+export async function fenetreSurProfilNeuf(binaire, prefixe = 'korvel-bureau-') {
+  const profil = mkdtempSync(join(tmpdir(), prefixe));
+  const pilote = await PiloteWebDriver.demarrer(environnementProfil(profil));
   await pilote.ouvrir(binaire);
   return {
     pilote,
