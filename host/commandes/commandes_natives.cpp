@@ -15,6 +15,7 @@ TableCommandes creer_table_commandes(ContexteHote& contexte) {
   const auto lan = contexte.lan;
   const auto* magasin = contexte.magasin;
   const auto lanceur = contexte.lanceur;
+  const auto impression = contexte.impression;
 
   table.enregistrer("enregistrer_fichier_local", [lanceur](const Arguments& arguments) -> ResultatCommande {
     const auto dossier = arguments.texte("dossierApp");
@@ -35,6 +36,16 @@ TableCommandes creer_table_commandes(ContexteHote& contexte) {
     if (!url) return Erreur{url.erreur()};
     const auto ouvert = fichiers::ouvrir_url_externe(url.valeur(), lanceur);
     if (!ouvert) return Erreur{ouvert.erreur()};
+    return ReponseCommande();
+  });
+
+  table.enregistrer("preparer_impression", [impression](const Arguments& arguments) -> ResultatCommande {
+    const auto orientation = arguments.texte("orientation");
+    if (!orientation) return Erreur{orientation.erreur()};
+    if (orientation.valeur() != "portrait" && orientation.valeur() != "landscape") {
+      return Erreur{"Orientation d'impression inconnue : " + orientation.valeur()};
+    }
+    impression->paysage = orientation.valeur() == "landscape";
     return ReponseCommande();
   });
 

@@ -162,6 +162,19 @@ TEST_F(EnregistrementFichier, SeulsLesLiensWhatsAppSontOuverts) {
   EXPECT_EQ(lancements_[0].second, std::vector<std::string>{"https://wa.me/242061234567?text=Bonjour"});
 }
 
+// The page announces the orientation of its next print; anything else is refused and changes nothing.
+TEST_F(EnregistrementFichier, OrientationDeLImpressionAnnoncee) {
+  ASSERT_TRUE(table_->executer("preparer_impression", {{"orientation", "landscape"}}).ok());
+  EXPECT_TRUE(contexte_.impression->paysage);
+  for (const auto& arguments : {nlohmann::json{{"orientation", "paysage"}}, nlohmann::json{{"orientation", 1}},
+                                nlohmann::json::object()}) {
+    EXPECT_FALSE(table_->executer("preparer_impression", arguments).ok()) << arguments;
+    EXPECT_TRUE(contexte_.impression->paysage) << arguments;
+  }
+  ASSERT_TRUE(table_->executer("preparer_impression", {{"orientation", "portrait"}}).ok());
+  EXPECT_FALSE(contexte_.impression->paysage);
+}
+
 // The real opener path: a replacement program records its arguments, which must arrive intact
 // (no shell in between), and a refused link starts nothing.
 TEST(OuvreurReel, ArgumentsIntactsEtRefusSansLancement) {

@@ -105,9 +105,9 @@ describe('impression depuis la vraie fenêtre, sans automatisation', { timeout: 
   it("le PDF imprimé est l'état en A4, sans rien de l'interface autour", () => {
     assert.ok(pdf && existsSync(pdf), 'pas de PDF imprimé');
     execFileSync('pdftoppm', ['-png', '-r', '60', '-f', '1', '-l', '1', '-singlefile', pdf, join(dossierCaptures(), 'bureau-impression-page1')], { timeout: 20_000 });
-    // The paper is the print dialog's: A4, in the dialog's orientation.
+    // The list is landscape: the dialog was given an A4 sheet turned.
     const info = execFileSync('pdfinfo', [pdf], { encoding: 'utf8', timeout: 10_000 });
-    assert.match(info, /^Page size:\s+595(\.\d+)? x 842(\.\d+)? pts \(A4\)$/m);
+    assert.match(info, /^Page size:\s+842(\.\d+)? x 595(\.\d+)? pts \(A4\)$/m);
     assert.match(info, /^Pages:\s+1$/m);
     // The frame's document was printed, not the window's.
     assert.match(info, new RegExp(`^Title:\\s+État — ${M1}$`, 'm'));

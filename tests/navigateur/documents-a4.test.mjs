@@ -3,7 +3,7 @@
 // frame, the alignment toolbar, and the generator loaded only with the first document.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -17,6 +17,7 @@ describe('documents A4', () => {
   let serveur;
   let navigateur;
   const contextes = [];
+  const dossierPdf = mkdtempSync(join(tmpdir(), 'korvel-documents-'));
 
   before(async () => {
     serveur = await demarrerNavigateur();
@@ -26,6 +27,7 @@ describe('documents A4', () => {
     for (const c of contextes) await c.close().catch(() => {});
     await navigateur?.close();
     await serveur?.arreter();
+    rmSync(dossierPdf, { recursive: true, force: true });
   });
 
   /** A new owner, the examples and 14 more files in module1 (17 in all), module1 opened. */
@@ -88,7 +90,7 @@ describe('documents A4', () => {
     const rendu = await page.evaluate(() => document.querySelector('iframe').contentDocument.documentElement.outerHTML);
     const impression = await page.context().newPage();
     await impression.setContent(rendu);
-    const cheminImpression = join(mkdtempSync(join(tmpdir(), 'korvel-impression-')), 'impression.pdf');
+    const cheminImpression = join(dossierPdf, 'impression.pdf');
     await impression.pdf({ path: cheminImpression, preferCSSPageSize: true, printBackground: true });
     await impression.close();
     assert.match(execFileSync('pdfinfo', [cheminImpression], { encoding: 'utf8' }), /Page size:\s+841\.92 x 594\.96 pts \(A4\)/);
@@ -139,7 +141,7 @@ describe('documents A4', () => {
     await apercu.getByRole('button', { name: 'Enregistrer PDF' }).click();
     const fichier = await telechargement;
     assert.match(fichier.suggestedFilename(), /^module1-portrait-\d+\.pdf$/);
-    const chemin = join(mkdtempSync(join(tmpdir(), 'korvel-a4-')), 'etat.pdf');
+    const chemin = join(dossierPdf, 'etat.pdf');
     await fichier.saveAs(chemin);
     assert.ok(generateurCharge(requetes));
     assert.match(execFileSync('pdfinfo', [chemin], { encoding: 'utf8' }), /Page size:\s+595\.28 x 841\.89 pts/);

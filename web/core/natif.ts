@@ -7,6 +7,7 @@
 export interface ArgumentsCommandes {
   enregistrer_fichier_local: { dossierApp: string; nomFichier: string; contenuBase64: string; ouvrirApres: boolean };
   ouvrir_url_externe: { url: string };
+  preparer_impression: { orientation: 'portrait' | 'landscape' };
   demarrer_serveur_wifi: { port: number; snapshotJson: string };
   arreter_serveur_wifi: Record<string, never>;
   etat_serveur_wifi: Record<string, never>;

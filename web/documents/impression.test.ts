@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 // Printing through a hidden frame, and the fallbacks to the main window.
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { structureParDefaut } from '../exchange/parametres';
 import { imprimerDocument, MESSAGE_IMPRESSION_CADRE, MESSAGE_IMPRESSION_FENETRE } from './impression';
 import type { RequeteDocument } from './requete';
@@ -71,6 +71,27 @@ describe('impression', () => {
     e.imprimerCadre();
     e.differes[0]!.action();
     expect(e.compte()).toMatchObject({ fenetreImprimee: 1, cadreImprime: 0 });
+  });
+
+  it('dans l’application de bureau, annonce l’orientation et n’imprime qu’ensuite, même si l’annonce échoue', async () => {
+    for (const issue of ['acceptée', 'refusée'] as const) {
+      const e = environnement();
+      const annonces: string[] = [];
+      let conclure = () => {};
+      const annonce = new Promise<void>((ok, ko) => {
+        conclure = issue === 'acceptée' ? ok : () => ko(new Error('hôte'));
+      });
+      const env = { ...e.env, annoncerOrientation: (o: string) => (annonces.push(o), annonce) };
+      expect(imprimerDocument({ ...requete, orientation: 'landscape' }, env).message).toBe(MESSAGE_IMPRESSION_CADRE);
+      e.imprimerCadre();
+      expect(annonces).toEqual(['landscape']);
+      await Promise.resolve();
+      expect(e.differes).toEqual([]);
+      conclure();
+      await vi.waitFor(() => expect(e.differes.map((d) => d.delai)).toEqual([180]));
+      e.differes[0]!.action();
+      expect(e.compte()).toMatchObject({ fenetreImprimee: 0, cadreImprime: 1 });
+    }
   });
 
   it('un cadre sans document : fenêtre principale tout de suite', () => {

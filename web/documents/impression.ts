@@ -1,6 +1,7 @@
 // Printing: the request as one self-contained HTML page with print rules, sent to the system
 // print dialog through a hidden frame. Printing never goes through the PDF.
 import { aujourdhui } from '../core/dates';
+import { estDansHote, invoquer } from '../core/natif';
 import { formatA4, geometrie, MESURES_DENSITE, type AlignementH, type Orientation } from './geometrie';
 import type { Alignement } from './mise-en-page';
 import { fonctionSignataire, imagesAppliquees, nomSignataire, villeOuBlanc } from './pdf';
@@ -124,10 +125,20 @@ export interface EnvironnementImpression {
   document: Document;
   fenetre: { print(): void };
   differer: (action: () => void, delaiMs: number) => void;
+  /**
+   * Tells the desktop host the orientation before printing: its web view does not apply the
+   * page's @page size to the system print dialog. Absent in a plain browser, which does.
+   */
+  annoncerOrientation?: (orientation: Orientation) => Promise<unknown>;
 }
 
 function environnementPage(): EnvironnementImpression {
-  return { document, fenetre: window, differer: (action, delai) => void setTimeout(action, delai) };
+  return {
+    document,
+    fenetre: window,
+    differer: (action, delai) => void setTimeout(action, delai),
+    annoncerOrientation: estDansHote() ? (orientation) => invoquer('preparer_impression', { orientation }) : undefined,
+  };
 }
 
 /**
@@ -136,15 +147,22 @@ function environnementPage(): EnvironnementImpression {
  */
 export function imprimerDocument(r: RequeteDocument, environnement?: EnvironnementImpression): { ok: true; message: string } {
   const env = environnement ?? environnementPage();
-  const imprimerFenetre = () => {
+  const orientation = r.orientation ?? 'portrait';
+  // Printing waits for the host to know the orientation; a failed announcement still prints.
+  const apresAnnonce = (action: () => void) => {
+    if (!env.annoncerOrientation) return action();
+    void env.annoncerOrientation(orientation).catch(() => undefined).then(action);
+  };
+  const imprimerFenetreMaintenant = () => {
     try {
       env.fenetre.print();
     } catch {
       // Nothing more can be offered than the print dialog that just failed.
     }
   };
+  const imprimerFenetre = () => apresAnnonce(imprimerFenetreMaintenant);
   try {
-    const html = construireHtmlImpression({ ...r, orientation: r.orientation ?? 'portrait' });
+    const html = construireHtmlImpression({ ...r, orientation });
     const cadre = env.document.createElement('iframe');
     cadre.setAttribute('aria-hidden', 'true');
     cadre.tabIndex = -1;
@@ -159,16 +177,18 @@ export function imprimerDocument(r: RequeteDocument, environnement?: Environneme
     doc.open();
     doc.write(html);
     doc.close();
-    env.differer(() => {
-      try {
-        cadre.contentWindow?.focus();
-        if (!cadre.contentWindow) throw new Error('cadre détaché');
-        cadre.contentWindow.print();
-      } catch {
-        imprimerFenetre();
-      }
-      env.differer(() => cadre.remove(), DUREE_CADRE_MS);
-    }, DELAI_IMPRESSION_MS);
+    apresAnnonce(() =>
+      env.differer(() => {
+        try {
+          cadre.contentWindow?.focus();
+          if (!cadre.contentWindow) throw new Error('cadre détaché');
+          cadre.contentWindow.print();
+        } catch {
+          imprimerFenetreMaintenant();
+        }
+        env.differer(() => cadre.remove(), DUREE_CADRE_MS);
+      }, DELAI_IMPRESSION_MS),
+    );
     return { ok: true, message: MESSAGE_IMPRESSION_CADRE };
   } catch {
     imprimerFenetre();

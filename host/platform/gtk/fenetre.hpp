@@ -4,6 +4,7 @@
 #include "assets/magasin_actifs.hpp"
 #include "commandes/table_commandes.hpp"
 #include "configuration.hpp"
+#include "contexte_hote.hpp"
 #include "resultat.hpp"
 
 namespace korvel::plateforme {
@@ -17,6 +18,7 @@ namespace korvel::plateforme {
  */
 [[nodiscard]] Resultat<Rien> executer_application(const ConfigurationApplication& configuration,
                                                   const TableCommandes& commandes,
-                                                  const actifs::MagasinActifs& magasin);
+                                                  const actifs::MagasinActifs& magasin,
+                                                  ReglagesImpression& impression);
 
 }  // namespace korvel::plateforme

@@ -24,6 +24,7 @@ struct Application {
   const ConfigurationApplication& configuration;
   const TableCommandes& commandes;
   const actifs::MagasinActifs& magasin;
+  ReglagesImpression& impression;
   WebKitWebView* vue = nullptr;  // owned by the window, which GTK owns until it is closed
   bool mesure_demarrage = false;
 };
@@ -154,10 +155,16 @@ gboolean confirmer_dialogue_impression(gpointer) {
 }
 
 // window.print() of the page or of one of its frames: WebKit's own handler shows the system print
-// dialog for the frame that asked; here it only gets A4 paper and, under test, the file printer.
-gboolean impression_demandee(WebKitWebView*, WebKitPrintOperation* operation, gpointer) {
+// dialog for the frame that asked; here it only gets A4 paper in the orientation the page
+// announced for this print (the web view ignores @page sizes) and, under test, the file printer.
+// Landscape is an A4 sheet turned (297 × 210 mm) rather than the landscape orientation, with
+// which this web view prints blank pages.
+gboolean impression_demandee(WebKitWebView*, WebKitPrintOperation* operation, gpointer donnees) {
+  auto& application = *static_cast<Application*>(donnees);
+  const bool paysage = application.impression.paysage.exchange(false);
   const ObjetG<GtkPageSetup> mise_en_page(gtk_page_setup_new());
-  GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+  GtkPaperSize* a4 = paysage ? gtk_paper_size_new_custom("iso_a4_paysage", "A4 paysage", 297, 210, GTK_UNIT_MM)
+                             : gtk_paper_size_new(GTK_PAPER_NAME_A4);
   gtk_page_setup_set_paper_size(mise_en_page.get(), a4);
   gtk_paper_size_free(a4);
   webkit_print_operation_set_page_setup(operation, mise_en_page.get());
@@ -282,12 +289,12 @@ bool affichage_disponible() {
 }
 
 Resultat<Rien> executer_application(const ConfigurationApplication& configuration, const TableCommandes& commandes,
-                                    const actifs::MagasinActifs& magasin) {
+                                    const actifs::MagasinActifs& magasin, ReglagesImpression& impression) {
   if (!gtk_init_check(nullptr, nullptr)) return Erreur{"impossible d'ouvrir l'affichage graphique"};
   g_set_prgname(configuration.identifiant.c_str());
   g_set_application_name(configuration.titre_fenetre.c_str());
 
-  Application application{configuration, commandes, magasin};
+  Application application{configuration, commandes, magasin, impression};
   application.mesure_demarrage = std::getenv("KORVEL_MESURE_DEMARRAGE") != nullptr;
 
   const auto contexte = creer_contexte(application);
@@ -316,7 +323,7 @@ Resultat<Rien> executer_application(const ConfigurationApplication& configuratio
   g_signal_connect(vue, "decide-policy", G_CALLBACK(decider_navigation), nullptr);
   g_signal_connect(vue, "load-changed", G_CALLBACK(chargement_change), &application);
   g_signal_connect(vue, "close", G_CALLBACK(fermeture_demandee), nullptr);
-  g_signal_connect(vue, "print", G_CALLBACK(impression_demandee), nullptr);
+  g_signal_connect(vue, "print", G_CALLBACK(impression_demandee), &application);
 
   // Loading starts before the window is mapped, so the web process starts while GTK draws.
   const std::string adresse = std::string(ORIGINE_APPLICATION) + "/" + configuration.page;
