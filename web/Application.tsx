@@ -3,18 +3,18 @@
 import { useEffect, useState } from 'react';
 import { ouvrirBase } from './core/base';
 import { estDansHote, messageErreur } from './core/natif';
-import { lireStructure, type Structure } from './exchange/parametres';
+import { lireStructure, type Structure } from './core/parametres';
 import { lireComptes } from './security/comptes';
 import { EcranInitialisation } from './security/EcranInitialisation';
 import { lireMarqueurSession } from './security/session';
-import { stockageLocal } from './security/stockage-web';
+import { stockageLocal } from './core/stockage-web';
 import { decisionDemarrage } from './security/verrou';
 import { detecterSecondaire, environnementPage } from './shell/appareil-secondaire';
-import { NOM_APPLICATION } from './shell/application-nom';
+import { NOM_APPLICATION } from './core/identite';
 import { Coquille, type EtatInitial } from './shell/Coquille';
 import { EcranSecondaireAVenir } from './shell/EcranAVenir';
 import { EnTete } from './shell/EnTete';
-import { lireDensite, poserVariablesDensite } from './shell/densite';
+import { lireDensite, poserVariablesDensite } from './ui/densite';
 import { ecrireTheme, lireTheme, poserTheme } from './shell/theme';
 import { useModeTelephone } from './shell/useEcranTelephone';
 

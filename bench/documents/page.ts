@@ -3,7 +3,7 @@
 import { definitionParId } from '../../web/core/catalogue';
 import type { Enregistrement } from '../../web/core/definition';
 import { recalculer } from '../../web/core/modele';
-import { structureParDefaut } from '../../web/exchange/parametres';
+import { structureParDefaut } from '../../web/core/parametres';
 import { miseEnPageParDefaut } from '../../web/documents/mise-en-page';
 import { genererPdfBase64 } from '../../web/documents/pdf';
 import { construireRequeteDocument } from '../../web/documents/requete';

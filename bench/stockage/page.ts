@@ -9,7 +9,7 @@ import { viderMemoireLectures } from '../../web/core/lecture';
 import { recalculer } from '../../web/core/modele';
 import { MAX_TOMBSTONES } from '../../web/core/tombstones';
 import { calculerVue, lireModule, TOUS_LES_STATUTS } from '../../web/core/vue';
-import { EMPREINTE_INITIALE, verifier_journal } from '../../web/security/journal';
+import { EMPREINTE_INITIALE, verifier_journal } from '../../web/core/journal';
 
 const M1 = definitionParId('module1');
 

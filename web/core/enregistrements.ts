@@ -1,7 +1,7 @@
 // Saving and deleting module records. Each runs in one read-write transaction over the module
 // store, `journal` and `meta`, so the record, the deletion markers and the journal entry are
 // kept or lost together.
-import { ajouterAuJournal } from '../security/journal';
+import { ajouterAuJournal } from './journal';
 import { dansTransaction, requete } from './base';
 import { TABLES_MODULES } from './catalogue';
 import { nouvelUuid } from './crypto';

@@ -1,6 +1,6 @@
 // Example records: three per module, loaded on demand so a new agency can see the application at
 // work, and removed in one go. They carry fixed ids, so loading twice adds nothing.
-import { journaliser } from '../security/journal';
+import { journaliser } from './journal';
 import { dansTransaction, requete } from './base';
 import { CATALOGUE } from './catalogue';
 import type { DefinitionModule, Enregistrement } from './definition';

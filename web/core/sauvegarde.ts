@@ -1,6 +1,6 @@
 // Replacing module data from a decrypted backup. Stores absent from the backup are left as they
 // are; accounts, the journal, deletion markers and training results are never touched.
-import { journaliser } from '../security/journal';
+import { journaliser } from './journal';
 import { dansTransaction, requete } from './base';
 import { CATALOGUE } from './catalogue';
 import { signalerEcriture } from './lecture';

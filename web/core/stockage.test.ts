@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { baseNeuve } from './base-essai';
-import { verifier_journal, type EntreeJournal } from '../security/journal';
+import { verifier_journal, type EntreeJournal } from './journal';
 import { dansTransaction, indexDuModule, NOM_BASE, ouvrirBase, requete } from './base';
 import { CATALOGUE, definitionParId } from './catalogue';
 import type { Enregistrement } from './definition';

@@ -1,6 +1,6 @@
 // Deletion markers kept for synchronisation packages: one per table and id, in order of
 // deletion, the last 2000 only.
-import { journaliser } from '../security/journal';
+import { journaliser } from './journal';
 import { dansTransaction, requete } from './base';
 import { TABLES_MODULES } from './catalogue';
 import { signalerEcriture } from './lecture';

@@ -2,8 +2,9 @@
 // orientation, zoom, full screen and the print, save and share actions. It draws HTML, never
 // the PDF, and only the rows of the current page.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
+import { useModal } from '../ui/Dialogue';
 import { aujourdhui } from '../core/dates';
-import { enregistrerFichier } from '../core/enregistrement';
+import { enregistrerFichier } from '../core/fichiers';
 import { bornerZoom, lignesParPage, nombrePages, sousTitre, tailleFeuille, zoomAjuste, zoomPas, type ModeZoom } from './apercu';
 import { formatA4, MESURES_DENSITE, nomOrientation, type AlignementH, type Orientation } from './geometrie';
 import type { Alignement } from './mise-en-page';
@@ -180,24 +181,7 @@ export function Apercu(p: ProprietesApercu) {
     };
   }, [ajuster]);
 
-  const fermer = useRef(p.onFermer);
-  fermer.current = p.onFermer;
-  useEffect(() => {
-    const precedent = document.activeElement as HTMLElement | null;
-    boite.current?.querySelector<HTMLElement>('button')?.focus();
-    const touche = (e: KeyboardEvent) => {
-      if (e.key !== 'Escape') return;
-      e.preventDefault();
-      e.stopImmediatePropagation();
-      fermer.current();
-    };
-    // Captured first, so that no other listener of the page acts on this Escape as well.
-    window.addEventListener('keydown', touche, true);
-    return () => {
-      window.removeEventListener('keydown', touche, true);
-      if (precedent && document.contains(precedent)) precedent.focus({ preventScroll: true });
-    };
-  }, []);
+  useModal(boite, p.onFermer);
 
   const pendant = async (message: string, action: () => void | Promise<void>) => {
     if (occupe) return;

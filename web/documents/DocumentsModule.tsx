@@ -4,7 +4,7 @@
 import { useRef, useState, type ReactNode } from 'react';
 import type { DefinitionModule, Enregistrement } from '../core/definition';
 import { estDansHote } from '../core/natif';
-import type { Structure } from '../exchange/parametres';
+import type { Structure } from '../core/parametres';
 import { Apercu } from './Apercu';
 import { BarreAlignement, type CibleAlignement, type Portee } from './BarreAlignement';
 import { ecrireOrientation, lireOrientations, libelleOrientation, type Orientation } from './geometrie';

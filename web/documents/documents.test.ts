@@ -3,7 +3,7 @@
 import { describe, expect, it } from 'vitest';
 import { definitionParId } from '../core/catalogue';
 import type { Enregistrement } from '../core/definition';
-import { structureParDefaut } from '../exchange/parametres';
+import { structureParDefaut } from '../core/parametres';
 import { nombrePages, sousTitre, zoomAjuste, zoomPas } from './apercu';
 import { CLE_ORIENTATIONS, ecrireOrientation, lireOrientations, orientationsParDefaut, paddingHorizontalPt, reinitialiserOrientations, type StockageCles } from './geometrie';
 import { construireHtmlImpression, echapperHtml } from './impression';

@@ -1,5 +1,6 @@
 // Page geometry of the two A4 orientations, the table densities, and the orientation remembered
 // for each kind of document.
+import { stockageLocal, type StockageWeb } from '../core/stockage-web';
 
 export type Orientation = 'portrait' | 'landscape';
 export type TypeDocument = 'fiche' | 'liste' | 'vierge' | 'contrat';
@@ -85,16 +86,7 @@ export function orientationsParDefaut(): Orientations {
   return { fiche: 'portrait', liste: 'landscape', vierge: 'landscape', contrat: 'portrait', derniere: 'portrait' };
 }
 
-export type StockageCles = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
-
-/** Local storage when the page may use it; private modes and sandboxes give none. */
-export function stockageLocal(): StockageCles | null {
-  try {
-    return (globalThis as { localStorage?: StockageCles }).localStorage ?? null;
-  } catch {
-    return null;
-  }
-}
+export type StockageCles = StockageWeb;
 
 export function lireOrientations(stockage: StockageCles | null = stockageLocal()): Orientations {
   const resultat = orientationsParDefaut();

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 // Printing through a hidden frame, and the fallbacks to the main window.
 import { describe, expect, it, vi } from 'vitest';
-import { structureParDefaut } from '../exchange/parametres';
+import { structureParDefaut } from '../core/parametres';
 import { imprimerDocument, MESSAGE_IMPRESSION_CADRE, MESSAGE_IMPRESSION_FENETRE } from './impression';
 import type { RequeteDocument } from './requete';
 

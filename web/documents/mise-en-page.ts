@@ -1,7 +1,8 @@
 // The table layout of a module: alignment and spacing per column and per cell, the default
 // alignment of a column, how a cell's alignment is resolved, and the per-module store.
 import type { TypeChamp } from '../core/definition';
-import { estDensite, stockageLocal, type AlignementH, type AlignementV, type Densite, type StockageCles } from './geometrie';
+import { stockageLocal } from '../core/stockage-web';
+import { estDensite, type AlignementH, type AlignementV, type Densite, type StockageCles } from './geometrie';
 
 export interface Alignement {
   h: AlignementH;

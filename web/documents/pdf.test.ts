@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { definitionParId } from '../core/catalogue';
 import type { Enregistrement } from '../core/definition';
-import { structureParDefaut } from '../exchange/parametres';
+import { structureParDefaut } from '../core/parametres';
 import { miseEnPageParDefaut } from './mise-en-page';
 import { genererPdfBase64 } from './pdf';
 import { construireRequeteDocument, requeteFicheVierge, type RequeteDocument } from './requete';

@@ -4,7 +4,7 @@ import { aujourdhui } from '../core/dates';
 import type { DefinitionModule, Enregistrement } from '../core/definition';
 import { estChampMontant } from '../core/modele';
 import { formaterMontant, lireNombre } from '../core/montants';
-import type { Structure } from '../exchange/parametres';
+import type { Structure } from '../core/parametres';
 import { geometrie, libelleOrientation, type AlignementH, type Densite, type Orientation, type TypeDocument } from './geometrie';
 import { LIGNE_ENTETE, resoudreAlignement, type Alignement, type MiseEnPage } from './mise-en-page';
 

@@ -4,11 +4,11 @@ import { useRef, useState, type ChangeEvent, type MouseEvent } from 'react';
 import { chargerExemples, effacerExemples } from '../core/exemples';
 import { messageErreur } from '../core/natif';
 import { PAYS, libelleOptionPays } from '../core/pays';
-import type { Densite } from '../shell/densite';
-import { HAUTEUR_MAX, HAUTEUR_MIN, ECART_MAX, ECART_MIN, densiteParDefaut } from '../shell/densite';
-import { Icone } from '../shell/Icone';
+import type { Densite } from '../ui/densite';
+import { HAUTEUR_MAX, HAUTEUR_MIN, ECART_MAX, ECART_MIN, densiteParDefaut } from '../ui/densite';
+import { Icone } from '../ui/Icone';
 import { BlocOrientations } from '../documents/BlocOrientations';
-import { MESSAGE_ENREGISTREMENT, changerPays, type Structure } from './parametres';
+import { MESSAGE_ENREGISTREMENT, changerPays, type Structure } from '../core/parametres';
 
 export const MESSAGE_VISUEL_IMPORTE = 'Visuel importé et activé pour vos documents A4.';
 export const MESSAGE_IMAGE_ILLISIBLE = 'Impossible de charger ce fichier image.';

@@ -2,8 +2,8 @@
 import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
 import { PAYS, libelleOptionPays } from '../core/pays';
 import { messageErreur } from '../core/natif';
-import type { Structure } from '../exchange/parametres';
-import { NOM_APPLICATION } from '../shell/application-nom';
+import type { Structure } from '../core/parametres';
+import { NOM_APPLICATION } from '../core/identite';
 import {
   chiffresPin,
   creerProprietaire,
@@ -15,6 +15,7 @@ import {
   type Brouillon,
 } from './initialisation';
 import type { Compte } from './roles';
+import { ChampPin, ChampTexte } from '../ui/Champ';
 
 export function EcranInitialisation({ onCree }: { onCree: (compte: Compte, structure: Structure) => void }) {
   const [brouillon, setBrouillon] = useState<Brouillon>(() => lireBrouillon());
@@ -81,21 +82,14 @@ export function EcranInitialisation({ onCree }: { onCree: (compte: Compte, struc
         </p>
         {brouillon.etape === 1 ? (
           <div className="korvel-champs">
-            <label className="korvel-champ">
-              <span>Identifiant du Propriétaire *</span>
-              <input value={brouillon.identifiant} onChange={(e) => changer('identifiant', e.target.value)} autoComplete="username" autoCapitalize="none" />
-            </label>
-            <label className="korvel-champ">
-              <span>Code PIN personnel (6 chiffres) *</span>
-              <input
-                type="password"
-                inputMode="numeric"
-                maxLength={6}
-                autoComplete="new-password"
-                value={pin}
-                onChange={(e) => setPin(chiffresPin(e.target.value))}
-              />
-            </label>
+            <ChampTexte
+              libelle="Identifiant du Propriétaire *"
+              valeur={brouillon.identifiant}
+              onChange={(v) => changer('identifiant', v)}
+              autoComplete="username"
+              autoCapitalize="none"
+            />
+            <ChampPin libelle="Code PIN personnel (6 chiffres) *" autoComplete="new-password" valeur={pin} normaliser={chiffresPin} onChange={setPin} />
             <label className="korvel-champ">
               <span>Pays et devise (CFA / RDC hors ligne) *</span>
               <select value={brouillon.paysCode} onChange={(e) => changer('paysCode', e.target.value)}>
@@ -110,24 +104,12 @@ export function EcranInitialisation({ onCree }: { onCree: (compte: Compte, struc
         ) : (
           <div className="korvel-champs">
             <div className="korvel-rangee">
-              <label className="korvel-champ" style={{ flexBasis: '65%' }}>
-                <span>Nom de votre structure</span>
-                <input value={brouillon.nomOrganisme} onChange={(e) => changer('nomOrganisme', e.target.value)} />
-              </label>
-              <label className="korvel-champ" style={{ flexBasis: '35%' }}>
-                <span>Ville de signature</span>
-                <input value={brouillon.villeSignature} onChange={(e) => changer('villeSignature', e.target.value)} />
-              </label>
+              <ChampTexte libelle="Nom de votre structure" style={{ flexBasis: '65%' }} valeur={brouillon.nomOrganisme} onChange={(v) => changer('nomOrganisme', v)} />
+              <ChampTexte libelle="Ville de signature" style={{ flexBasis: '35%' }} valeur={brouillon.villeSignature} onChange={(v) => changer('villeSignature', v)} />
             </div>
             <div className="korvel-rangee">
-              <label className="korvel-champ" style={{ flexBasis: '60%' }}>
-                <span>Nom complet du signataire</span>
-                <input value={brouillon.signataireNom} onChange={(e) => changer('signataireNom', e.target.value)} />
-              </label>
-              <label className="korvel-champ" style={{ flexBasis: '40%' }}>
-                <span>Fonction du signataire</span>
-                <input value={brouillon.signataireFonction} onChange={(e) => changer('signataireFonction', e.target.value)} />
-              </label>
+              <ChampTexte libelle="Nom complet du signataire" style={{ flexBasis: '60%' }} valeur={brouillon.signataireNom} onChange={(v) => changer('signataireNom', v)} />
+              <ChampTexte libelle="Fonction du signataire" style={{ flexBasis: '40%' }} valeur={brouillon.signataireFonction} onChange={(v) => changer('signataireFonction', v)} />
             </div>
           </div>
         )}

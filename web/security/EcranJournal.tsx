@@ -1,7 +1,7 @@
 // The audit journal: the 80 latest entries, newest first, and the chain check on demand.
 import { useEffect, useState } from 'react';
 import { messageErreur } from '../core/natif';
-import { lireEntreesRecentes, verifier_journal, type EntreeJournal } from './journal';
+import { lireEntreesRecentes, verifier_journal, type EntreeJournal } from '../core/journal';
 
 export function horodatageAffiche(horodatage: string): string {
   return String(horodatage).replace('T', ' ').slice(0, 19);

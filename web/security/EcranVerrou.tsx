@@ -1,11 +1,12 @@
 // The lock screen: any active account unlocks with its own six-digit PIN.
 import { useEffect, useRef, useState, type FormEvent } from 'react';
-import { NOM_APPLICATION } from '../shell/application-nom';
-import { Icone, Marque } from '../shell/Icone';
-import { useTitreAjuste } from '../shell/useTitreAjuste';
+import { NOM_APPLICATION } from '../core/identite';
+import { Icone, Marque } from '../ui/Icone';
+import { useTitreAjuste } from '../ui/useTitreAjuste';
 import { chiffresPin } from './initialisation';
 import type { Compte } from './roles';
 import { SOUS_TITRE_SANS_RAISON, comptesActifs, identifiantInitial, statutPin, verifierDeverrouillage } from './verrou';
+import { ChampPin } from '../ui/Champ';
 
 export function EcranVerrou({ comptes, raison, onDeverrouille }: { comptes: readonly Compte[]; raison: string; onDeverrouille: (compte: Compte) => void }) {
   const actifs = comptesActifs(comptes);
@@ -70,19 +71,15 @@ export function EcranVerrou({ comptes, raison, onDeverrouille }: { comptes: read
               <input value={identifiant} onChange={(e) => choisir(e.target.value)} autoComplete="username" autoCapitalize="none" />
             )}
           </label>
-          <label className="korvel-champ">
-            <span>Code PIN (6 chiffres) *</span>
-            <input
-              ref={champPin}
-              type="password"
-              inputMode="numeric"
-              maxLength={6}
-              placeholder="••••••"
-              autoComplete="current-password"
-              value={pin}
-              onChange={(e) => setPin(chiffresPin(e.target.value))}
-            />
-          </label>
+          <ChampPin
+            ref={champPin}
+            libelle="Code PIN (6 chiffres) *"
+            placeholder="••••••"
+            autoComplete="current-password"
+            valeur={pin}
+            normaliser={chiffresPin}
+            onChange={setPin}
+          />
           <div className="korvel-pin-points" aria-hidden="true">
             {Array.from({ length: 6 }, (_, i) => (
               <span key={i} className={i < pin.length ? 'rempli' : ''} />

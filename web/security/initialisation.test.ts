@@ -1,7 +1,7 @@
 import { IDBFactory } from 'fake-indexeddb';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { utiliserFabrique } from '../core/base';
-import { lireStructure } from '../exchange/parametres';
+import { lireStructure } from '../core/parametres';
 import { lireComptes } from './comptes';
 import { empreinte_pbkdf2 } from './empreinte';
 import {
@@ -14,8 +14,8 @@ import {
   structureInitiale,
   verifierSoumission,
 } from './initialisation';
-import { lireEntreesRecentes, verifier_journal } from './journal';
-import { stockageMemoire } from './stockage-memoire.test-outil';
+import { lireEntreesRecentes, verifier_journal } from '../core/journal';
+import { stockageMemoire } from '../core/stockage-memoire.test-outil';
 
 beforeEach(() => utiliserFabrique(new IDBFactory()));
 

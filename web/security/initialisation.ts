@@ -3,13 +3,13 @@
 import { dansTransaction, requete } from '../core/base';
 import { nouvelUuid } from '../core/crypto';
 import { paysParCode, reglagesDuPays } from '../core/pays';
-import { ecrireStructure, structureParDefaut, type Structure } from '../exchange/parametres';
+import { ecrireStructure, structureParDefaut, type Structure } from '../core/parametres';
 import { MAGASIN_COMPTES } from './comptes';
 import { empreinte_pbkdf2, nouveau_sel_hex } from './empreinte';
-import { journaliser } from './journal';
+import { journaliser } from '../core/journal';
 import type { Compte } from './roles';
 import { ecrireMarqueurSession } from './session';
-import { effacer, ecrire, lire, stockageLocal, type StockageWeb } from './stockage-web';
+import { effacer, ecrire, lire, stockageLocal, type StockageWeb } from '../core/stockage-web';
 
 export const CLE_BROUILLON = 'korvel-assistant-draft-v1';
 

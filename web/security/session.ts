@@ -1,6 +1,6 @@
 // The session marker: the id of the unlocked account, kept in session storage so that it
 // survives a reload of the page but not a restart of the application.
-import { effacer, ecrire, lire, stockageSession, type StockageWeb } from './stockage-web';
+import { effacer, ecrire, lire, stockageSession, type StockageWeb } from '../core/stockage-web';
 
 export const CLE_SESSION = 'korvel-session-uid';
 

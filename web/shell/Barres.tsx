@@ -2,7 +2,7 @@
 // the contextual bar. Each entry goes through the shell's guarded navigation.
 import { CATALOGUE } from '../core/catalogue';
 import type { Permissions } from '../security/roles';
-import { Icone } from './Icone';
+import { Icone } from '../ui/Icone';
 import { ECRANS, type Ecran } from './navigation';
 import type { Theme } from './theme';
 

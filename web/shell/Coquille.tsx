@@ -2,18 +2,18 @@
 // drawers and bars, theme, form density, virtual keyboard, inactivity watch and the screens.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { CATALOGUE } from '../core/catalogue';
-import { enregistrerStructure as stockerStructure, type Structure } from '../exchange/parametres';
+import { enregistrerStructure as stockerStructure, type Structure } from '../core/parametres';
 import { lireComptes } from '../security/comptes';
 import { EcranVerrou } from '../security/EcranVerrou';
 import { permissionsDuRole, type Compte } from '../security/roles';
 import { ecrireMarqueurSession, supprimerMarqueurSession } from '../security/session';
-import { stockageLocal } from '../security/stockage-web';
+import { stockageLocal } from '../core/stockage-web';
 import { PERIODE_VERIFICATION_MS, RAISON_MANUELLE, SurveillanceInactivite } from '../security/verrou';
 import { BarreBas, BarreContexte, BarreLaterale, TiroirModules, TiroirPlus, type PropsNavigation } from './Barres';
 import { compterEnregistrements, type Comptes } from './comptages';
 import type { ContexteEcran, VueModule } from './contexte';
-import { appliquerDensite, lireDensite, poserVariablesDensite, type Densite } from './densite';
-import { Dialogue } from './Dialogue';
+import { appliquerDensite, lireDensite, poserVariablesDensite, type Densite } from '../ui/densite';
+import { Dialogue } from '../ui/Dialogue';
 import { clavierOuvert, ouvreClavier } from './ecran-telephone';
 import { REGISTRE_ECRANS } from './ecrans';
 import { EnTete } from './EnTete';
@@ -357,6 +357,7 @@ export function Coquille({ initial }: { initial: EtatInitial }) {
         <Dialogue
           nom="Quitter le formulaire en cours"
           titre="Modifications non enregistrées"
+          onFermer={() => setEnAttente(null)}
           actions={
             <>
               <button type="button" className="korvel-bouton korvel-bouton-primaire" onClick={() => setEnAttente(null)}>

@@ -1,5 +1,5 @@
 // Screens whose content arrives in a later version: their title and one honest line, nothing inert.
-import { NOM_APPLICATION } from './application-nom';
+import { NOM_APPLICATION } from '../core/identite';
 
 export function EcranAVenir({ description }: { description: string }) {
   return (

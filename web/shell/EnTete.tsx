@@ -2,10 +2,10 @@
 // icon, wordmark and name, then the theme toggle, settings and lock on the right. Start-up,
 // initialisation and lock show it without navigation.
 import { useRef } from 'react';
-import { NOM_APPLICATION } from './application-nom';
-import { Icone, Marque } from './Icone';
+import { NOM_APPLICATION } from '../core/identite';
+import { Icone, Marque } from '../ui/Icone';
 import type { Theme } from './theme';
-import { useTitreAjuste } from './useTitreAjuste';
+import { useTitreAjuste } from '../ui/useTitreAjuste';
 
 export interface NavigationEnTete {
   retourVisible: boolean;

@@ -7,7 +7,7 @@ import { paysParCode } from '../core/pays';
 import { libelleRole } from '../security/roles';
 import { totalComptes } from './comptages';
 import type { ContexteEcran } from './contexte';
-import { Icone } from './Icone';
+import { Icone } from '../ui/Icone';
 
 export function TableauDeBord({ contexte: c }: { contexte: ContexteEcran }) {
   const [occupe, setOccupe] = useState(false);

@@ -1,9 +1,9 @@
 // What the shell hands to every screen it shows. A screen is a component of one prop, the
 // context; the registry of ecrans.tsx maps each screen name to its component.
-import type { Structure } from '../exchange/parametres';
+import type { Structure } from '../core/parametres';
 import type { Compte, Permissions } from '../security/roles';
 import type { Comptes } from './comptages';
-import type { Densite } from './densite';
+import type { Densite } from '../ui/densite';
 import type { Ecran } from './navigation';
 
 export type VueModule = 'liste' | 'formulaire' | 'detail';

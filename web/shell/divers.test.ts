@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { stockageMemoire } from '../security/stockage-memoire.test-outil';
+import { stockageMemoire } from '../core/stockage-memoire.test-outil';
 import { clavierOuvert, modeTelephone, ouvreClavier } from './ecran-telephone';
 import { ecrireTheme, lireTheme } from './theme';
-import { ajusterTitre, type BoiteTitre } from './titre';
+import { ajusterTitre, type BoiteTitre } from '../ui/titre';
 
 describe('thème', () => {
   it.each([

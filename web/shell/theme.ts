@@ -1,5 +1,5 @@
 // Light and dark themes: the device's last choice and each account's own.
-import { ecrire, lire, type StockageWeb } from '../security/stockage-web';
+import { ecrire, lire, type StockageWeb } from '../core/stockage-web';
 
 export type Theme = 'clair' | 'sombre';
 export const CLE_THEME = 'korvel-theme';

@@ -7,7 +7,7 @@ import {
   reculerDixAns, segmentSousCurseur, texteJour, type MoisAffiche,
 } from './calendrier';
 import { calendrierFerme, calendrierOuvert } from './calendrier-ouvert';
-import { Icone } from './Icone';
+import { Icone } from '../../ui/Icone';
 
 export interface ProprietesChampDate {
   /** The field key, also the input's id. */

@@ -9,16 +9,17 @@ import { modeTelephone } from '../ecran-telephone';
 import { CorpsFormulaire } from '../formulaire/ChampFormulaire';
 import { suivreCalendrier } from '../formulaire/calendrier-ouvert';
 import { presenterChamp } from '../formulaire/presentation';
-import { Dialogue } from './Dialogue';
+import { Dialogue } from '../../ui/Dialogue';
+import { stockageLocal } from '../../core/stockage-web';
 import {
-  cleBrouillon, ecrireBrouillon, effacerBrouillon, lireBrouillon, stockageLocal, validerFiche, valeursEdition, valeursNouvelle, versionDeBase,
+  cleBrouillon, ecrireBrouillon, effacerBrouillon, lireBrouillon, validerFiche, valeursEdition, valeursNouvelle, versionDeBase,
   type Valeurs,
 } from './fiche';
 import { basculerSelection, ligneCompte, referenceFiche, texteDetail, toutSelectionner, triApresClic } from './liste';
 import { MESSAGES, enregistrerFiche, supprimerFiches, type Contexte, type SoumettreMutation } from './operations';
 import { Badge, TableLarge, TableTelephone, type ActionsTable, type AlignementTable } from './Tables';
 import { useDocumentsModule } from '../../documents/DocumentsModule';
-import { structureParDefaut, type Structure } from '../../exchange/parametres';
+import { structureParDefaut, type Structure } from '../../core/parametres';
 import { useLargeurFenetre } from './virtualisation';
 import { lireMemoireVue, ecrireMemoireVue } from './memoire-vue';
 import '../formulaire/formulaire.css';
@@ -523,7 +524,7 @@ function Ecran(p: ProprietesEcranModule) {
       {nonEnregistre && (
         <Dialogue titre="Modifications non enregistrées" nom="Modifications non enregistrées" onFermer={() => setNonEnregistre(false)}>
           <p>Vous avez commencé à renseigner ce formulaire. Souhaitez-vous enregistrer avant de quitter ou abandonner vos modifications ?</p>
-          <div className="korvel-m-dialogue-actions">
+          <div className="korvel-dialogue-actions">
             <button type="button" className="korvel-bouton" data-focus-initial onClick={() => setNonEnregistre(false)}>
               Continuer la saisie
             </button>
@@ -542,7 +543,7 @@ function Ecran(p: ProprietesEcranModule) {
           <p>
             Voulez-vous supprimer définitivement <strong>{suppression.libelle}</strong> ? Cette opération est enregistrée dans le journal d'audit SHA-256.
           </p>
-          <div className="korvel-m-dialogue-actions">
+          <div className="korvel-dialogue-actions">
             <button type="button" className="korvel-bouton" data-focus-initial onClick={() => setSuppression(null)}>
               Annuler
             </button>

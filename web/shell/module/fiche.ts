@@ -3,18 +3,10 @@
 import { validerDate } from '../../core/dates';
 import type { DefinitionModule, Enregistrement } from '../../core/definition';
 import { recalculer, valeursParDefaut } from '../../core/modele';
+import type { StockageWeb } from '../../core/stockage-web';
 
 export type Valeurs = Record<string, unknown>;
-export type StockageCles = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
-
-/** Local storage when the page may use it; private modes and sandboxes give none. */
-export function stockageLocal(): StockageCles | null {
-  try {
-    return (globalThis as { localStorage?: StockageCles }).localStorage ?? null;
-  } catch {
-    return null;
-  }
-}
+type StockageCles = StockageWeb;
 
 /** The draft of a new record: one for ordinary work, another for training, per module. */
 export function cleBrouillon(moduleId: string, formation: boolean): string {

@@ -7,7 +7,7 @@ import {
   octetsVersBase64,
   texteVersBase64,
   type EnvironnementTelechargement,
-} from './enregistrement';
+} from './fichiers';
 import type { PontNatif } from './natif';
 
 describe('conversions et dossier', () => {

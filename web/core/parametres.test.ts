@@ -1,7 +1,7 @@
 import { IDBFactory } from 'fake-indexeddb';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { dansTransaction, requete, utiliserFabrique } from '../core/base';
-import { lireEntreesRecentes } from '../security/journal';
+import { dansTransaction, requete, utiliserFabrique } from './base';
+import { lireEntreesRecentes } from './journal';
 import { changerPays, enregistrerStructure, fusionnerStructure, lireStructure, structureParDefaut } from './parametres';
 
 beforeEach(() => utiliserFabrique(new IDBFactory()));

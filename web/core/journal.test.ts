@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { baseNeuve } from '../core/base-essai';
-import { dansTransaction, requete } from '../core/base';
-import { sha256HexSynchrone } from '../core/crypto';
+import { baseNeuve } from './base-essai';
+import { dansTransaction, requete } from './base';
+import { sha256HexSynchrone } from './crypto';
 import {
   EMPREINTE_INITIALE, empreinteEntree, horodatageSuivant, journaliser, lireEntreesRecentes, verifier_journal, verifierParLots,
   type EntreeJournal,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { stockageMemoire } from '../security/stockage-memoire.test-outil';
+import { stockageMemoire } from '../core/stockage-memoire.test-outil';
 import { appliquerDensite, lireDensite } from './densite';
 
 const json = (v: unknown) => JSON.stringify(v);

@@ -1,8 +1,8 @@
 // The audit journal: every change that matters appends one entry whose digest covers its own
 // content and the digest of the entry before it, so that editing, inserting or removing an
 // entry later breaks the chain at that point. Nothing in the application edits or deletes an entry.
-import { dansTransaction, requete } from '../core/base';
-import { sha256HexSynchrone, nouvelUuid, sha256_hex } from '../core/crypto';
+import { dansTransaction, requete } from './base';
+import { sha256HexSynchrone, nouvelUuid, sha256_hex } from './crypto';
 
 export { sha256_hex };
 

@@ -1,8 +1,8 @@
 // The organisation settings: one object stored as the `parametres` entry "structure", read over
 // the defaults field by field, saved whole with one journal entry per save.
-import { dansTransaction, requete } from '../core/base';
-import { PAYS, paysParCode, reglagesDuPays } from '../core/pays';
-import { journaliser } from '../security/journal';
+import { dansTransaction, requete } from './base';
+import { PAYS, paysParCode, reglagesDuPays } from './pays';
+import { journaliser } from './journal';
 
 export interface Structure {
   nomOrganisme: string;

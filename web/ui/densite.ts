@@ -1,6 +1,6 @@
 // Form density: field height and label gap, per mode (wide screen or phone), per device and per
 // account, in local storage. Any stored shape is tolerated; the mode's defaults fill the gaps.
-import { ecrire, lire, type StockageWeb } from '../security/stockage-web';
+import { ecrire, lire, type StockageWeb } from '../core/stockage-web';
 
 export interface Densite {
   hauteurChampPx: number;

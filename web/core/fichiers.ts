@@ -1,8 +1,8 @@
 // Saving a generated file (PDF, CSV, backup, sync package). Inside the desktop host the file goes
 // into the application's folder of the user's documents; in a plain browser it is downloaded.
+import { NOM_APPLICATION } from './identite';
 import { pontNatif, messageErreur, type PontNatif } from './natif';
 
-export const NOM_APPLICATION = 'KORVEL Agence Immobilière Pro';
 const TRANCHE_BASE64 = 32768;
 const DELAI_LIBERATION_MS = 1500;
 

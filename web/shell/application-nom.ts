@@ -1,1 +1,0 @@
-export const NOM_APPLICATION = 'KORVEL Agence Immobilière Pro';
