@@ -31,7 +31,8 @@ function unDemarrage() {
     processus.on('exit', () => {
       clearTimeout(delai);
       rmSync(profil, { recursive: true, force: true });
-      duree === null ? rejeter(new Error('pas de premier rendu')) : resoudre(duree);
+      if (duree === null) rejeter(new Error('pas de premier rendu'));
+      else resoudre(duree);
     });
   });
 }

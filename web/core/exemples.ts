@@ -15,7 +15,7 @@ export function idExemple(definition: DefinitionModule, numero: number): string 
 export async function chargerExemples(utilisateur: string): Promise<number> {
   const maintenant = new Date().toISOString();
   const tables = CATALOGUE.map((d) => d.table);
-  let crees = 0;
+  let crees: number;
   try {
     crees = await dansTransaction(tables, 'readwrite', async (tx) => {
       let nombre = 0;
@@ -50,7 +50,7 @@ export async function chargerExemples(utilisateur: string): Promise<number> {
 /** Deletes the records still marked as examples; no deletion marker, since examples never leave the device. */
 export async function effacerExemples(utilisateur: string): Promise<number> {
   const tables = CATALOGUE.map((d) => d.table);
-  let effaces = 0;
+  let effaces: number;
   try {
     effaces = await dansTransaction(tables, 'readwrite', async (tx) => {
       let nombre = 0;

@@ -49,7 +49,7 @@ export async function invoquer<C extends NomCommande>(commande: C, args: Argumen
   try {
     return await pont.invoke(commande, args as Record<string, unknown>);
   } catch (erreur) {
-    throw new Error(messageErreur(erreur));
+    throw new Error(messageErreur(erreur), { cause: erreur });
   }
 }
 

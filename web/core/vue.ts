@@ -75,7 +75,7 @@ function ordreDeTri(lecture: LectureModule, colonne: string, sens: 'asc' | 'desc
   return ordre;
 }
 
-const ASCII = /^[\x00-\x7f]*$/;
+const ASCII = /^\p{ASCII}*$/u;
 
 /**
  * The search text of every loaded record, built at the first search of a read. Values repeat a
