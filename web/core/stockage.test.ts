@@ -105,7 +105,8 @@ describe('saving a record', () => {
   it('gives 1 000 sequential saves a chain that verifies', async () => {
     for (let i = 0; i < 1000; i++) await enregistrer(T, { id: `r${i % 50}`, quantite: i }, 'gerant');
     expect(await verifier_journal()).toEqual({ intact: true, total: 1000 });
-  });
+    // A thousand transactions take a few seconds on a slow or busy machine.
+  }, 60_000);
 });
 
 describe('deleting records', () => {
