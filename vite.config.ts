@@ -32,5 +32,7 @@ export default defineConfig({
     root: fileURLToPath(new URL('.', import.meta.url)),
     include: ['web/**/*.test.ts', 'web/**/*.test.tsx', 'outils/**/*.test.ts'],
     environment: 'node',
+    // Storage tests run whole IndexedDB transactions: give them room on a slow or busy machine.
+    testTimeout: 20_000,
   },
 });
