@@ -198,7 +198,6 @@ function Ecran(p: ProprietesEcranModule) {
       {etroit && vue !== 'liste' && (
         <BarreContexte vue={vue} modification={edite !== null} objetCentral={definition.objetCentral} onQuitter={quitter} />
       )}
-
       {vue === 'liste' && (
         <TeteListe
           definition={definition}
@@ -211,9 +210,7 @@ function Ecran(p: ProprietesEcranModule) {
           outils={docs.outilsListe}
         />
       )}
-
       {etat.message !== '' && <LigneMessage message={etat.message} onFermer={() => envoyer({ type: 'message', message: '' })} />}
-
       {vue === 'liste' && (
         <ListeModule
           definition={definition}
@@ -236,7 +233,6 @@ function Ecran(p: ProprietesEcranModule) {
           onSupprimerSelection={() => demanderSuppression(selection, `${selection.length} élément(s) sélectionné(s)`)}
         />
       )}
-
       {vue === 'fiche' && courant && (
         <VueFiche
           definition={definition}
@@ -250,7 +246,6 @@ function Ecran(p: ProprietesEcranModule) {
           actionsDocuments={docs.actionsFiche(courant, telephone)}
         />
       )}
-
       {vue === 'formulaire' && (
         <FormulaireModule
           definition={definition}
@@ -266,7 +261,6 @@ function Ecran(p: ProprietesEcranModule) {
           onQuitter={quitter}
         />
       )}
-
       {etat.nonEnregistre && (
         <DialogueNonEnregistre
           onContinuer={() => envoyer({ type: 'fermer', quoi: 'nonEnregistre' })}
@@ -274,7 +268,6 @@ function Ecran(p: ProprietesEcranModule) {
           onEnregistrer={() => void enregistrerFormulaire()}
         />
       )}
-
       {etat.suppression && (
         <DialogueSuppression
           suppression={etat.suppression}
@@ -283,7 +276,6 @@ function Ecran(p: ProprietesEcranModule) {
           onConfirmer={() => void confirmerSuppression()}
         />
       )}
-
       {feuilleFiche && (
         <FeuilleActions
           enregistrement={feuilleFiche}
