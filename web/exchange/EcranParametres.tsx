@@ -9,6 +9,7 @@ import { HAUTEUR_MAX, HAUTEUR_MIN, ECART_MAX, ECART_MIN, densiteParDefaut } from
 import { Icone } from '../ui/Icone';
 import { BlocOrientations } from '../documents/BlocOrientations';
 import { MESSAGE_ENREGISTREMENT, changerPays, type Structure } from '../core/parametres';
+import './parametres.css';
 
 export const MESSAGE_VISUEL_IMPORTE = 'Visuel importé et activé pour vos documents A4.';
 export const MESSAGE_IMAGE_ILLISIBLE = 'Impossible de charger ce fichier image.';

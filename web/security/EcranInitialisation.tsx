@@ -16,6 +16,7 @@ import {
 } from './initialisation';
 import type { Compte } from './roles';
 import { ChampPin, ChampTexte } from '../ui/Champ';
+import './carte.css';
 
 export function EcranInitialisation({ onCree }: { onCree: (compte: Compte, structure: Structure) => void }) {
   const [brouillon, setBrouillon] = useState<Brouillon>(() => lireBrouillon());

@@ -7,6 +7,7 @@ import { chiffresPin } from './initialisation';
 import type { Compte } from './roles';
 import { SOUS_TITRE_SANS_RAISON, comptesActifs, identifiantInitial, statutPin, verifierDeverrouillage } from './verrou';
 import { ChampPin } from '../ui/Champ';
+import './carte.css';
 
 export function EcranVerrou({ comptes, raison, onDeverrouille }: { comptes: readonly Compte[]; raison: string; onDeverrouille: (compte: Compte) => void }) {
   const actifs = comptesActifs(comptes);
