@@ -66,6 +66,25 @@ async function ajouterCompte(page, { identifiant, nom_complet, role, pin, actif 
   }, { identifiant, nom_complet, role, pin, actif });
 }
 
+/** Rewrites fields of the stored organisation settings, as an older or damaged profile holds them. */
+async function modifierStructureStockee(page, champs) {
+  await page.evaluate(
+    (c) =>
+      new Promise((ok, ko) => {
+        const r = indexedDB.open('korvel_com_korvel_agence_immobiliere');
+        r.onsuccess = () => {
+          const tx = r.result.transaction('parametres', 'readwrite');
+          const magasin = tx.objectStore('parametres');
+          magasin.get('structure').onsuccess = (e) => magasin.put({ ...e.target.result, valeur: { ...e.target.result.valeur, ...c } });
+          tx.oncomplete = () => (r.result.close(), ok());
+          tx.onerror = () => ko(tx.error);
+        };
+        r.onerror = () => ko(r.error);
+      }),
+    champs,
+  );
+}
+
 async function verrouiller(page) {
   await page.getByRole('button', { name: 'Verrouiller la session' }).click();
   await page.getByRole('button', { name: "Déverrouiller l'application" }).waitFor();
@@ -207,6 +226,40 @@ describe('verrouillage', () => {
       await page.reload();
       await page.getByText('Saisissez votre code PIN à 6 chiffres pour accéder à vos données locales.').waitFor();
     }
+    assert.deepEqual(suivi.erreurs, []);
+    await contexte.close();
+  });
+
+  it('garde six chiffres d’un PIN collé avec des espaces ou saisi au-delà de six caractères', async () => {
+    const { page, contexte, suivi } = await nouvellePage();
+    await page.getByText("Initialisation de l'appareil maître").waitFor();
+    // A paste arrives as one insertion of the whole text, which a length limit of the field would cut.
+    const coller = async (champ, texte) => {
+      await champ.focus();
+      await page.keyboard.insertText(texte);
+    };
+    const pinInitial = page.getByLabel('Code PIN personnel (6 chiffres) *');
+    await coller(pinInitial, '12 34 56');
+    assert.equal(await pinInitial.inputValue(), '123456');
+    await page.getByRole('button', { name: 'Configurer ma structure' }).click();
+    await page.getByLabel('Nom de votre structure').fill('Agence Soleil');
+    await page.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
+    await page.getByRole('heading', { name: 'Tableau de bord — Agence Soleil' }).waitFor();
+    await verrouiller(page);
+
+    const champ = page.getByLabel('Code PIN (6 chiffres) *');
+    for (const [maniere, saisie] of [['coller', '12 34 56'], ['coller', '123456789'], ['taper', '12 34 56'], ['taper', '1234567']]) {
+      await champ.fill('');
+      if (maniere === 'coller') await coller(champ, saisie);
+      else await champ.pressSequentially(saisie);
+      assert.equal(await champ.inputValue(), '123456', `${maniere} « ${saisie} »`);
+      assert.equal(await page.locator('.korvel-pin-points span.rempli').count(), 6, `${maniere} « ${saisie} »`);
+      await page.getByText('PIN complet — prêt à déverrouiller').waitFor();
+    }
+    await champ.fill('');
+    await coller(champ, '12 34 56');
+    await page.getByRole('button', { name: "Déverrouiller l'application" }).click();
+    await page.getByRole('heading', { name: 'Tableau de bord — Agence Soleil' }).waitFor();
     assert.deepEqual(suivi.erreurs, []);
     await contexte.close();
   });
@@ -353,6 +406,56 @@ describe('paramètres et journal', () => {
     assert.match(lignes[4], /\tINITIALISATION\tappareil_maitre\t/);
     await page.getByRole('button', { name: "Vérifier l'intégrité SHA-256" }).click();
     await page.getByText('Chaîne SHA-256 intacte (5 entrées).').waitFor();
+    await contexte.close();
+  });
+
+  it("montrent le pays résolu d'un code inconnu, au premier démarrage comme dans les paramètres", async () => {
+    const { page, contexte } = await nouvellePage(TAILLES.bureau, (p) =>
+      p.addInitScript(() => {
+        if (sessionStorage.getItem('prepare')) return;
+        sessionStorage.setItem('prepare', '1');
+        localStorage.setItem('korvel-assistant-draft-v1', JSON.stringify({ etape: 1, identifiant: 'proprietaire', paysCode: 'ZZ' }));
+      }),
+    );
+    const paysInitial = page.getByLabel('Pays et devise (CFA / RDC hors ligne) *');
+    assert.equal(await paysInitial.inputValue(), 'CG');
+    assert.equal(await paysInitial.evaluate((s) => s.selectedOptions[0].textContent), 'République du Congo (+242 — FCFA)');
+    await page.getByLabel('Code PIN personnel (6 chiffres) *').fill('123456');
+    await page.getByRole('button', { name: 'Configurer ma structure' }).click();
+    await page.getByLabel('Nom de votre structure').fill('Agence Soleil');
+    await page.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
+    await page.getByText('République du Congo · FCFA · Session').waitFor();
+
+    // Stored settings naming an unknown country: the dashboard and the settings agree.
+    await modifierStructureStockee(page, { paysCode: 'ZZ' });
+    await page.reload();
+    await page.getByText('République du Congo · FCFA · Session').waitFor();
+    await page.getByRole('button', { name: 'Paramètres', exact: true }).click();
+    const pays = page.getByLabel('Pays & devise');
+    assert.equal(await pays.inputValue(), 'CG');
+    assert.equal(await pays.evaluate((s) => s.selectedOptions[0].textContent), 'République du Congo (+242 — FCFA)');
+    await capture(page, 'parametres-pays-inconnu-1280x800-clair');
+    await contexte.close();
+  });
+
+  it("refusent un fichier nommé .png qui n'est pas une image, sans rien enregistrer", async () => {
+    const { page, contexte } = await nouvellePage();
+    await creerProprietaire(page);
+    await page.getByRole('button', { name: 'Paramètres', exact: true }).click();
+    const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64');
+    for (const [nom, contenu] of [
+      ['du texte', Buffer.from('pas une image, malgré son nom')],
+      ['une image tronquée', png.subarray(0, 40)],
+    ]) {
+      await page.locator('input[type=file]').first().setInputFiles({ name: 'logo.png', mimeType: 'image/png', buffer: contenu });
+      await page.getByText('Impossible de charger ce fichier image.').waitFor();
+      assert.equal(await page.getByLabel('Afficher mon logo sur les PDF').isChecked(), false, nom);
+      assert.equal(await page.locator('.korvel-apercu-visuel').count(), 0, nom);
+      await page.getByRole('button', { name: 'Fermer' }).click();
+    }
+    await page.reload();
+    await page.getByRole('heading', { name: 'Tableau de bord — Agence Soleil' }).waitFor();
+    assert.deepEqual(await lireJournal(page), ['proprietaire INITIALISATION appareil_maitre Agence Soleil']);
     await contexte.close();
   });
 
@@ -512,6 +615,52 @@ describe('navigation', () => {
     await page.getByText('Hauteur (44 px)').waitFor();
     await contexte.close();
   });
+});
+
+describe('barre latérale des tablettes', () => {
+  const CAS = [
+    ['800x600', { viewport: { width: 800, height: 600 } }],
+    ['844x390', { viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true }],
+  ];
+  for (const [nom, options] of CAS) {
+    it(`garde ses entrées lisibles et séparées en ${nom}`, async () => {
+      const contexte = await navigateur.newContext(options);
+      const page = await contexte.newPage();
+      await page.goto(serveur.adresse);
+      await creerProprietaire(page);
+      const barre = page.getByRole('navigation', { name: 'Navigation principale' });
+      const entrees = await barre.locator('.korvel-entree').evaluateAll((boutons) =>
+        boutons.map((b) => {
+          const texte = [...b.children].find((e) => e.tagName === 'SPAN' && getComputedStyle(e).display !== 'none');
+          const boite = (e) => {
+            const r = e.getBoundingClientRect();
+            return { haut: r.top, bas: r.bottom, gauche: r.left, droite: r.right };
+          };
+          return {
+            nom: texte.textContent,
+            boite: boite(b),
+            texte: boite(texte),
+            icone: boite(b.querySelector('.korvel-icone')),
+            coupe: texte.scrollWidth > texte.clientWidth || texte.scrollHeight > texte.clientHeight,
+          };
+        }),
+      );
+      assert.equal(entrees.length, 11);
+      const dedans = (p, g) => p.haut >= g.haut - 0.5 && p.bas <= g.bas + 0.5 && p.gauche >= g.gauche - 0.5 && p.droite <= g.droite + 0.5;
+      for (const [i, e] of entrees.entries()) {
+        assert.ok(dedans(e.texte, e.boite), `${e.nom} : texte ${JSON.stringify(e.texte)} hors de ${JSON.stringify(e.boite)}`);
+        assert.ok(dedans(e.icone, e.boite), `${e.nom} : icône hors de l'entrée`);
+        assert.equal(e.coupe, false, `${e.nom} : texte coupé`);
+        const suivante = entrees[i + 1];
+        if (suivante) assert.ok(e.boite.bas <= suivante.boite.haut + 0.5, `${e.nom} chevauche ${suivante.nom}`);
+      }
+      await capture(page, `barre-laterale-${nom}-clair`);
+      // The bar scrolls when its entries are taller than the window: the last one stays reachable.
+      await barre.getByRole('button', { name: 'À propos' }).click();
+      await page.getByRole('heading', { name: 'À propos' }).waitFor();
+      await contexte.close();
+    });
+  }
 });
 
 describe('captures', () => {

@@ -3,12 +3,14 @@
 import { useRef, useState, type ChangeEvent, type MouseEvent } from 'react';
 import { chargerExemples, effacerExemples } from '../core/exemples';
 import { messageErreur } from '../core/natif';
-import { PAYS, libelleOptionPays } from '../core/pays';
+import { PAYS, libelleOptionPays, paysParCode } from '../core/pays';
 import type { Densite } from '../ui/densite';
 import { HAUTEUR_MAX, HAUTEUR_MIN, ECART_MAX, ECART_MIN, densiteParDefaut } from '../ui/densite';
+import { Champ, ChampTexte } from '../ui/Champ';
 import { Icone } from '../ui/Icone';
 import { BlocOrientations } from '../documents/BlocOrientations';
 import { MESSAGE_ENREGISTREMENT, changerPays, type Structure } from '../core/parametres';
+import './parametres.css';
 
 export const MESSAGE_VISUEL_IMPORTE = 'Visuel importé et activé pour vos documents A4.';
 export const MESSAGE_IMAGE_ILLISIBLE = 'Impossible de charger ce fichier image.';
@@ -23,6 +25,14 @@ const VISUELS: readonly Visuel[] = [
   { champ: 'signatureDataUrl', drapeau: 'apposerSignature', bouton: 'Importer ma signature', case: 'Apposer ma signature', largeurMax: 80 },
   { champ: 'cachetDataUrl', drapeau: 'apposerCachet', bouton: 'Importer mon cachet', case: 'Apposer mon cachet', largeurMax: 44 },
 ];
+
+/** Rejects unless the browser decodes the data as an image: a file's name and type prove nothing. */
+async function verifierImage(donnees: string): Promise<void> {
+  const image = new Image();
+  image.src = donnees;
+  await image.decode();
+  if (image.naturalWidth === 0 || image.naturalHeight === 0) throw new Error('image vide');
+}
 
 function lireCommeDataUrl(fichier: File): Promise<string> {
   return new Promise((resolve, reject) => {
@@ -65,8 +75,8 @@ export function EcranParametres(p: ProprietesParametres) {
   };
 
   const champ = (cle: 'nomOrganisme' | 'villeSignature' | 'signataireFonction' | 'signataireNom' | 'mentionsDroite') => ({
-    value: structure[cle],
-    onChange: (e: ChangeEvent<HTMLInputElement | HTMLTextAreaElement>) => p.modifier({ ...structure, [cle]: e.target.value }),
+    valeur: structure[cle],
+    onChange: (texte: string) => p.modifier({ ...structure, [cle]: texte }),
   });
 
   const importer = async (v: Visuel, e: ChangeEvent<HTMLInputElement>) => {
@@ -79,6 +89,7 @@ export function EcranParametres(p: ProprietesParametres) {
       // The file choice is only filtered, not enforced: anything else is not an image to print.
       if (!TYPES_IMAGES.includes(fichier.type)) throw new Error(fichier.type);
       donnees = await lireCommeDataUrl(fichier);
+      await verifierImage(donnees);
     } catch {
       setMessage(MESSAGE_IMAGE_ILLISIBLE);
       return;
@@ -126,36 +137,23 @@ export function EcranParametres(p: ProprietesParametres) {
       <section id="korvel-identite" className="korvel-section">
         <h2>Identité de votre entreprise et documents A4</h2>
         <div className="korvel-grille-champs">
-          <label className="korvel-champ">
-            <span>Entreprise *</span>
-            <input {...champ('nomOrganisme')} />
-          </label>
-          <label className="korvel-champ">
-            <span>Pays & devise</span>
-            <select value={structure.paysCode} onChange={(e) => p.modifier(changerPays(structure, e.target.value))}>
+          <ChampTexte libelle="Entreprise *" {...champ('nomOrganisme')} />
+          <Champ libelle="Pays & devise">
+            {/* An unknown stored code shows the country it resolves to everywhere else. */}
+            <select value={paysParCode(structure.paysCode).code} onChange={(e) => p.modifier(changerPays(structure, e.target.value))}>
               {PAYS.map((pays) => (
                 <option key={pays.code} value={pays.code}>
                   {libelleOptionPays(pays)}
                 </option>
               ))}
             </select>
-          </label>
-          <label className="korvel-champ">
-            <span>Ville signature</span>
-            <input {...champ('villeSignature')} />
-          </label>
-          <label className="korvel-champ">
-            <span>Fonction</span>
-            <input {...champ('signataireFonction')} />
-          </label>
-          <label className="korvel-champ">
-            <span>Signataire</span>
-            <input {...champ('signataireNom')} />
-          </label>
-          <label className="korvel-champ korvel-champ-large">
-            <span>Mentions en-tête A4</span>
-            <textarea rows={3} {...champ('mentionsDroite')} />
-          </label>
+          </Champ>
+          <ChampTexte libelle="Ville signature" {...champ('villeSignature')} />
+          <ChampTexte libelle="Fonction" {...champ('signataireFonction')} />
+          <ChampTexte libelle="Signataire" {...champ('signataireNom')} />
+          <Champ libelle="Mentions en-tête A4" className="korvel-champ-large">
+            <textarea rows={3} value={structure.mentionsDroite} onChange={(e) => p.modifier({ ...structure, mentionsDroite: e.target.value })} />
+          </Champ>
         </div>
         <div className="korvel-actions">
           <button type="button" className="korvel-bouton korvel-bouton-primaire" disabled={occupe} onClick={() => void enregistrer(structure)}>
@@ -220,8 +218,7 @@ export function EcranParametres(p: ProprietesParametres) {
       <section id="korvel-affichage" className="korvel-section">
         <h2>Affichage des formulaires, sauvegardes chiffrées et exemples</h2>
         <div className="korvel-densite">
-          <label className="korvel-champ">
-            <span>{`Hauteur (${p.densite.hauteurChampPx} ${unite})`}</span>
+          <Champ libelle={`Hauteur (${p.densite.hauteurChampPx} ${unite})`}>
             <input
               type="range"
               min={HAUTEUR_MIN}
@@ -229,9 +226,8 @@ export function EcranParametres(p: ProprietesParametres) {
               value={p.densite.hauteurChampPx}
               onChange={(e) => p.appliquerDensite({ hauteurChampPx: Number(e.target.value), espacementLibellePx: p.densite.espacementLibellePx })}
             />
-          </label>
-          <label className="korvel-champ">
-            <span>{`Écart libellé (${p.densite.espacementLibellePx} ${unite})`}</span>
+          </Champ>
+          <Champ libelle={`Écart libellé (${p.densite.espacementLibellePx} ${unite})`}>
             <input
               type="range"
               min={ECART_MIN}
@@ -239,16 +235,12 @@ export function EcranParametres(p: ProprietesParametres) {
               value={p.densite.espacementLibellePx}
               onChange={(e) => p.appliquerDensite({ hauteurChampPx: p.densite.hauteurChampPx, espacementLibellePx: Number(e.target.value) })}
             />
-          </label>
+          </Champ>
           <div className="korvel-carte-apercu">
             <h3>Aperçu immédiat (mémorisé pour votre compte)</h3>
-            <label className="korvel-champ">
-              <span>Exemple de libellé</span>
-              <input
-                readOnly
-                value={p.telephone ? 'Saisie 40 dp / 2 dp — compacte et confortable' : 'Saisie confortable 16 px — hauteur et espacement appliqués'}
-              />
-            </label>
+            <Champ libelle="Exemple de libellé">
+              <input readOnly value={p.telephone ? 'Saisie 40 dp / 2 dp — compacte et confortable' : 'Saisie confortable 16 px — hauteur et espacement appliqués'} />
+            </Champ>
           </div>
           <button
             type="button"

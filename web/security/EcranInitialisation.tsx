@@ -1,6 +1,6 @@
 // Owner initialisation: two steps of one card, a draft kept across reloads (never the PIN).
 import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
-import { PAYS, libelleOptionPays } from '../core/pays';
+import { PAYS, libelleOptionPays, paysParCode } from '../core/pays';
 import { messageErreur } from '../core/natif';
 import type { Structure } from '../core/parametres';
 import { NOM_APPLICATION } from '../core/identite';
@@ -15,7 +15,8 @@ import {
   type Brouillon,
 } from './initialisation';
 import type { Compte } from './roles';
-import { ChampPin, ChampTexte } from '../ui/Champ';
+import { Champ, ChampPin, ChampTexte } from '../ui/Champ';
+import './carte.css';
 
 export function EcranInitialisation({ onCree }: { onCree: (compte: Compte, structure: Structure) => void }) {
   const [brouillon, setBrouillon] = useState<Brouillon>(() => lireBrouillon());
@@ -90,16 +91,16 @@ export function EcranInitialisation({ onCree }: { onCree: (compte: Compte, struc
               autoCapitalize="none"
             />
             <ChampPin libelle="Code PIN personnel (6 chiffres) *" autoComplete="new-password" valeur={pin} normaliser={chiffresPin} onChange={setPin} />
-            <label className="korvel-champ">
-              <span>Pays et devise (CFA / RDC hors ligne) *</span>
-              <select value={brouillon.paysCode} onChange={(e) => changer('paysCode', e.target.value)}>
+            <Champ libelle="Pays et devise (CFA / RDC hors ligne) *">
+              {/* A draft naming an unknown country shows the country the settings will receive. */}
+              <select value={paysParCode(brouillon.paysCode).code} onChange={(e) => changer('paysCode', e.target.value)}>
                 {PAYS.map((p) => (
                   <option key={p.code} value={p.code}>
                     {libelleOptionPays(p)}
                   </option>
                 ))}
               </select>
-            </label>
+            </Champ>
           </div>
         ) : (
           <div className="korvel-champs">

@@ -2,6 +2,7 @@
 import { useEffect, useState } from 'react';
 import { messageErreur } from '../core/natif';
 import { lireEntreesRecentes, verifier_journal, type EntreeJournal } from '../core/journal';
+import './journal.css';
 
 export function horodatageAffiche(horodatage: string): string {
   return String(horodatage).replace('T', ' ').slice(0, 19);

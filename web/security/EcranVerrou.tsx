@@ -6,7 +6,8 @@ import { useTitreAjuste } from '../ui/useTitreAjuste';
 import { chiffresPin } from './initialisation';
 import type { Compte } from './roles';
 import { SOUS_TITRE_SANS_RAISON, comptesActifs, identifiantInitial, statutPin, verifierDeverrouillage } from './verrou';
-import { ChampPin } from '../ui/Champ';
+import { Champ, ChampPin } from '../ui/Champ';
+import './carte.css';
 
 export function EcranVerrou({ comptes, raison, onDeverrouille }: { comptes: readonly Compte[]; raison: string; onDeverrouille: (compte: Compte) => void }) {
   const actifs = comptesActifs(comptes);
@@ -57,8 +58,7 @@ export function EcranVerrou({ comptes, raison, onDeverrouille }: { comptes: read
         </h1>
         <p className="korvel-carte-sous-titre korvel-verrou-raison">{raison || SOUS_TITRE_SANS_RAISON}</p>
         <div className="korvel-champs">
-          <label className="korvel-champ">
-            <span>Compte *</span>
+          <Champ libelle="Compte *">
             {actifs.length > 1 ? (
               <select value={identifiant} onChange={(e) => choisir(e.target.value)}>
                 {actifs.map((c) => (
@@ -70,7 +70,7 @@ export function EcranVerrou({ comptes, raison, onDeverrouille }: { comptes: read
             ) : (
               <input value={identifiant} onChange={(e) => choisir(e.target.value)} autoComplete="username" autoCapitalize="none" />
             )}
-          </label>
+          </Champ>
           <ChampPin
             ref={champPin}
             libelle="Code PIN (6 chiffres) *"

@@ -5,6 +5,7 @@ import type { Permissions } from '../security/roles';
 import { Icone } from '../ui/Icone';
 import { ECRANS, type Ecran } from './navigation';
 import type { Theme } from './theme';
+import './barres.css';
 
 export interface PropsNavigation {
   ecran: Ecran;

@@ -1,5 +1,6 @@
 // Screens whose content arrives in a later version: their title and one honest line, nothing inert.
 import { NOM_APPLICATION } from '../core/identite';
+import '../security/carte.css';
 
 export function EcranAVenir({ description }: { description: string }) {
   return (

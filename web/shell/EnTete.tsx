@@ -6,6 +6,7 @@ import { NOM_APPLICATION } from '../core/identite';
 import { Icone, Marque } from '../ui/Icone';
 import type { Theme } from './theme';
 import { useTitreAjuste } from '../ui/useTitreAjuste';
+import './entete.css';
 
 export interface NavigationEnTete {
   retourVisible: boolean;

@@ -8,6 +8,7 @@ import { libelleRole } from '../security/roles';
 import { totalComptes } from './comptages';
 import type { ContexteEcran } from './contexte';
 import { Icone } from '../ui/Icone';
+import './tableau-de-bord.css';
 
 export function TableauDeBord({ contexte: c }: { contexte: ContexteEcran }) {
   const [occupe, setOccupe] = useState(false);

@@ -11,7 +11,13 @@ import { lireEnregistrements, signalerEcriture, viderMemoireLectures } from '../
 import { recalculer } from '../../../web/core/modele';
 import { EcranModule, type VueEcran } from '../../../web/shell/module/EcranModule';
 import type { Mutation, ReponseMutation } from '../../../web/shell/module/operations';
+// In the application the module screen sits among the page's and the shell's style sheets; the
+// page loads the same ones so that it looks the same.
 import '../../../web/style.css';
+import '../../../web/controles.css';
+import '../../../web/shell/shell.css';
+import '../../../web/shell/barres.css';
+import '../../../web/shell/tableau-de-bord.css';
 
 const parametres = new URLSearchParams(location.search);
 const definition = definitionParId(parametres.get('module') ?? 'module1');
