@@ -14,7 +14,7 @@ import type { Mutation, ReponseMutation } from '../../../web/shell/module/operat
 // In the application the module screen sits among the page's and the shell's style sheets; the
 // page loads the same ones so that it looks the same.
 import '../../../web/style.css';
-import '../../../web/controles.css';
+import '../../../web/ui/controles.css';
 import '../../../web/shell/shell.css';
 import '../../../web/shell/barres.css';
 import '../../../web/shell/tableau-de-bord.css';
