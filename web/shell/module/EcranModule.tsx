@@ -24,6 +24,7 @@ import { useLargeurFenetre } from './virtualisation';
 import { lireMemoireVue, ecrireMemoireVue } from './memoire-vue';
 import '../formulaire/formulaire.css';
 import './module.css';
+import './fiche.css';
 
 export type VueEcran = 'liste' | 'formulaire' | 'fiche';
 
