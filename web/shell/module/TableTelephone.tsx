@@ -1,6 +1,6 @@
 // The phone list of a module screen: three chosen columns, a menu per row and the totals of the
 // money columns. Only the rows near the screen are drawn.
-import { memo, useMemo, useRef } from 'react';
+import { memo, useMemo, useRef, type MouseEvent } from 'react';
 import type { DefinitionChamp, Enregistrement } from '../../core/definition';
 import { estColonneArgent, referenceAffichee } from '../../core/modele';
 import { formaterMontant } from '../../core/montants';
@@ -29,7 +29,7 @@ const LigneTelephone = memo(function LigneTelephone(p: {
         const valeur = e[c.cle];
         const texte = texteCelluleTelephone(c, valeur, p.devise);
         return (
-          <td key={c.cle} className={`korvel-cellule-${alignementTelephone(c)}`} title={texte} onClick={() => actions.onOuvrir(e)}>
+          <td key={c.cle} className={`korvel-cellule-${alignementTelephone(c)}`} title={texte}>
             {i === 0 && e.est_exemple === true && <span className="korvel-badge korvel-badge-exemple">EX</span>}
             {c.type === 'statut' ? <Badge statut={valeur} /> : texte}
           </td>
@@ -65,6 +65,13 @@ export function TableTelephone(p: ProprietesTable) {
   const largeurTotale = colonnes.length + 2;
   const parts = colonnes.map((c, i) => poidsColonneTelephone(c) + (i === 0 ? 8 : 0));
   const somme = parts.reduce((a, b) => a + b, 0) || 1;
+  // Tapping a value cell opens its record: one handler for the body, the record found by the row's rank.
+  const surCorps = (ev: MouseEvent<HTMLTableSectionElement>) => {
+    const cellule = (ev.target as Element).closest('td');
+    if (!cellule || cellule.classList.contains('korvel-col-choix') || cellule.classList.contains('korvel-col-menu')) return;
+    const e = p.listes[Number(cellule.parentElement?.getAttribute('aria-rowindex')) - 2];
+    if (e) p.actions.onOuvrir(e);
+  };
   return (
     <table className="korvel-table korvel-table-telephone" aria-rowcount={p.listes.length + 1}>
       {/* Fixed widths: drawing other rows while scrolling must not move the columns. */}
@@ -92,7 +99,7 @@ export function TableTelephone(p: ProprietesTable) {
           </th>
         </tr>
       </thead>
-      <tbody ref={corps}>
+      <tbody ref={corps} onClick={surCorps}>
         <Espaceur hauteur={debut * HAUTEUR_LIGNE_TELEPHONE} colonnes={largeurTotale} />
         {p.listes.slice(debut, fin).map((e, k) => (
           <LigneTelephone key={e.id} e={e} rang={debut + k} colonnes={colonnes} coche={p.selection.has(e.id)} devise={p.devise} actions={p.actions} />
