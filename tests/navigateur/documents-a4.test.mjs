@@ -190,7 +190,8 @@ describe('documents A4', () => {
     await barre.getByRole('button', { name: 'Bas' }).click();
     await barre.getByRole('button', { name: 'Confort' }).click();
     const cellule = page.locator('.korvel-table-large tbody tr:not(.korvel-espaceur)').nth(2).locator('td').nth(3);
-    assert.deepEqual(await cellule.evaluate((td) => [td.style.verticalAlign, td.style.padding]), ['bottom', '14px 16px']);
+    // A column's layout reaches its cells through the table's style rules, not through each cell.
+    assert.deepEqual(await cellule.evaluate((td) => [getComputedStyle(td).verticalAlign, getComputedStyle(td).padding]), ['bottom', '14px 16px']);
     await page.getByRole('button', { name: 'Alignement (2)' }).waitFor();
     await page.screenshot({ path: join(dossierCaptures(), 'module-alignement-1280x800.png') });
     await barre.getByRole('button', { name: 'Réinitialiser' }).click();

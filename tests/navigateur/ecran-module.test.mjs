@@ -328,6 +328,36 @@ describe("écran d'un module", () => {
     assert.deepEqual(erreurs, []);
   });
 
+  it('double-clic sur un en-tête : mode alignement sur toute la cellule, hauteur d’en-tête fixe', async () => {
+    // At this width the sorted date header wraps onto three lines, the others onto two at most.
+    const { page, erreurs } = await ouvrir('module=module1&exemples=1', { width: 1024, height: 800 });
+    const barre = page.getByRole('toolbar', { name: 'Alignement et espacement des cellules du tableau' });
+    const cible = barre.getByTestId('cible-alignement');
+    const alignement = page.getByRole('button', { name: 'Alignement', exact: true });
+    const hauteurEntete = () => page.locator('.korvel-table-large thead tr').evaluate((tr) => tr.getBoundingClientRect().height);
+    const hauteur = await hauteurEntete();
+    const operation = page.getByRole('columnheader', { name: /^Opération/ });
+    await operation.dblclick();
+    assert.equal(await cible.textContent(), 'En-tête · Opération');
+    assert.equal(await alignement.getAttribute('aria-pressed'), 'true');
+    // The first click sorted once; the header kept its height.
+    assert.equal(await operation.getAttribute('aria-sort'), 'ascending');
+    assert.equal(await hauteurEntete(), hauteur);
+    await alignement.click();
+    await barre.waitFor({ state: 'detached' });
+    // The cell's padding, away from its label, takes the double click too.
+    const total = page.getByRole('columnheader', { name: /^Total dossier/ });
+    await total.dblclick({ position: { x: 3, y: 3 } });
+    assert.equal(await cible.textContent(), 'En-tête · Total dossier');
+    assert.equal(await hauteurEntete(), hauteur);
+    await alignement.click();
+    await barre.waitFor({ state: 'detached' });
+    // A body cell: its row and column.
+    await page.locator('.korvel-table-large tbody tr:not(.korvel-espaceur)').nth(1).locator('td').nth(3).dblclick();
+    assert.equal(await cible.textContent(), 'Ligne 2 · Locataire / Acquéreur');
+    assert.deepEqual(erreurs, []);
+  });
+
   it('20 000 dossiers : peu de lignes dessinées, tri, tout sélectionner, défilement', async () => {
     const { page, erreurs } = await ouvrir('module=module1&dossiers=20000');
     assert.equal(await page.locator('.korvel-module-compte').textContent(), '20000 éléments');

@@ -53,15 +53,17 @@ export function alignementParDefaut(cle: string, type: TypeChamp | string | unde
   return 'left';
 }
 
+/** The column's setting, else the defaults: what every cell of the column has without its own. */
+export function resoudreColonne(miseEnPage: MiseEnPage, colonne: string, type: TypeChamp | string | undefined): Alignement {
+  const col = miseEnPage.colonnes[colonne];
+  return { h: col?.h ?? alignementParDefaut(colonne, type), v: col?.v ?? 'middle', pad: col?.pad ?? miseEnPage.densiteGlobale ?? 'normal' };
+}
+
 /** The cell's own setting, else its column's, else the defaults. */
 export function resoudreAlignement(miseEnPage: MiseEnPage, ligne: string, colonne: string, type: TypeChamp | string | undefined): Alignement {
   const cellule = miseEnPage.cellules[cleCellule(ligne, colonne)];
-  const col = miseEnPage.colonnes[colonne];
-  return {
-    h: cellule?.h ?? col?.h ?? alignementParDefaut(colonne, type),
-    v: cellule?.v ?? col?.v ?? 'middle',
-    pad: cellule?.pad ?? col?.pad ?? miseEnPage.densiteGlobale ?? 'normal',
-  };
+  const col = resoudreColonne(miseEnPage, colonne, type);
+  return { h: cellule?.h ?? col.h, v: cellule?.v ?? col.v, pad: cellule?.pad ?? col.pad };
 }
 
 function estH(v: unknown): v is AlignementH {

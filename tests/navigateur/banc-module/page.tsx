@@ -141,7 +141,8 @@ const mesures = {
     }
     return durees;
   },
-  async defiler(pas: number): Promise<{ longues: number[]; images: number; lignesMax: number }> {
+  /** Scrolls by `pas` pixels a frame to the bottom of the list, or for `imagesMax` frames. */
+  async defiler(pas: number, imagesMax = Infinity): Promise<{ longues: number[]; images: number; lignesMax: number }> {
     await mesures.frapper('⌫'.repeat(40));
     const longues: number[] = [];
     const observateur = new PerformanceObserver((l) => l.getEntries().forEach((e) => longues.push(e.duration)));
@@ -150,7 +151,7 @@ const mesures = {
     await apresPeinture();
     let images = 0;
     let lignesMax = 0;
-    while (window.scrollY + window.innerHeight < document.documentElement.scrollHeight - 2) {
+    while (images < imagesMax && window.scrollY + window.innerHeight < document.documentElement.scrollHeight - 2) {
       window.scrollBy(0, pas);
       await new Promise((r) => requestAnimationFrame(r));
       lignesMax = Math.max(lignesMax, document.querySelectorAll('tbody tr:not(.korvel-espaceur)').length);

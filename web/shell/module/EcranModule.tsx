@@ -26,6 +26,7 @@ import { useLargeurFenetre } from './virtualisation';
 import { VueFiche } from './VueFiche';
 import '../formulaire/formulaire.css';
 import './module.css';
+import './fiche.css';
 
 export type { VueEcran } from './etat-ecran';
 

@@ -1,0 +1,127 @@
+// The phone list of a module screen: three chosen columns, a menu per row and the totals of the
+// money columns. Only the rows near the screen are drawn.
+import { memo, useMemo, useRef, type MouseEvent } from 'react';
+import type { DefinitionChamp, Enregistrement } from '../../core/definition';
+import { estColonneArgent, referenceAffichee } from '../../core/modele';
+import { formaterMontant } from '../../core/montants';
+import { alignementTelephone, colonnesTelephone, libelleEnteteTelephone, texteCelluleTelephone, totalColonne } from './liste';
+import { ariaTri, Badge, Espaceur, toutCoche, type ActionsTable, type ProprietesTable } from './tables-communes';
+import { useFenetre } from './virtualisation';
+import './table-telephone.css';
+
+export const HAUTEUR_LIGNE_TELEPHONE = 48;
+
+const LigneTelephone = memo(function LigneTelephone(p: {
+  e: Enregistrement;
+  colonnes: readonly DefinitionChamp[];
+  coche: boolean;
+  devise: string;
+  rang: number;
+  actions: ActionsTable;
+}) {
+  const { e, colonnes, actions } = p;
+  return (
+    <tr aria-rowindex={p.rang + 2} className={p.coche ? 'korvel-ligne-choisie' : undefined}>
+      <td className="korvel-col-choix">
+        <input type="checkbox" checked={p.coche} aria-label={`Sélectionner ${referenceAffichee(e)}`} onChange={() => actions.onBasculer(e.id)} />
+      </td>
+      {colonnes.map((c, i) => {
+        const valeur = e[c.cle];
+        const texte = texteCelluleTelephone(c, valeur, p.devise);
+        return (
+          <td key={c.cle} className={`korvel-cellule-${alignementTelephone(c)}`} title={texte}>
+            {i === 0 && e.est_exemple === true && <span className="korvel-badge korvel-badge-exemple">EX</span>}
+            {c.type === 'statut' ? <Badge statut={valeur} /> : texte}
+          </td>
+        );
+      })}
+      <td className="korvel-col-menu">
+        <button type="button" className="korvel-bouton-icone" aria-label={`Actions pour ${referenceAffichee(e)}`} onClick={() => actions.onActions(e)}>
+          ⋮
+        </button>
+      </td>
+    </tr>
+  );
+});
+
+/** Room a phone column needs for its kind of content. */
+function poidsColonneTelephone(c: DefinitionChamp): number {
+  if (estColonneArgent(c)) return 34;
+  if (c.type === 'date') return 26;
+  if (c.type === 'entier') return 18;
+  if (c.type === 'statut') return 30;
+  return 32;
+}
+
+/** Phone list: three chosen columns, a menu per row and the totals of the money columns. */
+export function TableTelephone(p: ProprietesTable) {
+  const corps = useRef<HTMLTableSectionElement>(null);
+  const colonnes = useMemo(() => colonnesTelephone(p.definition), [p.definition]);
+  const { debut, fin } = useFenetre(corps, p.listes.length, HAUTEUR_LIGNE_TELEPHONE);
+  const totaux = useMemo(() => {
+    const argent = colonnes.filter((c) => estColonneArgent(c));
+    return argent.length > 0 ? new Map(argent.map((c) => [c.cle, totalColonne(p.listes, c.cle)])) : null;
+  }, [p.listes, colonnes]);
+  const largeurTotale = colonnes.length + 2;
+  const parts = colonnes.map((c, i) => poidsColonneTelephone(c) + (i === 0 ? 8 : 0));
+  const somme = parts.reduce((a, b) => a + b, 0) || 1;
+  // Tapping a value cell opens its record: one handler for the body, the record found by the row's rank.
+  const surCorps = (ev: MouseEvent<HTMLTableSectionElement>) => {
+    const cellule = (ev.target as Element).closest('td');
+    if (!cellule || cellule.classList.contains('korvel-col-choix') || cellule.classList.contains('korvel-col-menu')) return;
+    const e = p.listes[Number(cellule.parentElement?.getAttribute('aria-rowindex')) - 2];
+    if (e) p.actions.onOuvrir(e);
+  };
+  return (
+    <table className="korvel-table korvel-table-telephone" aria-rowcount={p.listes.length + 1}>
+      {/* Fixed widths: drawing other rows while scrolling must not move the columns. */}
+      <colgroup>
+        <col style={{ width: 24 }} />
+        {colonnes.map((c, i) => (
+          <col key={c.cle} style={{ width: `${((parts[i]! * 86) / somme).toFixed(2)}%` }} />
+        ))}
+        <col style={{ width: 30 }} />
+      </colgroup>
+      <thead>
+        <tr aria-rowindex={1}>
+          <th className="korvel-col-choix">
+            <input type="checkbox" aria-label="Tout sélectionner" checked={toutCoche(p.listes, p.selection)} onChange={p.actions.onToutSelectionner} />
+          </th>
+          {colonnes.map((c) => (
+            <th key={c.cle} aria-sort={ariaTri(c, p.tri)} className={`korvel-cellule-${alignementTelephone(c)}`}>
+              <button type="button" className="korvel-tri" title={c.libelle} onClick={() => p.actions.onTrier(c.cle)}>
+                {libelleEnteteTelephone(c, p.tri)}
+              </button>
+            </th>
+          ))}
+          <th className="korvel-col-menu" aria-label="Actions">
+            ⋮
+          </th>
+        </tr>
+      </thead>
+      <tbody ref={corps} onClick={surCorps}>
+        <Espaceur hauteur={debut * HAUTEUR_LIGNE_TELEPHONE} colonnes={largeurTotale} />
+        {p.listes.slice(debut, fin).map((e, k) => (
+          <LigneTelephone key={e.id} e={e} rang={debut + k} colonnes={colonnes} coche={p.selection.has(e.id)} devise={p.devise} actions={p.actions} />
+        ))}
+        <Espaceur hauteur={(p.listes.length - fin) * HAUTEUR_LIGNE_TELEPHONE} colonnes={largeurTotale} />
+      </tbody>
+      {totaux && p.listes.length > 0 && (
+        <tfoot>
+          <tr className="korvel-ligne-total">
+            <td />
+            {colonnes.map((c, i) => {
+              const texte = i === 0 ? `Total (${p.listes.length})` : totaux.has(c.cle) ? formaterMontant(totaux.get(c.cle), p.devise) : '';
+              return (
+                <td key={c.cle} className={`korvel-cellule-${alignementTelephone(c)}`} title={texte || undefined}>
+                  {texte}
+                </td>
+              );
+            })}
+            <td />
+          </tr>
+        </tfoot>
+      )}
+    </table>
+  );
+}

@@ -1,0 +1,67 @@
+// What the two list tables of a module screen share: their inputs, the status badge, the spacer
+// rows that keep the page as tall as the whole list, and the header's selection and sort state.
+import type { DefinitionChamp, DefinitionModule, Enregistrement } from '../../core/definition';
+import type { MiseEnPage } from '../../documents/mise-en-page';
+import { couleurBadge, texteValeur } from './liste';
+import './table.css';
+
+export type Tri = { colonne: string; sens: 'asc' | 'desc' } | null;
+
+export interface ProprietesTable {
+  definition: DefinitionModule;
+  listes: readonly Enregistrement[];
+  selection: ReadonlySet<string>;
+  tri: Tri;
+  devise: string;
+  peutEcrire: boolean;
+  /** Stable across renders, so that rows that did not change are not drawn again. */
+  actions: ActionsTable;
+  /** The module's table layout and the alignment mode (wide table only). */
+  alignement?: AlignementTable;
+}
+
+/** Table layout of the wide table: every cell drawn with its resolved alignment and spacing. */
+export interface AlignementTable {
+  miseEnPage: MiseEnPage;
+  actif: boolean;
+  /** The outlined cell: a record id, or the header row. */
+  cible: { ligne: string; colonne: string } | null;
+  /** Stable across renders, like the row actions. */
+  rappels: {
+    onCellule: (e: Enregistrement, rang: number, colonne: string) => void;
+    onEntete: (colonne: string) => void;
+    onDoubleCellule: (e: Enregistrement, rang: number, colonne: string) => void;
+    onDoubleEntete: (colonne: string) => void;
+  };
+}
+
+export interface ActionsTable {
+  onTrier: (colonne: string) => void;
+  onBasculer: (id: string) => void;
+  onToutSelectionner: () => void;
+  onOuvrir: (e: Enregistrement) => void;
+  onModifier: (e: Enregistrement) => void;
+  onActions: (e: Enregistrement) => void;
+}
+
+export function Badge({ statut }: { statut: unknown }) {
+  return <span className={`korvel-badge korvel-badge-${couleurBadge(statut)}`}>{texteValeur(statut)}</span>;
+}
+
+export function Espaceur({ hauteur, colonnes }: { hauteur: number; colonnes: number }) {
+  if (hauteur <= 0) return null;
+  return (
+    <tr className="korvel-espaceur" aria-hidden="true" style={{ height: hauteur }}>
+      <td colSpan={colonnes} />
+    </tr>
+  );
+}
+
+export function toutCoche(listes: readonly Enregistrement[], selection: ReadonlySet<string>): boolean {
+  if (listes.length === 0 || selection.size < listes.length) return false;
+  return listes.every((e) => selection.has(e.id));
+}
+
+export function ariaTri(champ: DefinitionChamp, tri: Tri): 'ascending' | 'descending' | undefined {
+  return tri?.colonne === champ.cle ? (tri.sens === 'asc' ? 'ascending' : 'descending') : undefined;
+}
