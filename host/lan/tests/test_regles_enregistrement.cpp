@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -141,7 +142,26 @@ std::vector<std::size_t> indices() {
   return resultat;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ReglesEnregistrement, testing::ValuesIn(indices()));
+/** "02_version_de_base_prime_conflit_rien_ne_change" from the case's name: its ASCII letters and digits only. */
+std::string nom_du_cas(const testing::TestParamInfo<std::size_t>& info) {
+  std::string nom = (info.param < 10 ? "0" : "") + std::to_string(info.param);
+  if (!regles().is_object()) return nom;
+  bool separe = false;
+  for (const char lettre : regles()["cas"].at(info.param)["nom"].get<std::string>()) {
+    const auto c = static_cast<unsigned char>(lettre);
+    if (c >= 0x80) continue;
+    if (std::isalnum(c) != 0) {
+      if (separe || nom.size() <= 2) nom += '_';
+      separe = false;
+      nom += static_cast<char>(c);
+    } else {
+      separe = true;
+    }
+  }
+  return nom;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReglesEnregistrement, testing::ValuesIn(indices()), nom_du_cas);
 
 }  // namespace
 }  // namespace korvel::lan
