@@ -46,32 +46,22 @@ export async function chargerReglesPolices(): Promise<string> {
   return reglesPolices(await chargerPolices());
 }
 
-function octets(base64: string): Uint8Array<ArrayBuffer> {
-  const binaire = atob(base64);
-  const resultat = new Uint8Array(binaire.length);
-  for (let i = 0; i < binaire.length; i++) resultat[i] = binaire.charCodeAt(i);
-  return resultat;
-}
-
-const documentsPourvus = new WeakSet<Document>();
+const ID_STYLE = 'korvel-polices-documents';
 
 /**
- * Gives a page the document family (the preview draws with it). The faces are handed over as
- * bytes, so nothing is fetched. Without font loading in the page, its own fonts stay.
+ * Gives a page the document family (the preview draws with it): the same inline rules as the
+ * printed page, added once, then loaded. Without font loading in the page, its own fonts stay.
  */
 export async function installerPolices(doc: Document): Promise<void> {
-  if (documentsPourvus.has(doc) || typeof FontFace === 'undefined' || !doc.fonts) return;
-  documentsPourvus.add(doc);
-  try {
-    const vfs = await chargerPolices();
-    for (const f of FACES_DOCUMENTS) {
-      const base64 = vfs[fichierFace(vfs, f.fichier)];
-      if (!base64) continue;
-      const face = new FontFace(FAMILLE_DOCUMENTS, octets(base64), { style: f.style, weight: f.graisse });
-      doc.fonts.add(await face.load());
-    }
-  } catch {
-    // The preview keeps its fallback fonts; the next preview tries again.
-    documentsPourvus.delete(doc);
+  if (doc.getElementById(ID_STYLE)) return;
+  const regles = await chargerReglesPolices();
+  if (doc.getElementById(ID_STYLE) || regles === '') return;
+  const style = doc.createElement('style');
+  style.id = ID_STYLE;
+  style.textContent = regles;
+  doc.head.appendChild(style);
+  const polices = doc.fonts;
+  if (polices && typeof polices.load === 'function') {
+    await Promise.allSettled(FACES_DOCUMENTS.map((f) => polices.load(`${f.style} ${f.poids} 12px "${FAMILLE_DOCUMENTS}"`)));
   }
 }
