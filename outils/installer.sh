@@ -9,8 +9,10 @@ PAQUETS=(
   libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev
   googletest libgtest-dev libgmock-dev
   librsvg2-bin
-  # Tests: the real window under Xvfb, WebDriver, pointer and keyboard, Chromium, PDF tools.
-  xvfb xauth x11-utils x11-apps xdotool webkit2gtk-driver chromium poppler-utils fonts-dejavu-core
+  # Tests: the real window under Xvfb, WebDriver, pointer and keyboard (xdotool), window pixels
+  # (xwd in x11-apps), Chromium, PDF tools (pdftotext, pdfinfo, pdffonts, pdftoppm), and the
+  # interface's fonts with their italics (documents carry their own Roboto).
+  xvfb xauth x11-utils x11-apps xdotool webkit2gtk-driver chromium poppler-utils fonts-dejavu-core fonts-dejavu-extra
 )
 
 manquants=()

@@ -7,9 +7,9 @@ import { sha256HexSynchrone, nouvelUuid } from '../../web/core/crypto';
 import { enregistrer } from '../../web/core/enregistrements';
 import { viderMemoireLectures } from '../../web/core/lecture';
 import { recalculer } from '../../web/core/modele';
-import { MAX_TOMBSTONES } from '../../web/core/tombstones';
+import { fusionnerTombstones, lireTombstones, MAX_TOMBSTONES } from '../../web/core/tombstones';
 import { calculerVue, lireModule, TOUS_LES_STATUTS } from '../../web/core/vue';
-import { EMPREINTE_INITIALE, verifier_journal } from '../../web/core/journal';
+import { ajouterAuJournal, EMPREINTE_INITIALE, verifier_journal } from '../../web/core/journal';
 
 const M1 = definitionParId('module1');
 
@@ -104,20 +104,51 @@ async function lecture(nombre: number, tours: number) {
   };
 }
 
-/** Sequential saves, each with its tombstone check against a full tombstone list and its journal entry. */
+/**
+ * The floor of a save: one read-write transaction over the same stores that reads the record by
+ * id, writes it with its metadata and appends the journal entry, and nothing else.
+ */
+function sauvegardeNue(valeurs: Record<string, unknown>): Promise<unknown> {
+  const id = nouvelUuid();
+  const maintenant = new Date().toISOString();
+  return dansTransaction([M1.table, 'journal', 'meta'], 'readwrite', async (tx) => {
+    const magasin = tx.objectStore(M1.table);
+    await requete(magasin.get(id));
+    const enregistrement = {
+      ...valeurs, id, op_uuid: nouvelUuid(), version_enregistrement: 1, cree_le: maintenant, modifie_le: maintenant, est_exemple: false, est_formation: false,
+    };
+    await requete(magasin.put(enregistrement));
+    await ajouterAuJournal(tx, 'gerant', 'CREATION', `${M1.table}:${id}`, 'version=1');
+  });
+}
+
+/**
+ * Sequential saves, each with its tombstone check against a full tombstone list and its journal
+ * entry, each paired with a bare save-shaped transaction of the same data just before it.
+ */
 async function sauvegardes(nombre: number) {
   await baseVide();
   const marqueurs = Array.from({ length: MAX_TOMBSTONES }, (_, i) => ({
     table: M1.table, id: nouvelUuid(), deleted_at: new Date(Date.UTC(2026, 0, 1) + i).toISOString(), deleted_by: 'gerant',
   }));
-  await dansTransaction('meta', 'readwrite', (tx) => requete(tx.objectStore('meta').put({ cle: 'tombstones_sync', valeur: marqueurs })));
+  // Stored the way a synchronisation package stores them, with the list's revision stamp.
+  await fusionnerTombstones(marqueurs);
+  const nu: number[] = [];
   const durees: number[] = [];
   for (let i = 0; i < nombre; i++) {
     const { id: _id, op_uuid: _op, ...valeurs } = dossier(i);
+    nu.push(await chrono(() => sauvegardeNue(valeurs)));
     durees.push(await chrono(() => enregistrer(M1.table, valeurs, 'gerant')));
   }
   const verification = await verifier_journal();
-  return { mediane: mediane(durees), intact: verification.intact && verification.total === nombre };
+  const liste = await lireTombstones();
+  return {
+    nu: mediane(nu),
+    mediane: mediane(durees),
+    rapport: mediane(durees.map((d, i) => d / nu[i]!)),
+    intact: verification.intact && verification.total === 2 * nombre,
+    tombstonesIntacts: liste.length === MAX_TOMBSTONES && liste.every((t, i) => t.id === marqueurs[i]!.id),
+  };
 }
 
 /** Verifying a journal of 100 000 entries against a bare read of all entries in stamp order. */

@@ -10,6 +10,7 @@ import { after, before, describe, it } from 'node:test';
 import { KORVEL, arreterProcessus, dossierCaptures } from '../outils/korvel.mjs';
 import { environnementProfil, fenetreSurProfilNeuf } from '../outils/webdriver.mjs';
 import { attendreImage, cliquerDans, imageFenetre, imageStable, png, taper, trouverFenetre } from '../outils/x11.mjs';
+import { motsDuPdf, policesDuPdf } from '../outils/pdf.mjs';
 
 const TITRE_FENETRE = 'KORVEL Agence Immobilière Pro';
 const M1 = 'Transactions immobilières, baux, encaissements loyers, ventes et honoraires';
@@ -111,7 +112,10 @@ describe('impression depuis la vraie fenêtre, sans automatisation', { timeout: 
     assert.match(info, /^Pages:\s+1$/m);
     // The frame's document was printed, not the window's.
     assert.match(info, new RegExp(`^Title:\\s+État — ${M1}$`, 'm'));
-    const texte = execFileSync('pdftotext', [pdf, '-'], { encoding: 'utf8', timeout: 10_000 }).replace(/\s+/g, ' ');
+    const texte = motsDuPdf(pdf);
+    // The printed page carries the document faces, whatever fonts the machine has.
+    const polices = policesDuPdf(pdf);
+    assert.ok(polices.length > 0 && polices.every((p) => /Roboto/.test(p.nom) && p.incorporee), JSON.stringify(polices));
     for (const attendu of [
       'Agence Teranga',
       `ÉTAT — ${M1.toUpperCase()}`,

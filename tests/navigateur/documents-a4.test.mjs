@@ -9,6 +9,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { lancerChromium, surveiller } from '../outils/chromium.mjs';
 import { demarrerNavigateur, dossierCaptures } from '../outils/korvel.mjs';
+import { motsDesPages, motsDuPdf, policesDuPdf } from '../outils/pdf.mjs';
 
 const M1 = 'Transactions immobilières, baux, encaissements loyers, ventes et honoraires';
 const generateurCharge = (requetes) => requetes.some((u) => /\/assets\/(pdfmake|vfs_fonts)-[\w-]+\.js$/.test(u));
@@ -90,11 +91,19 @@ describe('documents A4', () => {
     const rendu = await page.evaluate(() => document.querySelector('iframe').contentDocument.documentElement.outerHTML);
     const impression = await page.context().newPage();
     await impression.setContent(rendu);
+    // As the frame does before printing: every face of the document family loaded.
+    const faces = await impression.evaluate(async () =>
+      (await Promise.all([...document.fonts].map((f) => f.load()))).map((f) => `${f.family.replace(/"/g, '')} ${f.style} ${f.weight}`),
+    );
+    assert.deepEqual(faces, ['Korvel Roboto normal 100 499', 'Korvel Roboto normal 500 900', 'Korvel Roboto italic 100 499', 'Korvel Roboto italic 500 900']);
     const cheminImpression = join(dossierPdf, 'impression.pdf');
     await impression.pdf({ path: cheminImpression, preferCSSPageSize: true, printBackground: true });
     await impression.close();
     assert.match(execFileSync('pdfinfo', [cheminImpression], { encoding: 'utf8' }), /Page size:\s+841\.92 x 594\.96 pts \(A4\)/);
-    const pagesImprimees = execFileSync('pdftotext', ['-layout', cheminImpression, '-'], { encoding: 'utf8' }).split('\f').filter((t) => t.trim() !== '');
+    // The page carries its own faces: the same on every machine, whatever fonts it has.
+    const polices = policesDuPdf(cheminImpression);
+    assert.ok(polices.length > 0 && polices.every((p) => /Roboto-(Regular|Medium)/.test(p.nom) && p.incorporee), JSON.stringify(polices));
+    const pagesImprimees = motsDesPages(cheminImpression);
     assert.equal(pagesImprimees.length, 2);
     pagesImprimees.forEach((t, i) => {
       assert.match(t, /Locataire \/ Acquéreur/, `en-tête répété page ${i + 1}`);
@@ -145,7 +154,7 @@ describe('documents A4', () => {
     await fichier.saveAs(chemin);
     assert.ok(generateurCharge(requetes));
     assert.match(execFileSync('pdfinfo', [chemin], { encoding: 'utf8' }), /Page size:\s+595\.28 x 841\.89 pts/);
-    const texte = execFileSync('pdftotext', ['-layout', chemin, '-'], { encoding: 'utf8' });
+    const texte = motsDuPdf(chemin);
     assert.match(texte, /TOTAL \(17\)/);
     assert.match(texte, /A4 Portrait · Page 1 sur 2/);
     assert.match(texte, /<b>Awa<\/b> & "Co"/);

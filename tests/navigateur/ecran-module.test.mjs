@@ -275,7 +275,9 @@ describe("écran d'un module", () => {
     assert.equal(await message(page).textContent(), 'Action refusée pour votre rôle.');
     const mutation = await page.evaluate(() => window.banc.mutations[0]);
     assert.equal(mutation.type, 'upsert');
-    assert.equal(mutation.record.version_enregistrement, 1);
+    // The change only: the principal device's server sets the version and the dates.
+    assert.equal(mutation.record.version_enregistrement, undefined);
+    assert.match(mutation.record.op_uuid, /^[0-9a-f-]{36}$/);
     assert.equal(mutation.record.montant_total, 2000);
     assert.equal(await page.locator('#f-nom_client').inputValue(), 'Awa');
     await page.evaluate(() => (window.banc.reponse = { ok: true, horsLigne: true }));

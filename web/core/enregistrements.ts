@@ -7,7 +7,7 @@ import { TABLES_MODULES } from './catalogue';
 import { nouvelUuid } from './crypto';
 import type { Enregistrement } from './definition';
 import { signalerEcriture } from './lecture';
-import { ecrireDansTransaction, fusionnerListes, lireDansTransaction, type Tombstone } from './tombstones';
+import { ecrireDansTransaction, estMarqueDansTransaction, fusionnerListes, lireDansTransaction, type Tombstone } from './tombstones';
 
 /** Rejects a table that is not a module store: accounts, settings and the journal have their own code. */
 export function verifierTableModule(table: string): void {
@@ -59,9 +59,11 @@ export async function enregistrer(
     } as Enregistrement;
     await requete(magasin.put(nouveau));
     if (!formation) {
-      const marqueurs = await lireDansTransaction(tx);
-      const restants = marqueurs.filter((t) => !(t.table === table && t.id === id));
-      if (restants.length !== marqueurs.length) await ecrireDansTransaction(tx, restants);
+      // The list is read and rewritten only when this record carries a marker.
+      if (await estMarqueDansTransaction(tx, table, id)) {
+        const marqueurs = await lireDansTransaction(tx);
+        await ecrireDansTransaction(tx, marqueurs.filter((t) => !(t.table === table && t.id === id)));
+      }
       await ajouterAuJournal(tx, utilisateur, stocke ? 'MODIFICATION' : 'CREATION', `${table}:${id}`, `version=${version}`);
     }
     ecrit = true;

@@ -1,5 +1,12 @@
 // Deletion markers kept for synchronisation packages: one per table and id, in order of
 // deletion, the last 2000 only.
+//
+// A full list is a large value that the database keeps out of line, so reading it costs more than
+// the rest of a save. Every write of the list therefore also stores a fresh revision stamp, and
+// this page remembers the keys of the list it last read or wrote with that stamp: a save only has
+// to read the small stamp to learn whether its record carries a marker. The list must only ever
+// be written through `ecrireDansTransaction`, which keeps the stamp and the list together.
+import { nouvelUuid } from './crypto';
 import { journaliser } from './journal';
 import { dansTransaction, requete } from './base';
 import { TABLES_MODULES } from './catalogue';
@@ -14,6 +21,11 @@ export interface Tombstone {
 
 export const CLE_TOMBSTONES = 'tombstones_sync';
 export const MAX_TOMBSTONES = 2000;
+/** The `meta` entry that changes with every write of the list. */
+export const CLE_REVISION_TOMBSTONES = 'tombstones_sync_revision';
+
+/** The keys of the list as stored under a revision stamp, as this page last saw them. */
+let memoire: { revision: string; cles: ReadonlySet<string> } | null = null;
 
 function cleDe(t: Pick<Tombstone, 'table' | 'id'>): string {
   return `${t.table}|${t.id}`;
@@ -43,8 +55,34 @@ export async function lireDansTransaction(tx: IDBTransaction): Promise<Tombstone
   return listeTombstones(entree?.valeur);
 }
 
-export function ecrireDansTransaction(tx: IDBTransaction, liste: readonly Tombstone[]): Promise<IDBValidKey> {
-  return requete(tx.objectStore('meta').put({ cle: CLE_TOMBSTONES, valeur: liste }));
+/**
+ * Stores the list with a new revision stamp. If the transaction is later aborted, the stamp
+ * remembered here is found nowhere in the database and is simply never trusted.
+ */
+export async function ecrireDansTransaction(tx: IDBTransaction, liste: readonly Tombstone[]): Promise<IDBValidKey> {
+  const meta = tx.objectStore('meta');
+  const revision = nouvelUuid();
+  const [cle] = await Promise.all([
+    requete(meta.put({ cle: CLE_TOMBSTONES, valeur: liste })),
+    requete(meta.put({ cle: CLE_REVISION_TOMBSTONES, valeur: revision })),
+  ]);
+  memoire = { revision, cles: new Set(liste.map(cleDe)) };
+  return cle;
+}
+
+/**
+ * Whether a record carries a marker, inside a transaction that covers `meta`. The list itself is
+ * read only when its stamp is not the one remembered (another page wrote it, or this page has
+ * not seen it yet); a list stored without a stamp is read every time.
+ */
+export async function estMarqueDansTransaction(tx: IDBTransaction, table: string, id: string): Promise<boolean> {
+  const entree = (await requete(tx.objectStore('meta').get(CLE_REVISION_TOMBSTONES))) as { valeur?: unknown } | undefined;
+  const revision = typeof entree?.valeur === 'string' ? entree.valeur : null;
+  const cle = cleDe({ table, id });
+  if (revision !== null && memoire?.revision === revision) return memoire.cles.has(cle);
+  const cles = new Set((await lireDansTransaction(tx)).map(cleDe));
+  if (revision !== null) memoire = { revision, cles };
+  return cles.has(cle);
 }
 
 export function lireTombstones(): Promise<Tombstone[]> {

@@ -11,6 +11,9 @@ import type { Alignement } from './mise-en-page';
 import { fonctionSignataire, imagesAppliquees, villeOuBlanc } from './pdf';
 import type { RequeteDocument } from './requete';
 import { laisserPeindre } from './peinture';
+import { installerPolices } from './polices';
+import './petits-boutons.css';
+import './apercu.css';
 
 export interface ProprietesApercu {
   requete: RequeteDocument;
@@ -145,6 +148,16 @@ export function Apercu(p: ProprietesApercu) {
   const taille = tailleFeuille(orientation);
   const hauteurAjustee = Math.max(taille.hauteur, hauteurContenu);
   const pageAffichee = Math.min(page, pages - 1);
+
+  // The document faces arrive once per page; the sheet is then measured again with them.
+  const [, setPolicesPretes] = useState(false);
+  useEffect(() => {
+    let monte = true;
+    void installerPolices(document).then(() => monte && setPolicesPretes(true));
+    return () => {
+      monte = false;
+    };
+  }, []);
 
   // A new orientation or title starts again on page 1 at the fitted width.
   useEffect(() => {

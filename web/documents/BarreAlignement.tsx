@@ -3,6 +3,8 @@
 import type { DefinitionModule } from '../core/definition';
 import type { AlignementH, AlignementV, Densite } from './geometrie';
 import { LIGNE_ENTETE, resoudreAlignement, type AlignementPartiel, type MiseEnPage } from './mise-en-page';
+import './petits-boutons.css';
+import './barre-alignement.css';
 
 export type Portee = 'cellule' | 'colonne';
 

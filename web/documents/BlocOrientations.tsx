@@ -2,6 +2,7 @@
 import { useState } from 'react';
 import { ecrireOrientation, lireOrientations, nomOrientation, reinitialiserOrientations, type Orientation, type TypeDocument } from './geometrie';
 import { SelecteurOrientation } from './SelecteurOrientation';
+import './bloc-orientations.css';
 
 const RANGEES: readonly { libelle: string; type: TypeDocument; message: string }[] = [
   { libelle: 'Fiches individuelles', type: 'fiche', message: 'Orientation des fiches individuelles enregistrée' },

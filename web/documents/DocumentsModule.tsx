@@ -17,7 +17,7 @@ import { exporterFicheVierge, exporterPdf, genererPdfBase64 } from './pdf';
 import { construireRequeteDocument, messageErreurExport, messageExport, messageFicheVierge, nomFichierDocument, type RequeteDocument } from './requete';
 import { laisserPeindre } from './peinture';
 import { SelecteurOrientation } from './SelecteurOrientation';
-import './documents.css';
+import './outils-module.css';
 
 type Sorte = 'fiche' | 'liste';
 
@@ -95,10 +95,12 @@ export function useDocumentsModule(p: EntreesDocuments) {
     }
   };
 
-  const imprimer = (sorte: Sorte, cibles: readonly Enregistrement[], titre: string) => {
+  const imprimer = async (sorte: Sorte, cibles: readonly Enregistrement[], titre: string) => {
     const o = orientationDe(sorte);
+    // The first print fetches the document fonts: the message says it is under way meanwhile.
+    p.setMessage(`Préparation de l'impression ${libelleOrientation(o)}…`);
     try {
-      p.setMessage(`${imprimerDocument(requete(sorte, cibles, titre)).message} (${libelleOrientation(o)})`);
+      p.setMessage(`${(await imprimerDocument(requete(sorte, cibles, titre))).message} (${libelleOrientation(o)})`);
     } catch (e) {
       p.setMessage(`Erreur impression : ${texteErreur(e)}`);
     }

@@ -1,5 +1,6 @@
 // Portrait or landscape for one kind of document, as a small radio group.
 import { orientationsParDefaut, nomOrientation, type Orientation, type TypeDocument } from './geometrie';
+import './orientation.css';
 
 export function SelecteurOrientation(p: {
   orientation: Orientation;

@@ -49,9 +49,9 @@ function environnement(cadreCasse: 'non' | 'print' | 'document' = 'non') {
 }
 
 describe('impression', () => {
-  it('écrit le rendu dans un cadre caché, imprime le cadre 180 ms après, l’enlève 3 s plus tard', () => {
+  it('écrit le rendu dans un cadre caché, imprime le cadre 180 ms après, l’enlève 3 s plus tard', async () => {
     const e = environnement();
-    expect(imprimerDocument(requete, e.env)).toEqual({ ok: true, message: MESSAGE_IMPRESSION_CADRE });
+    expect(await imprimerDocument(requete, e.env)).toEqual({ ok: true, message: MESSAGE_IMPRESSION_CADRE });
     const cadre = e.doc.querySelector('iframe')!;
     expect(cadre.style.width).toBe('0px');
     expect(cadre.contentDocument?.title).toBe('État <test>');
@@ -65,9 +65,9 @@ describe('impression', () => {
     expect(e.compte().cadres).toBe(0);
   });
 
-  it('le cadre qui ne peut imprimer renvoie vers la fenêtre principale', () => {
+  it('le cadre qui ne peut imprimer renvoie vers la fenêtre principale', async () => {
     const e = environnement('print');
-    imprimerDocument(requete, e.env);
+    await imprimerDocument(requete, e.env);
     e.imprimerCadre();
     e.differes[0]!.action();
     expect(e.compte()).toMatchObject({ fenetreImprimee: 1, cadreImprime: 0 });
@@ -82,7 +82,7 @@ describe('impression', () => {
         conclure = issue === 'acceptée' ? ok : () => ko(new Error('hôte'));
       });
       const env = { ...e.env, annoncerOrientation: (o: string) => (annonces.push(o), annonce) };
-      expect(imprimerDocument({ ...requete, orientation: 'landscape' }, env).message).toBe(MESSAGE_IMPRESSION_CADRE);
+      expect((await imprimerDocument({ ...requete, orientation: 'landscape' }, env)).message).toBe(MESSAGE_IMPRESSION_CADRE);
       e.imprimerCadre();
       expect(annonces).toEqual(['landscape']);
       await Promise.resolve();
@@ -94,9 +94,24 @@ describe('impression', () => {
     }
   });
 
-  it('un cadre sans document : fenêtre principale tout de suite', () => {
+  it('les polices du document entrent dans la page imprimée ; sans elles, la page s’imprime quand même', async () => {
+    const regle = '@font-face{font-family:"Korvel Roboto";src:url(data:font/ttf;base64,AAEAAA==) format("truetype")}';
+    for (const [polices, attendue] of [[async () => regle, true], [() => Promise.reject(new Error('morceau absent')), false]] as const) {
+      const e = environnement();
+      expect(await imprimerDocument(requete, { ...e.env, polices })).toEqual({ ok: true, message: MESSAGE_IMPRESSION_CADRE });
+      const style = e.doc.querySelector('iframe')!.contentDocument!.querySelector('style')!.textContent!;
+      expect(style.includes(regle)).toBe(attendue);
+      expect(style).toMatch(/body\{font-family:"Korvel Roboto",Arial,sans-serif;/);
+      e.imprimerCadre();
+      expect(e.differes.map((d) => d.delai)).toEqual([180]);
+      e.differes[0]!.action();
+      expect(e.compte()).toMatchObject({ fenetreImprimee: 0, cadreImprime: 1 });
+    }
+  });
+
+  it('un cadre sans document : fenêtre principale tout de suite', async () => {
     const e = environnement('document');
-    expect(imprimerDocument(requete, e.env)).toEqual({ ok: true, message: MESSAGE_IMPRESSION_FENETRE });
+    expect(await imprimerDocument(requete, e.env)).toEqual({ ok: true, message: MESSAGE_IMPRESSION_FENETRE });
     expect(e.compte()).toEqual({ fenetreImprimee: 1, cadreImprime: 0, cadres: 0 });
   });
 });

@@ -5,10 +5,13 @@ import { estDansHote, invoquer } from '../core/natif';
 import { formatA4, geometrie, MESURES_DENSITE, type AlignementH, type Orientation } from './geometrie';
 import type { Alignement } from './mise-en-page';
 import { fonctionSignataire, imagesAppliquees, nomSignataire, villeOuBlanc } from './pdf';
+import { chargerReglesPolices, FACES_DOCUMENTS, FAMILLE_DOCUMENTS } from './polices';
 import type { RequeteDocument } from './requete';
 
 export const DELAI_IMPRESSION_MS = 180;
 export const DUREE_CADRE_MS = 3000;
+/** Printing never waits longer than this for the frame's fonts. */
+export const ATTENTE_POLICES_MS = 3000;
 export const MESSAGE_IMPRESSION_CADRE = "Aperçu d'impression A4 envoyé vers l'imprimante.";
 export const MESSAGE_IMPRESSION_FENETRE = "Fenêtre d'impression ouverte.";
 
@@ -39,12 +42,14 @@ function cellule(balise: 'th' | 'td', texte: string, a: Alignement | undefined, 
   return `<${balise} style="${styleCellule(a?.h ?? repli ?? 'left', a?.v ?? 'middle', pad)}">${echapperHtml(texte)}</${balise}>`;
 }
 
+const POLICE = `"${FAMILLE_DOCUMENTS}",Arial,sans-serif`;
+
 function styles(orientation: Orientation): string {
   const g = geometrie(orientation);
   // The footer below is written once, after the content: the page numbers go into the page's
   // bottom margin, where the print engine knows them (engines without margin boxes show none).
-  return `@page{size:A4 ${orientation};margin:${g.margeCssMm}mm;@bottom-right{content:"Page " counter(page) " / " counter(pages);font-size:9px;font-family:Inter,Arial,sans-serif;color:#5A6070}}
-body{font-family:Inter,Arial,sans-serif;color:#111318;background:#fff;margin:0;padding:0;-webkit-print-color-adjust:exact;print-color-adjust:exact}
+  return `@page{size:A4 ${orientation};margin:${g.margeCssMm}mm;@bottom-right{content:"Page " counter(page) " / " counter(pages);font-size:9px;font-family:${POLICE};color:#5A6070}}
+body{font-family:${POLICE};color:#111318;background:#fff;margin:0;padding:0;-webkit-print-color-adjust:exact;print-color-adjust:exact}
 .bande{display:flex;height:5px;margin-bottom:10px}.bande i{display:block;flex:0 0 74%;background:#1D3F91}.bande b{display:block;flex:1 1 auto;background:#E8A808}
 .hdr{display:grid;grid-template-columns:1fr auto 1fr;gap:14px;align-items:center;padding-bottom:12px;border-bottom:2px solid #1D3F91;margin-bottom:16px}
 .org{font-weight:800;color:#1D3F91;font-size:15px}
@@ -84,8 +89,11 @@ function blocSignature(r: RequeteDocument): string {
   );
 }
 
-/** The whole printable page; every text from the request or the settings is escaped. */
-export function construireHtmlImpression(r: RequeteDocument): string {
+/**
+ * The whole printable page; every text from the request or the settings is escaped. `polices`
+ * are the @font-face rules of the document family (without them, the machine's fonts draw it).
+ */
+export function construireHtmlImpression(r: RequeteDocument, polices = ''): string {
   const orientation: Orientation = r.orientation === 'landscape' ? 'landscape' : 'portrait';
   const s = r.structure;
   const images = imagesAppliquees(s);
@@ -110,7 +118,7 @@ export function construireHtmlImpression(r: RequeteDocument): string {
     table = `<table><thead><tr>${tete}</tr></thead><tbody>${corps}</tbody>${totaux}</table>`;
   }
   return (
-    `<!DOCTYPE html><html lang="fr"><head><meta charset="utf-8"><title>${echapperHtml(r.titre)}</title><style>${styles(orientation)}</style></head><body>` +
+    `<!DOCTYPE html><html lang="fr"><head><meta charset="utf-8"><title>${echapperHtml(r.titre)}</title><style>${polices}${styles(orientation)}</style></head><body>` +
     '<div class="bande"><i></i><b></b></div>' +
     `<div class="hdr"><div class="org">${echapperHtml(s.nomOrganisme)}</div>` +
     `<div class="logo">${image(images.logo, 'max-height:54px;max-width:110px;object-fit:contain', 'Logo')}</div>` +
@@ -130,6 +138,8 @@ export interface EnvironnementImpression {
    * page's @page size to the system print dialog. Absent in a plain browser, which does.
    */
   annoncerOrientation?: (orientation: Orientation) => Promise<unknown>;
+  /** The @font-face rules of the document family; absent, the machine's fonts draw the page. */
+  polices?: () => Promise<string>;
 }
 
 function environnementPage(): EnvironnementImpression {
@@ -138,16 +148,37 @@ function environnementPage(): EnvironnementImpression {
     fenetre: window,
     differer: (action, delai) => void setTimeout(action, delai),
     annoncerOrientation: estDansHote() ? (orientation) => invoquer('preparer_impression', { orientation }) : undefined,
+    polices: chargerReglesPolices,
   };
 }
 
 /**
- * Prints the request through an invisible frame; every failure falls back to printing the main
- * window, so the user always gets a print dialog.
+ * Runs `action` once the frame's document faces are ready, or after a bounded wait: a face
+ * that fails to load still leaves a page to print.
  */
-export function imprimerDocument(r: RequeteDocument, environnement?: EnvironnementImpression): { ok: true; message: string } {
+function apresPolices(doc: Document, avecPolices: boolean, env: EnvironnementImpression, action: () => void): void {
+  const polices = doc.fonts;
+  if (!avecPolices || !polices || typeof polices.load !== 'function') return action();
+  let fait = false;
+  const une = () => {
+    if (fait) return;
+    fait = true;
+    action();
+  };
+  env.differer(une, ATTENTE_POLICES_MS);
+  const chargements = FACES_DOCUMENTS.map((f) => polices.load(`${f.style} ${f.poids} 12px "${FAMILLE_DOCUMENTS}"`));
+  void Promise.allSettled(chargements).then(une);
+}
+
+/**
+ * Prints the request through an invisible frame; every failure falls back to printing the main
+ * window, so the user always gets a print dialog. The document faces are fetched first (once).
+ */
+export async function imprimerDocument(r: RequeteDocument, environnement?: EnvironnementImpression): Promise<{ ok: true; message: string }> {
   const env = environnement ?? environnementPage();
   const orientation = r.orientation ?? 'portrait';
+  // Without its faces the page still prints, with the machine's fonts.
+  const polices = env.polices ? await env.polices().catch(() => '') : '';
   // Printing waits for the host to know the orientation; a failed announcement still prints.
   const apresAnnonce = (action: () => void) => {
     if (!env.annoncerOrientation) return action();
@@ -162,7 +193,7 @@ export function imprimerDocument(r: RequeteDocument, environnement?: Environneme
   };
   const imprimerFenetre = () => apresAnnonce(imprimerFenetreMaintenant);
   try {
-    const html = construireHtmlImpression({ ...r, orientation });
+    const html = construireHtmlImpression({ ...r, orientation }, polices);
     const cadre = env.document.createElement('iframe');
     cadre.setAttribute('aria-hidden', 'true');
     cadre.tabIndex = -1;
@@ -178,7 +209,7 @@ export function imprimerDocument(r: RequeteDocument, environnement?: Environneme
     doc.write(html);
     doc.close();
     apresAnnonce(() =>
-      env.differer(() => {
+      apresPolices(doc, polices !== '', env, () => env.differer(() => {
         try {
           cadre.contentWindow?.focus();
           if (!cadre.contentWindow) throw new Error('cadre détaché');
@@ -187,7 +218,7 @@ export function imprimerDocument(r: RequeteDocument, environnement?: Environneme
           imprimerFenetreMaintenant();
         }
         env.differer(() => cadre.remove(), DUREE_CADRE_MS);
-      }, DELAI_IMPRESSION_MS),
+      }, DELAI_IMPRESSION_MS)),
     );
     return { ok: true, message: MESSAGE_IMPRESSION_CADRE };
   } catch {

@@ -24,12 +24,20 @@ function dossierImmo(i: number, valeurs: Record<string, unknown> = {}): Enregist
   };
 }
 
+/**
+ * Renders and reads back: the text of each page as words in drawing order, every run of spaces
+ * and line breaks (the no-break group separator included) made one space, so that the checks
+ * hold whatever the line layout.
+ */
 async function lire(r: RequeteDocument, nom: string): Promise<{ info: string; texte: string; pages: string[] }> {
   const { base64 } = await genererPdfBase64(r);
   const chemin = join(dossier, `${nom}.pdf`);
   writeFileSync(chemin, Buffer.from(base64, 'base64'));
-  const texte = execFileSync('pdftotext', ['-layout', chemin, '-'], { encoding: 'utf8' });
-  return { info: execFileSync('pdfinfo', [chemin], { encoding: 'utf8' }), texte, pages: texte.split('\f').filter((p) => p.trim() !== '') };
+  const pages = execFileSync('pdftotext', ['-raw', chemin, '-'], { encoding: 'utf8' })
+    .split('\f')
+    .map((p) => p.replace(/\s+/g, ' ').trim())
+    .filter((p) => p !== '');
+  return { info: execFileSync('pdfinfo', [chemin], { encoding: 'utf8' }), texte: pages.join(' '), pages };
 }
 
 function liste(cibles: Enregistrement[], orientation: 'portrait' | 'landscape', titre = 'État — Transactions') {
@@ -46,8 +54,7 @@ describe('PDF relus par poppler', () => {
     expect(texte).toContain('ÉTAT — TRANSACTIONS');
     for (const entete of ['N° bail / dossier', 'Date dossier', 'Total dossier']) expect(texte).toContain(entete);
     expect(texte).toContain('TOTAL (2)');
-    // pdftotext writes the no-break group separator as a plain space.
-    expect(texte).toMatch(/TOTAL \(2\).*3[ \u00a0]000 FCFA/);
+    expect(texte).toMatch(/TOTAL \(2\)( \S+)* 3 000 FCFA/);
     expect(texte).toContain(`${format} · Page 1 sur 1`);
     expect(texte).toContain('Fait à Brazzaville, le 13/12/2026');
     expect(texte).toContain('Le Responsable');
@@ -84,8 +91,8 @@ describe('PDF relus par poppler', () => {
     const { texte } = await lire(r, 'fiche');
     expect(texte).toContain('DOSSIER IMMO');
     expect(texte).toContain('Réf. : DOS-7');
-    expect(texte).toMatch(/Locataire \/ Acquéreur\s+—/);
-    expect(texte).toMatch(/Total dossier\s+0 FCFA/);
+    expect(texte).toContain('Locataire / Acquéreur —');
+    expect(texte).toContain('Total dossier 0 FCFA');
     expect(texte).toContain('Rubrique');
     expect(texte).toContain('Information enregistrée');
   });

@@ -4,6 +4,7 @@ import { enregistrerFichier, type ResultatFichier } from '../core/fichiers';
 import type { DefinitionModule } from '../core/definition';
 import { formatA4, geometrie, MESURES_DENSITE, orientationDe, paddingHorizontalPt, type Densite, type Orientation } from './geometrie';
 import type { Alignement } from './mise-en-page';
+import { chargerPolices, fichierFace } from './polices';
 import { nomFichierVierge, requeteFicheVierge, type RequeteDocument, type StructureDocument } from './requete';
 
 const BLEU = '#1D3F91';
@@ -203,12 +204,11 @@ let generateur: Promise<Generateur> | null = null;
 /** The generator with its fonts, loaded the first time a document is made, then kept. */
 export function chargerGenerateurPdf(): Promise<Generateur> {
   generateur ??= (async () => {
-    const [module, polices] = await Promise.all([import('pdfmake/build/pdfmake.js'), import('pdfmake/build/vfs_fonts.js')]);
+    const [module, vfs] = await Promise.all([import('pdfmake/build/pdfmake.js'), chargerPolices()]);
     const pdfMake = module.default;
-    const vfs = polices.default;
-    pdfMake.addVirtualFileSystem(vfs);
+    pdfMake.addVirtualFileSystem({ ...vfs });
     // Bold, italics and bold italics fall back to the regular face when the font set lacks them.
-    const face = (nom: string) => (nom in vfs ? nom : 'Roboto-Regular.ttf');
+    const face = (nom: string) => fichierFace(vfs, nom);
     pdfMake.setFonts({
       Roboto: {
         normal: 'Roboto-Regular.ttf',

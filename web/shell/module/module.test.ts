@@ -199,8 +199,12 @@ describe('enregistrement et suppression', () => {
     const m = soumis[0]!;
     expect(m).toMatchObject({ type: 'upsert', table: 'transactions_immo', base_version: 3 });
     if (m.type !== 'upsert') throw new Error('upsert attendu');
-    expect(m.record).toMatchObject({ id: 'r1', version_enregistrement: 4, cree_le: '2026-01-01T00:00:00.000Z', est_formation: false, est_exemple: false, montant_total: 20 });
+    // The change only: the server sets the version, the dates and the training flag.
+    expect(m.record).toMatchObject({ id: 'r1', est_exemple: false, montant_total: 20 });
+    for (const cle of ['version_enregistrement', 'cree_le', 'modifie_le', 'est_formation']) expect(m.record).not.toHaveProperty(cle);
     expect(m.record.op_uuid).toMatch(/^[0-9a-f-]{36}$/);
+    // Without a stored record in the answer, the screen shows the change as it will be stored.
+    if (r.ok) expect(r.enregistrement).toMatchObject({ id: 'r1', version_enregistrement: 4, cree_le: '2026-01-01T00:00:00.000Z', est_formation: false, montant_total: 20 });
     expect((await lireEnregistrements(M1.table)).length).toBe(0);
   });
 
@@ -212,7 +216,9 @@ describe('enregistrement et suppression', () => {
     );
     expect(r).toMatchObject({ ok: true, message: 'Enregistrement créé avec succès.' });
     expect(soumis[0]).not.toHaveProperty('base_version');
-    if (soumis[0]!.type === 'upsert') expect(soumis[0]!.record).toMatchObject({ version_enregistrement: 1 });
+    if (soumis[0]!.type === 'upsert') expect(soumis[0]!.record).not.toHaveProperty('version_enregistrement');
+    if (r.ok) expect(r.enregistrement).toMatchObject({ version_enregistrement: 1, est_formation: false });
+    if (r.ok) expect(r.enregistrement.cree_le).toBe(r.enregistrement.modifie_le);
   });
 
   it.each<[ReponseMutation[], { ok: boolean; message: string; supprimes: string[] }]>([

@@ -82,20 +82,13 @@ export async function enregistrerFiche(
       return { ok: false, message: messageEchec(erreur, MESSAGES.nonApplique) };
     }
   }
-  const maintenant = new Date().toISOString();
-  const complet = {
-    ...fiche,
-    id: edite ? edite.id : nouvelUuid(),
-    op_uuid: nouvelUuid(),
-    version_enregistrement: edite ? versionBase + 1 : 1,
-    cree_le: typeof edite?.cree_le === 'string' && edite.cree_le !== '' ? edite.cree_le : maintenant,
-    modifie_le: maintenant,
-    est_exemple: false,
-    est_formation: false,
-  } as Enregistrement;
+  // The principal device's server sets the version, the dates and the training flag of what it
+  // stores; the change carries its own operation id so that a replay from the offline queue is
+  // recognised there.
+  const envoye = { ...fiche, id: edite ? edite.id : nouvelUuid(), op_uuid: nouvelUuid(), est_exemple: false } as Enregistrement;
   const mutation: Mutation = edite
-    ? { type: 'upsert', table: definition.table, record: complet, base_version: versionBase }
-    : { type: 'upsert', table: definition.table, record: complet };
+    ? { type: 'upsert', table: definition.table, record: envoye, base_version: versionBase }
+    : { type: 'upsert', table: definition.table, record: envoye };
   let reponse: ReponseMutation;
   try {
     reponse = await soumettre(mutation);
@@ -103,9 +96,24 @@ export async function enregistrerFiche(
     return { ok: false, message: messageEchec(erreur, MESSAGES.nonApplique) };
   }
   if (reponse.conflit) return { ok: false, conflit: true, message: reponse.message || MESSAGES.conflit };
-  if (reponse.horsLigne) return { ok: true, message: reponse.message || MESSAGES.horsLigne, enregistrement: reponse.record ?? complet };
-  if (reponse.ok) return { ok: true, message: reponse.message || succes, enregistrement: reponse.record ?? complet };
+  if (reponse.horsLigne) return { ok: true, message: reponse.message || MESSAGES.horsLigne, enregistrement: reponse.record ?? commeStocke(envoye, edite, versionBase) };
+  if (reponse.ok) return { ok: true, message: reponse.message || succes, enregistrement: reponse.record ?? commeStocke(envoye, edite, versionBase) };
   return { ok: false, message: reponse.message || MESSAGES.refuseMaitre };
+}
+
+/**
+ * The change as the server will store it, for the screen while no stored record has come back
+ * (offline, or an answer without it): only shown, never sent.
+ */
+function commeStocke(envoye: Enregistrement, edite: Enregistrement | null, versionBase: number): Enregistrement {
+  const maintenant = new Date().toISOString();
+  return {
+    ...envoye,
+    version_enregistrement: edite ? versionBase + 1 : 1,
+    cree_le: typeof edite?.cree_le === 'string' && edite.cree_le !== '' ? edite.cree_le : maintenant,
+    modifie_le: maintenant,
+    est_formation: false,
+  };
 }
 
 export interface ResultatSuppression {
