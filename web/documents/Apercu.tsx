@@ -165,6 +165,9 @@ export function Apercu(p: ProprietesApercu) {
     setMode('width');
   }, [orientation, r.titre]);
 
+  // The sheet's content height depends on everything drawn, so it is read after every render;
+  // setting the same height again does not render again.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
   useLayoutEffect(() => {
     const contenu = feuille.current?.firstElementChild as HTMLElement | null;
     if (contenu) setHauteurContenu(contenu.scrollHeight);
