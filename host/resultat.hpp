@@ -15,7 +15,7 @@ struct Erreur {
 template <class T>
 class [[nodiscard]] Resultat {
  public:
-  Resultat(T valeur) : contenu_(std::in_place_index<0>, std::move(valeur)) {}  // NOLINT: implicit by design
+  Resultat(T valeur) : contenu_(std::in_place_index<0>, std::move(valeur)) {}       // NOLINT: implicit by design
   Resultat(Erreur erreur) : contenu_(std::in_place_index<1>, std::move(erreur)) {}  // NOLINT
 
   [[nodiscard]] bool ok() const { return contenu_.index() == 0; }

@@ -96,7 +96,8 @@ Verification verifier_session(EtatPartage& etat, const std::string& jeton, std::
     resultat.refus = refus(401, "Session expirée (durée maximale de 24 heures atteinte).");
     return resultat;
   }
-  if (std::max<std::int64_t>(0, maintenant - session.derniere_activite_ms.value_or(maintenant)) > INACTIVITE_SESSION_MS) {
+  if (std::max<std::int64_t>(0, maintenant - session.derniere_activite_ms.value_or(maintenant)) >
+      INACTIVITE_SESSION_MS) {
     session.revoquee = true;
     resultat.refus = refus(401, "Session expirée après 5 minutes d'inactivité.");
     return resultat;
@@ -127,11 +128,12 @@ void retirer_tombstones(json& tombstones, const std::string& table, const std::s
 }
 
 std::unordered_map<std::string, std::size_t>& positions_table(EtatPartage& etat, const std::string& table,
-                                                             const json::array_t& liste) {
+                                                              const json::array_t& liste) {
   const auto [position, nouvelle] = etat.positions.try_emplace(table);
   if (nouvelle) {
     for (std::size_t i = 0; i < liste.size(); ++i) {
-      if (const auto& id = champ(liste[i], "id"); id.is_string()) position->second.try_emplace(id.get<std::string>(), i);
+      if (const auto& id = champ(liste[i], "id"); id.is_string())
+        position->second.try_emplace(id.get<std::string>(), i);
     }
   }
   return position->second;
@@ -251,8 +253,8 @@ ReponseApi connecter(EtatPartage& etat, const json& corps, std::int64_t maintena
   const auto nouveau_pin = texte_corps(corps, "nouveau_pin_hash_hex");
   const auto nouveau_mdp = texte_corps(corps, "nouveau_mdp_hash_hex");
   const auto& libelle = champ(corps, "device_label");
-  const auto device_label =
-      libelle.is_string() ? premiers_caracteres(libelle.get<std::string>(), LIBELLE_APPAREIL_MAX) : "Appareil collaborateur";
+  const auto device_label = libelle.is_string() ? premiers_caracteres(libelle.get<std::string>(), LIBELLE_APPAREIL_MAX)
+                                                : "Appareil collaborateur";
 
   json* compte = compte_par_identifiant(etat.comptes, identifiant);
   if (compte == nullptr) return refus(401, "Identifiant introuvable sur l'appareil maître.");

@@ -97,8 +97,13 @@ void from_json(const nlohmann::json& j, Mutation& m) {
 }
 
 void to_json(nlohmann::json& j, const DemandeMutation& d) {
-  j = {{"op_uuid", d.op_uuid}, {"type", d.type},   {"table", d.table}, {"record", d.record},
-       {"id", d.id},           {"force", d.force}, {"base_version", optionnel(d.base_version)}};
+  j = {{"op_uuid", d.op_uuid},
+       {"type", d.type},
+       {"table", d.table},
+       {"record", d.record},
+       {"id", d.id},
+       {"force", d.force},
+       {"base_version", optionnel(d.base_version)}};
 }
 
 void from_json(const nlohmann::json& j, DemandeMutation& d) {
@@ -112,8 +117,8 @@ void from_json(const nlohmann::json& j, DemandeMutation& d) {
 }
 
 void to_json(nlohmann::json& j, const Statut& s) {
-  j = {{"actif", s.actif},         {"ip", s.ip},             {"port", s.port},
-       {"url_base", s.url_base},   {"sessions", s.sessions}, {"revision", s.revision}};
+  j = {{"actif", s.actif},      {"ip", s.ip}, {"port", s.port}, {"url_base", s.url_base}, {"sessions", s.sessions},
+       {"revision", s.revision}};
 }
 
 void from_json(const nlohmann::json& j, Statut& s) {

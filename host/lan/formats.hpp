@@ -18,7 +18,7 @@ struct Session {
   nlohmann::json compte_id;    // as the account carries it
   nlohmann::json identifiant;  // the account's identifiant, as stored
   nlohmann::json nom_complet;
-  nlohmann::json role;         // "operateur" at login when the account had no role text
+  nlohmann::json role;  // "operateur" at login when the account had no role text
   std::string device_label = "Appareil collaborateur";
   std::int64_t cree_le_ms = 0;
   // Absent when a stored session did not carry a non-negative integer there.

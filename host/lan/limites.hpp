@@ -45,9 +45,9 @@ inline constexpr std::size_t CONNEXIONS_MAX = 16384;
 
 // Collaborator sessions and change intake.
 inline constexpr std::size_t OPERATIONS_APPLIQUEES_MAX = 1000;
-inline constexpr std::int64_t INACTIVITE_SESSION_MS = 300000;   // 5 minutes
-inline constexpr std::int64_t DUREE_SESSION_MS = 86400000;      // 24 hours
-inline constexpr std::size_t LIBELLE_APPAREIL_MAX = 80;         // characters, not bytes
+inline constexpr std::int64_t INACTIVITE_SESSION_MS = 300000;  // 5 minutes
+inline constexpr std::int64_t DUREE_SESSION_MS = 86400000;     // 24 hours
+inline constexpr std::size_t LIBELLE_APPAREIL_MAX = 80;        // characters, not bytes
 
 // Login throttling per account.
 inline constexpr int ECHECS_AVANT_BLOCAGE = 5;

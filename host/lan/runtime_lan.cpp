@@ -247,9 +247,8 @@ Resultat<Statut> RuntimeLan::demarrer(std::uint16_t port, const std::string& sna
     etat_.ip = ip;
     etat_.port = port_reel.valeur();
   }
-  auto serveur = ServeurHttp::lancer(std::move(*ecoute), [this, magasin](RequeteHttp& requete) {
-    return router_lan(*this, magasin, requete);
-  });
+  auto serveur = ServeurHttp::lancer(
+      std::move(*ecoute), [this, magasin](RequeteHttp& requete) { return router_lan(*this, magasin, requete); });
   if (!serveur) return Erreur{"Configuration socket impossible : " + serveur.erreur()};
   serveur_ = std::move(serveur).valeur();
   actif_ = true;

@@ -18,9 +18,19 @@ namespace {
 
 TEST(Protocole, LongueurDeContenu) {
   const std::pair<std::string_view, std::uint64_t> cas[] = {
-      {"10", 10},           {"+10", 10},          {"0", 0},        {"", 0},       {"+", 0},
-      {"-5", 0},            {"1e3", 0},           {" 7", 0},       {"0x10", 0},   {"4194304", 4194304},
-      {"4194305", CORPS_MAX}, {"18446744073709551615", CORPS_MAX}, {"18446744073709551616", 0},
+      {"10", 10},
+      {"+10", 10},
+      {"0", 0},
+      {"", 0},
+      {"+", 0},
+      {"-5", 0},
+      {"1e3", 0},
+      {" 7", 0},
+      {"0x10", 0},
+      {"4194304", 4194304},
+      {"4194305", CORPS_MAX},
+      {"18446744073709551615", CORPS_MAX},
+      {"18446744073709551616", 0},
       {"99999999999999999999999", 0},
   };
   for (const auto& [texte, attendu] : cas) EXPECT_EQ(lire_longueur_contenu(texte), attendu) << texte;
@@ -28,18 +38,24 @@ TEST(Protocole, LongueurDeContenu) {
 
 TEST(Protocole, JetonPorteur) {
   const std::pair<std::string_view, std::string_view> cas[] = {
-      {"Bearer abc", "abc"},   {"bearer abc", "abc"}, {"BEARER abc", ""}, {"Bearer  abc  ", "abc"},
-      {"Bearer", ""},          {"Bearer ", ""},       {"Basic abc", ""},  {"Bearerabc", ""},
-      {"Bearer x", "x"},
+      {"Bearer abc", "abc"}, {"bearer abc", "abc"}, {"BEARER abc", ""}, {"Bearer  abc  ", "abc"}, {"Bearer", ""},
+      {"Bearer ", ""},       {"Basic abc", ""},     {"Bearerabc", ""},  {"Bearer x", "x"},
   };
   for (const auto& [valeur, attendu] : cas) EXPECT_EQ(extraire_jeton(valeur), attendu) << valeur;
 }
 
 TEST(Protocole, DecodageDesChemins) {
   const std::pair<std::string_view, std::string_view> cas[] = {
-      {"/a+b", "/a b"},          {"/%41%62", "/Ab"},        {"/100%", "/100%"},   {"/%zz", "/%zz"},
-      {"/%4", "/%4"},            {"/caf%C3%A9", "/café"},   {"/%FF", "/\xEF\xBF\xBD"},
-      {"/%2e%2e/x", "/../x"},    {"/%C3", "/\xEF\xBF\xBD"}, {"/%ED%A0%80", "/\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"/a+b", "/a b"},
+      {"/%41%62", "/Ab"},
+      {"/100%", "/100%"},
+      {"/%zz", "/%zz"},
+      {"/%4", "/%4"},
+      {"/caf%C3%A9", "/café"},
+      {"/%FF", "/\xEF\xBF\xBD"},
+      {"/%2e%2e/x", "/../x"},
+      {"/%C3", "/\xEF\xBF\xBD"},
+      {"/%ED%A0%80", "/\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
   };
   for (const auto& [texte, attendu] : cas) EXPECT_EQ(decoder_chemin(texte), attendu) << texte;
 }
@@ -96,11 +112,18 @@ TEST(Protocole, FormeDesReponses) {
             "HTTP/1.1 409 Conflict\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: 12\r\n"
             "Cache-Control: no-store\r\nConnection: close\r\n\r\n{\"ok\":false}");
   reponse.sans_corps = true;
-  EXPECT_TRUE(serialiser(reponse).ends_with("Content-Length: 12\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n"));
-  const std::pair<int, std::string_view> raisons[] = {{200, "OK"},          {204, "No Content"},  {400, "Bad Request"},
-                                                      {401, "Unauthorized"}, {403, "Forbidden"},  {404, "Not Found"},
-                                                      {405, "Method Not Allowed"}, {409, "Conflict"},
-                                                      {500, "Internal Server Error"}, {302, "Internal Server Error"}};
+  EXPECT_TRUE(
+      serialiser(reponse).ends_with("Content-Length: 12\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n"));
+  const std::pair<int, std::string_view> raisons[] = {{200, "OK"},
+                                                      {204, "No Content"},
+                                                      {400, "Bad Request"},
+                                                      {401, "Unauthorized"},
+                                                      {403, "Forbidden"},
+                                                      {404, "Not Found"},
+                                                      {405, "Method Not Allowed"},
+                                                      {409, "Conflict"},
+                                                      {500, "Internal Server Error"},
+                                                      {302, "Internal Server Error"}};
   for (const auto& [code, texte] : raisons) EXPECT_EQ(raison(code), texte);
 }
 
@@ -109,7 +132,8 @@ TEST(Protocole, CorpsJson) {
   for (const std::string texte : {"", "[1]", "nul", "{\"a\":", "\"x\"", "{\"a\":\"\xFF\"}"}) {
     EXPECT_EQ(corps_json(texte), nlohmann::json::object()) << texte;
   }
-  EXPECT_EQ(corps_json("{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}"), nlohmann::json::object());
+  EXPECT_EQ(corps_json("{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}"),
+            nlohmann::json::object());
 }
 
 TEST(Protocole, Jetons) {
@@ -138,9 +162,12 @@ TEST(Protocole, DatesIso) {
 
 TEST(Protocole, TypesDuDossierDeSecours) {
   const std::pair<std::string_view, std::string_view> cas[] = {
-      {"a.HTML", "text/html; charset=utf-8"}, {"x.mjs", "application/javascript; charset=utf-8"},
-      {"a.jpeg", "image/jpeg"},               {"f.woff2", "font/woff2"},
-      {"x.bin", "application/octet-stream"},  {"js", "application/octet-stream"},
+      {"a.HTML", "text/html; charset=utf-8"},
+      {"x.mjs", "application/javascript; charset=utf-8"},
+      {"a.jpeg", "image/jpeg"},
+      {"f.woff2", "font/woff2"},
+      {"x.bin", "application/octet-stream"},
+      {"js", "application/octet-stream"},
   };
   for (const auto& [nom, type] : cas) EXPECT_EQ(type_mime_dist(nom), type) << nom;
 }

@@ -20,8 +20,14 @@ using Horloge = std::chrono::steady_clock;
 
 json snapshot_base() {
   return {{"identifiant_paquet", "com.korvel.agence_immobiliere"},
-          {"comptes", json::array({{{"id", "c1"}, {"identifiant", "awa"}, {"nom_complet", "Awa"}, {"role", "gestionnaire"},
-                                    {"actif", true}, {"sel_hex", "00"}, {"pin_hash_hex", "p"}, {"mot_de_passe_hash_hex", "m"}}})},
+          {"comptes", json::array({{{"id", "c1"},
+                                    {"identifiant", "awa"},
+                                    {"nom_complet", "Awa"},
+                                    {"role", "gestionnaire"},
+                                    {"actif", true},
+                                    {"sel_hex", "00"},
+                                    {"pin_hash_hex", "p"},
+                                    {"mot_de_passe_hash_hex", "m"}}})},
           {"tables", {{"biens", json::array()}}}};
 }
 
@@ -46,7 +52,9 @@ class ServeurLan : public ::testing::Test {
     return posix::port_local(ecoute.valeur()).valeur();
   }
 
-  std::string connexion() { return test::requete(port_, "POST", "/api/wifi/login", CONNEXION).json().value("token", ""); }
+  std::string connexion() {
+    return test::requete(port_, "POST", "/api/wifi/login", CONNEXION).json().value("token", "");
+  }
 
   test::DossierDonnees dossier_;
   std::atomic<std::int64_t> maintenant_{1765584000000};
@@ -203,7 +211,8 @@ TEST_F(ServeurLan, RedemarrageRestaureLesSessions) {
   EXPECT_EQ(statut.sessions[0].token, jeton);
   EXPECT_EQ(statut.revision, revision);  // the stored revision wins over the fresh snapshot's
   EXPECT_EQ(test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + jeton + "\r\n").code, 200);
-  EXPECT_EQ(test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + ancien + "\r\n").code, 401);
+  EXPECT_EQ(test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + ancien + "\r\n").code,
+            401);
   // The applied operation ids came back too: a replay is recognised.
   const auto rejeu = test::requete(port_, "POST", "/api/wifi/mutate",
                                    R"({"op_uuid":"o1","type":"upsert","table":"biens","record":{"id":"b1"}})",

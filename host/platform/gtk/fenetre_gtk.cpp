@@ -205,7 +205,7 @@ void chargement_change(WebKitWebView* vue, WebKitLoadEvent evenement, gpointer d
       "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));"
       "return true;";
   webkit_web_view_call_async_javascript_function(vue, ATTENTE, -1, nullptr, nullptr, nullptr, nullptr,
-                                                  premier_rendu_mesure, gtk_widget_get_toplevel(GTK_WIDGET(vue)));
+                                                 premier_rendu_mesure, gtk_widget_get_toplevel(GTK_WIDGET(vue)));
 }
 
 // --- Automation ------------------------------------------------------------------------------
@@ -242,9 +242,9 @@ ObjetG<WebKitWebContext> creer_contexte(Application& application) {
   const auto identifiant = application.configuration.identifiant;
   const auto donnees = dossier_xdg("XDG_DATA_HOME", ".local/share") / "korvel" / identifiant;
   const auto cache = dossier_xdg("XDG_CACHE_HOME", ".cache") / "korvel" / identifiant;
-  const ObjetG<WebKitWebsiteDataManager> gestionnaire(WEBKIT_WEBSITE_DATA_MANAGER(
-      g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", donnees.c_str(), "base-cache-directory",
-                   cache.c_str(), nullptr)));
+  const ObjetG<WebKitWebsiteDataManager> gestionnaire(
+      WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", donnees.c_str(),
+                                               "base-cache-directory", cache.c_str(), nullptr)));
   ObjetG<WebKitWebContext> contexte(webkit_web_context_new_with_website_data_manager(gestionnaire.get()));
 
   const std::string schema(SCHEMA_APPLICATION);
@@ -272,9 +272,8 @@ ObjetG<WebKitUserContentManager> creer_contenu_utilisateur(Application& applicat
   const std::string origine = std::string(ORIGINE_APPLICATION) + "/*";
   const char* autorises[] = {origine.c_str(), nullptr};
   const std::string source(SCRIPT_PONT_NATIF);
-  WebKitUserScript* script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, autorises, nullptr);
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, autorises, nullptr);
   webkit_user_content_manager_add_script(contenu.get(), script);
   webkit_user_script_unref(script);
   return contenu;
