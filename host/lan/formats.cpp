@@ -160,4 +160,15 @@ void from_json(const nlohmann::json& j, EtatSauvegarde& e) {
   e.revision = static_cast<std::uint64_t>(entier_positif(champ(j, "revision")).value_or(0));
 }
 
+void to_json(nlohmann::json& j, const Refus& r) {
+  j = {{"ok", false}, {"erreur", r.erreur}};
+  if (r.code) j["code"] = *r.code;
+}
+
+void from_json(const nlohmann::json& j, Refus& r) {
+  const auto* code = champ(j, "code").get_ptr<const std::string*>();
+  r.code = code != nullptr ? code_refus(*code) : std::nullopt;
+  r.erreur = texte_ou(champ(j, "erreur"));
+}
+
 }  // namespace korvel::lan

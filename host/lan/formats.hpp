@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lan/codes_refus.hpp"
+
 namespace korvel::lan {
 
 struct Session {
@@ -83,6 +85,15 @@ struct EtatSauvegarde {
 };
 void to_json(nlohmann::json& j, const EtatSauvegarde& e);
 void from_json(const nlohmann::json& j, EtatSauvegarde& e);
+
+/** The body of every refusal of the LAN API: `ok` false, a stable code for programs and the French
+ *  message shown to people. A 409 conflict adds its own keys beside these. */
+struct Refus {
+  std::optional<CodeRefus> code;  // absent when read from a body without a code this build knows
+  std::string erreur;
+};
+void to_json(nlohmann::json& j, const Refus& r);
+void from_json(const nlohmann::json& j, Refus& r);
 
 /** A non-negative integer held by a JSON value, if it holds one. */
 [[nodiscard]] std::optional<std::int64_t> entier_positif(const nlohmann::json& valeur);

@@ -221,12 +221,15 @@ TEST(Collaborateurs, VerificationDeSession) {
 
   const auto revoque = connexion(etat, "lect");
   etat.comptes[3]["actif"] = false;
-  EXPECT_EQ(lire_snapshot(etat, revoque, T0).corps["erreur"], "Ce compte a été révoqué par le Propriétaire.");
+  EXPECT_EQ(
+      lire_snapshot(etat, revoque, T0).corps,
+      json({{"ok", false}, {"code", "compte_revoque"}, {"erreur", "Ce compte a été révoqué par le Propriétaire."}}));
   EXPECT_TRUE(etat.sessions.back().revoquee);
 
   const auto perdu = connexion(etat, "proprio");
   etat.comptes.erase(0);
-  EXPECT_EQ(lire_snapshot(etat, perdu, T0).corps["erreur"], "Compte collaborateur introuvable.");
+  EXPECT_EQ(lire_snapshot(etat, perdu, T0).corps,
+            json({{"ok", false}, {"code", "compte_introuvable"}, {"erreur", "Compte collaborateur introuvable."}}));
 
   const auto parti = connexion(etat, "op");
   EXPECT_EQ(deconnecter(etat, parti).code, 200);

@@ -2,8 +2,10 @@
 
 #include <set>
 
+#include "lan/codes_refus.hpp"
 #include "lan/fichier_etat.hpp"
 #include "lan/fichiers_statiques.hpp"
+#include "lan/formats.hpp"
 #include "lan/jeton.hpp"
 #include "lan/limites.hpp"
 #include "lan/reponse_http.hpp"
@@ -170,6 +172,37 @@ TEST(Protocole, TypesDuDossierDeSecours) {
       {"js", "application/octet-stream"},
   };
   for (const auto& [nom, type] : cas) EXPECT_EQ(type_mime_dist(nom), type) << nom;
+}
+
+TEST(Protocole, CodesDeRefus) {
+  std::set<std::string_view> textes;
+  for (const auto& [code, texte] : CODES_REFUS) {
+    EXPECT_TRUE(textes.insert(texte).second) << texte << " deux fois";
+    EXPECT_FALSE(texte.empty());
+    EXPECT_EQ(texte.find_first_not_of("abcdefghijklmnopqrstuvwxyz_"), std::string_view::npos) << texte;
+    EXPECT_NE(texte.front(), '_') << texte;
+    EXPECT_NE(texte.back(), '_') << texte;
+    EXPECT_EQ(to_string(code), texte);
+    EXPECT_EQ(code_refus(texte), code) << texte;
+  }
+  EXPECT_EQ(code_refus("Session expirée"), std::nullopt);
+  EXPECT_EQ(code_refus(""), std::nullopt);
+}
+
+TEST(Protocole, CorpsDeRefus) {
+  const Refus refus{CodeRefus::session_revoquee, "Session révoquée par le Propriétaire."};
+  const nlohmann::json ecrit = refus;
+  EXPECT_EQ(ecrit.dump(), R"({"code":"session_revoquee","erreur":"Session révoquée par le Propriétaire.","ok":false})");
+  const auto relu = ecrit.get<Refus>();
+  EXPECT_EQ(relu.code, CodeRefus::session_revoquee);
+  EXPECT_EQ(relu.erreur, refus.erreur);
+  // Read leniently: an unknown or ill-typed code is no code, a missing message an empty one.
+  for (const auto* corps : {R"({"code":"nouveau_code","erreur":"x"})", R"({"code":3,"erreur":"x"})", R"([1])"}) {
+    const auto lu = nlohmann::json::parse(corps).get<Refus>();
+    EXPECT_EQ(lu.code, std::nullopt) << corps;
+  }
+  EXPECT_EQ(nlohmann::json::parse(R"({"code":"conflit"})").get<Refus>().erreur, "");
+  EXPECT_EQ(nlohmann::json(Refus{std::nullopt, "x"}), nlohmann::json({{"ok", false}, {"erreur", "x"}}));
 }
 
 TEST(Protocole, PaquetAssaini) {
