@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "commandes/pont.hpp"
 #include "platform/gtk/fenetre.hpp"
+#include "platform/gtk/mesure_rendu.hpp"
 #include "platform/gtk/objet_g.hpp"
 
 namespace korvel::plateforme {
@@ -26,7 +28,8 @@ struct Application {
   const actifs::MagasinActifs& magasin;
   ReglagesImpression& impression;
   WebKitWebView* vue = nullptr;  // owned by the window, which GTK owns until it is closed
-  bool mesure_demarrage = false;
+  // Set when the start-up is measured: the performance mark to wait for, "" for the first frame.
+  std::optional<std::string> mesure_demarrage = std::nullopt;
 };
 
 bool est_origine_application(std::string_view uri) {
@@ -190,7 +193,7 @@ void premier_rendu_mesure(GObject* objet, GAsyncResult* resultat, gpointer donne
   const ObjetG<JSCValue> valeur(
       webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(objet), resultat, &erreur));
   if (erreur != nullptr) g_error_free(erreur);
-  std::printf("premier-rendu\n");
+  std::printf("%s\n", LIGNE_PREMIER_RENDU);
   std::fflush(stdout);
   gtk_widget_destroy(GTK_WIDGET(donnees));
 }
@@ -198,13 +201,10 @@ void premier_rendu_mesure(GObject* objet, GAsyncResult* resultat, gpointer donne
 void chargement_change(WebKitWebView* vue, WebKitLoadEvent evenement, gpointer donnees) {
   const auto* application = static_cast<const Application*>(donnees);
   if (evenement != WEBKIT_LOAD_FINISHED || !application->mesure_demarrage) return;
-  // Waits for the application to render into #root, then for two frames, so the content has
-  // been painted at least once.
-  static constexpr const char* ATTENTE =
-      "while (!document.getElementById('root')?.firstElementChild) await new Promise(r => setTimeout(r, 2));"
-      "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));"
-      "return true;";
-  webkit_web_view_call_async_javascript_function(vue, ATTENTE, -1, nullptr, nullptr, nullptr, nullptr,
+  // Waits for the application to render into #root (or for the awaited mark), then for two
+  // frames, so the content has been painted at least once.
+  const auto attente = script_attente_rendu(*application->mesure_demarrage);
+  webkit_web_view_call_async_javascript_function(vue, attente.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                                  premier_rendu_mesure, gtk_widget_get_toplevel(GTK_WIDGET(vue)));
 }
 
@@ -294,7 +294,10 @@ Resultat<Rien> executer_application(const ConfigurationApplication& configuratio
   g_set_application_name(configuration.titre_fenetre.c_str());
 
   Application application{configuration, commandes, magasin, impression};
-  application.mesure_demarrage = std::getenv("KORVEL_MESURE_DEMARRAGE") != nullptr;
+  // "1" measures the first frame with content; any other value names the performance mark to wait for.
+  if (const char* mesure = std::getenv(VARIABLE_MESURE_DEMARRAGE); mesure != nullptr) {
+    application.mesure_demarrage = std::string_view(mesure) == "1" ? "" : mesure;
+  }
 
   const auto contexte = creer_contexte(application);
   const auto contenu = creer_contenu_utilisateur(application);
