@@ -32,8 +32,9 @@ std::string litteral(std::string_view texte) {
 
 Resultat<Paquet> empaqueter(const std::filesystem::path& dossier) {
   std::error_code code;
-  if (!std::filesystem::is_directory(dossier, code))
+  if (!std::filesystem::is_directory(dossier, code)) {
     return Erreur{"Dossier de construction web introuvable : " + dossier.string()};
+  }
 
   std::vector<std::filesystem::path> fichiers;
   for (const auto& element : std::filesystem::recursive_directory_iterator(dossier)) {

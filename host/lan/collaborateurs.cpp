@@ -134,8 +134,9 @@ std::unordered_map<std::string, std::size_t>& positions_table(EtatPartage& etat,
   const auto [position, nouvelle] = etat.positions.try_emplace(table);
   if (nouvelle) {
     for (std::size_t i = 0; i < liste.size(); ++i) {
-      if (const auto& id = champ(liste[i], "id"); id.is_string())
+      if (const auto& id = champ(liste[i], "id"); id.is_string()) {
         position->second.try_emplace(id.get<std::string>(), i);
+      }
     }
   }
   return position->second;
@@ -183,9 +184,10 @@ ReponseApi info(const EtatPartage& etat) {
 
 ReponseApi chercher_sel(const EtatPartage& etat, const std::string& identifiant) {
   const json* compte = compte_par_identifiant(etat.comptes, minuscules(rogner(identifiant)));
-  if (compte == nullptr)
+  if (compte == nullptr) {
     return refus(404, CodeRefus::identifiant_introuvable,
                  "Identifiant collaborateur introuvable sur l'appareil maître.");
+  }
   if (!est_actif(*compte)) return refus(403, CodeRefus::compte_revoque, "Ce compte a été révoqué par le Propriétaire.");
   const auto& mot_de_passe = champ(*compte, "mot_de_passe_hash_hex");
   const auto& premier = champ(*compte, "premier_acces");
@@ -208,8 +210,9 @@ ReponseApi rejoindre(EtatPartage& etat, const json& corps, std::int64_t maintena
       }
     }
   }
-  if (invitation == nullptr)
+  if (invitation == nullptr) {
     return refus(404, CodeRefus::invitation_introuvable, "Code d'invitation introuvable sur l'appareil maître.");
+  }
   const auto statut = texte_ou(champ(*invitation, "statut"));
   if (statut == "consommee") return refus(400, CodeRefus::invitation_utilisee, "Cette invitation a déjà été utilisée.");
   if (statut == "annulee") return refus(400, CodeRefus::invitation_annulee, "Cette invitation a été annulée.");
@@ -263,10 +266,12 @@ ReponseApi connecter(EtatPartage& etat, const json& corps, std::int64_t maintena
                                                 : "Appareil collaborateur";
 
   json* compte = compte_par_identifiant(etat.comptes, identifiant);
-  if (compte == nullptr)
+  if (compte == nullptr) {
     return refus(401, CodeRefus::identifiant_introuvable, "Identifiant introuvable sur l'appareil maître.");
-  if (!est_actif(*compte))
+  }
+  if (!est_actif(*compte)) {
     return refus(403, CodeRefus::compte_revoque, "Ce compte collaborateur a été révoqué par le Propriétaire.");
+  }
 
   // A six-digit PIN would otherwise be open to guessing from anyone on the network.
   const auto cle_compte = champ(*compte, "id").dump();
@@ -374,8 +379,9 @@ ReponseApi muter(EtatPartage& etat, const std::string& jeton, const json& corps,
   const auto role = texte_ou(session.role, "lecteur");
   const auto utilisateur = texte_ou(session.identifiant, "collab");
 
-  if (role == "lecteur")
+  if (role == "lecteur") {
     return refus(403, CodeRefus::role_lecture_seule, "Rôle Lecteur : accès strictement en lecture seule.");
+  }
   if (demande.type == "delete" && role == "operateur") {
     return refus(403, CodeRefus::role_suppression_refusee,
                  "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.");
@@ -388,16 +394,18 @@ ReponseApi muter(EtatPartage& etat, const std::string& jeton, const json& corps,
     return {200, {{"ok", true}, {"idempotent", true}, {"revision", etat.revision}}, false};
   }
   // Only the module stores: never the principal's accounts, journal or settings.
-  if (!etat.tables_autorisees.contains(demande.table))
+  if (!etat.tables_autorisees.contains(demande.table)) {
     return refus(400, CodeRefus::table_inconnue, "Table inconnue sur l'appareil maître.");
+  }
   const auto horodatage = iso_utc(maintenant);
 
   if (demande.type == "upsert") {
     if (!demande.record.is_object()) return refus(400, CodeRefus::enregistrement_manquant, "Enregistrement manquant.");
     json copie = demande.record;
     const auto& id = champ(copie, "id");
-    if (!id.is_string() || id.get<std::string>().empty())
+    if (!id.is_string() || id.get<std::string>().empty()) {
       return refus(400, CodeRefus::identifiant_enregistrement_manquant, "Identifiant d'enregistrement manquant.");
+    }
     const auto id_texte = id.get<std::string>();
     auto& table = etat.tables[demande.table];
     if (!table.is_array()) {
@@ -446,8 +454,9 @@ ReponseApi muter(EtatPartage& etat, const std::string& jeton, const json& corps,
   }
 
   if (demande.type == "delete") {
-    if (demande.id.empty())
+    if (demande.id.empty()) {
       return refus(400, CodeRefus::identifiant_suppression_manquant, "Identifiant à supprimer manquant.");
+    }
     if (auto position = etat.tables.find(demande.table); position != etat.tables.end() && position->second.is_array()) {
       std::erase_if(position->second.get_ref<json::array_t&>(),
                     [&](const json& r) { return texte_egal(r, "id", demande.id); });

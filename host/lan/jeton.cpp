@@ -92,9 +92,9 @@ std::string nouveau_jeton(std::int64_t maintenant_ms) {
       for (std::size_t o = 0; o < 8; ++o) message[v * 8 + o] = static_cast<unsigned char>(valeurs[v] >> (8 * o));
     }
     const auto h = siphash13(cle, std::string_view(reinterpret_cast<const char*>(message.data()), message.size()));
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
-    jeton += hex;
+    // Sixteen lowercase hexadecimal digits, most significant first.
+    constexpr std::string_view CHIFFRES = "0123456789abcdef";
+    for (int decalage = 60; decalage >= 0; decalage -= 4) jeton += CHIFFRES[(h >> decalage) & 0xFU];
   }
   return jeton;
 }

@@ -59,8 +59,9 @@ Resultat<std::unique_ptr<ServeurHttp>> ServeurHttp::lancer(posix::Descripteur ec
   serveur->epoll_ = posix::Descripteur(::epoll_create1(EPOLL_CLOEXEC));
   serveur->reveil_ = posix::Descripteur(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
   if (!serveur->epoll_ || !serveur->reveil_) return Erreur{posix::description_erreur(errno)};
-  if (auto non_bloquant = posix::rendre_non_bloquant(serveur->ecoute_); !non_bloquant)
+  if (auto non_bloquant = posix::rendre_non_bloquant(serveur->ecoute_); !non_bloquant) {
     return Erreur{non_bloquant.erreur()};
+  }
   surveiller(serveur->epoll_.get(), serveur->ecoute_.get(), EPOLLIN, ID_ECOUTE, EPOLL_CTL_ADD);
   surveiller(serveur->epoll_.get(), serveur->reveil_.get(), EPOLLIN, ID_REVEIL, EPOLL_CTL_ADD);
   // Fewer workers than planned still serve; none at all, or no loop, is a start failure.
@@ -181,8 +182,8 @@ void ServeurHttp::boucle() {
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
-      return true;
+      // Done (closed or failed) unless the socket only has no room yet.
+      return !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
     }
     return true;
   };

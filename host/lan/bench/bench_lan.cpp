@@ -113,6 +113,7 @@ int mutations(bool avec_fichier_etat) {
           .value("token", "");
   std::vector<std::vector<double>> durees(CLIENTS);
   std::vector<std::thread> fils;
+  fils.reserve(static_cast<std::size_t>(CLIENTS));
   for (int c = 0; c < CLIENTS; ++c) {
     fils.emplace_back([&, c] {
       for (int i = 0; i < PAR_CLIENT; ++i) {
@@ -179,8 +180,9 @@ int goutte() {
   while (Horloge::now() - debut < std::chrono::seconds(14)) {
     if (Horloge::now() >= prochaine_goutte) {
       for (auto& g : gouttes) {
-        if (g.fermee == Horloge::time_point{})
+        if (g.fermee == Horloge::time_point{}) {
           (void)::send(g.socket.get(), &tete[octet % tete.size()], 1, MSG_NOSIGNAL);
+        }
       }
       ++octet;
       prochaine_goutte += std::chrono::seconds(4);

@@ -5,9 +5,9 @@
 #include <gtk/gtkunixprint.h>
 #include <webkit2/webkit2.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -135,10 +135,7 @@ constexpr const char* VARIABLE_IMPRESSION_PDF = "KORVEL_IMPRESSION_PDF";
 constexpr const char* IMPRIMANTE_FICHIER = "Print to File";
 constexpr guint INTERVALLE_CONFIRMATION_MS = 50;
 
-void impression_terminee(WebKitPrintOperation*, gpointer) {
-  std::printf("impression-terminee\n");
-  std::fflush(stdout);
-}
+void impression_terminee(WebKitPrintOperation*, gpointer) { std::cout << "impression-terminee" << std::endl; }
 
 // Under test, answers the system print dialog as a user would: once the file printer is
 // selected, press "Print".
@@ -193,8 +190,7 @@ void premier_rendu_mesure(GObject* objet, GAsyncResult* resultat, gpointer donne
   const ObjetG<JSCValue> valeur(
       webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(objet), resultat, &erreur));
   if (erreur != nullptr) g_error_free(erreur);
-  std::printf("%s\n", LIGNE_PREMIER_RENDU);
-  std::fflush(stdout);
+  std::cout << LIGNE_PREMIER_RENDU << std::endl;
   gtk_widget_destroy(GTK_WIDGET(donnees));
 }
 

@@ -7,9 +7,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <string_view>
 
@@ -50,8 +50,7 @@ void rendu_fait(GObject* objet, GAsyncResult* resultat, gpointer fenetre) {
   const ObjetG<JSCValue> valeur(
       webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(objet), resultat, &erreur));
   if (erreur != nullptr) g_error_free(erreur);
-  std::printf("%s\n", korvel::plateforme::LIGNE_PREMIER_RENDU);
-  std::fflush(stdout);
+  std::cout << korvel::plateforme::LIGNE_PREMIER_RENDU << std::endl;
   gtk_widget_destroy(GTK_WIDGET(fenetre));
 }
 
@@ -66,7 +65,7 @@ void chargement_change(WebKitWebView* vue, WebKitLoadEvent evenement, gpointer) 
 
 int main() {
   if (!gtk_init_check(nullptr, nullptr)) {
-    std::fprintf(stderr, "impossible d'ouvrir l'affichage graphique\n");
+    std::cerr << "impossible d'ouvrir l'affichage graphique" << std::endl;
     return 1;
   }
   const korvel::ConfigurationApplication configuration;

@@ -22,8 +22,9 @@ Resultat<Descripteur> ecouter_tcp(const std::string& adresse, std::uint16_t port
   sockaddr_in adresse_ip{};
   adresse_ip.sin_family = AF_INET;
   adresse_ip.sin_port = htons(port);
-  if (::inet_pton(AF_INET, adresse.c_str(), &adresse_ip.sin_addr) != 1)
+  if (::inet_pton(AF_INET, adresse.c_str(), &adresse_ip.sin_addr) != 1) {
     return Erreur{"adresse IPv4 invalide : " + adresse};
+  }
   if (::bind(socket_ecoute.get(), reinterpret_cast<const sockaddr*>(&adresse_ip), sizeof adresse_ip) != 0 ||
       ::listen(socket_ecoute.get(), SOMAXCONN) != 0) {
     return Erreur{description_erreur(errno)};
@@ -42,8 +43,9 @@ Resultat<std::uint16_t> port_local(const Descripteur& socket) {
 
 Resultat<Rien> rendre_non_bloquant(const Descripteur& socket) {
   const int drapeaux = ::fcntl(socket.get(), F_GETFL, 0);
-  if (drapeaux < 0 || ::fcntl(socket.get(), F_SETFL, drapeaux | O_NONBLOCK) != 0)
+  if (drapeaux < 0 || ::fcntl(socket.get(), F_SETFL, drapeaux | O_NONBLOCK) != 0) {
     return Erreur{description_erreur(errno)};
+  }
   return Rien{};
 }
 
