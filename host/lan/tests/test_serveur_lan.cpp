@@ -200,18 +200,18 @@ TEST_F(ServeurLan, ChaqueRefusPorteSonCodeEtSonMessage) {
     return [&, identifiant] { return session_de(identifiant); };
   };
   const Jeton revoquee = [&] {
-    const auto jeton = session_de("gest");
+    auto jeton = session_de("gest");
     (void)envoyer("POST", "/api/wifi/logout", "", jeton);
     return jeton;
   };
   const Jeton inactive = [&] {
-    const auto jeton = session_de("gest");
+    auto jeton = session_de("gest");
     maintenant_ += INACTIVITE_SESSION_MS + 1;
     return jeton;
   };
   const Jeton expiree = [&] {
     // Used every 4 minutes for 24 hours: only the session's lifetime ends it.
-    const auto jeton = session_de("gest");
+    auto jeton = session_de("gest");
     const auto fin = maintenant_.load() + DUREE_SESSION_MS;
     while (maintenant_.load() + 240000 <= fin) {
       maintenant_ += 240000;
