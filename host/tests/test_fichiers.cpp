@@ -80,7 +80,7 @@ class EnregistrementFichier : public ::testing::Test {
     std::filesystem::create_directories(racine_);
     ::setenv("XDG_DOCUMENTS_DIR", (racine_ / "Documents").c_str(), 1);
     contexte_.lanceur = [this](const std::string& programme, const std::vector<std::string>& arguments) {
-      lancements_.push_back({programme, arguments});
+      lancements_.emplace_back(programme, arguments);
       return Resultat<Rien>(Rien{});
     };
     table_ = std::make_unique<TableCommandes>(creer_table_commandes(contexte_));

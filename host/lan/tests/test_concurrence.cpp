@@ -36,6 +36,7 @@ TEST(Concurrence, ChaqueChangementAccepteEstTireUneFois) {
   std::vector<std::vector<std::string>> acceptees(CLIENTS);
   std::vector<std::vector<std::uint64_t>> revisions(CLIENTS);
   std::vector<std::thread> clients;
+  clients.reserve(static_cast<std::size_t>(CLIENTS));
   for (int c = 0; c < CLIENTS; ++c) {
     clients.emplace_back([&, c] {
       const auto jeton = test::requete(port, "POST", "/api/wifi/login",

@@ -219,7 +219,8 @@ TEST(Protocole, PaquetAssaini) {
 
 TEST(Protocole, AdressesEtPorts) {
   for (const auto* bonne : {"192.168.1.20", "10.1.2.3", "172.16.4.5"}) EXPECT_TRUE(adresse_annoncable(bonne)) << bonne;
-  for (const auto* mauvaise : {"127.0.0.1", "127.1.2.3", "0.0.0.0", "169.254.3.4", "", "::1", "1.2.3"}) {
+  for (const auto* mauvaise : {"127.0.0.1", "127.1.2.3", "0.0.0.0", "169.254.3.4", "", "::1", "1.2.3",
+                               "4294967297.1.1.1", "+192.168.1.2", "192.168.1.2 ", "192.168.1.256"}) {
     EXPECT_FALSE(adresse_annoncable(mauvaise)) << mauvaise;
   }
   EXPECT_EQ(RuntimeLan::ports_a_essayer(0).front(), 47820);
