@@ -32,7 +32,8 @@ export function unDemarrage(binaire, env, args = []) {
   const processus = spawn(binaire, args, { env: { ...process.env, ...env }, stdio: ['ignore', 'pipe', 'ignore'] });
   return new Promise((resoudre, rejeter) => {
     let duree = null;
-    const delai = setTimeout(() => processus.kill('SIGKILL'), 30_000);
+    // Generous: a loaded machine can take tens of seconds; a start that never paints still ends.
+    const delai = setTimeout(() => processus.kill('SIGKILL'), 120_000);
     processus.stdout.on('data', (morceau) => {
       if (duree === null && String(morceau).includes('premier-rendu')) duree = performance.now() - debut;
     });
