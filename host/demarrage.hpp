@@ -8,7 +8,7 @@
 
 namespace korvel {
 
-inline constexpr std::size_t PILE_CONFIGURATION = 8 * 1024 * 1024;
+inline constexpr std::size_t PILE_CONFIGURATION = std::size_t{8} * 1024 * 1024;
 inline constexpr int CODE_ECHEC_CONFIGURATION = 101;
 
 /**

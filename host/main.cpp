@@ -106,10 +106,11 @@ int main(int argc, char** argv) {
   // 2. The command table that the bridge dispatches through.
   const auto commandes = korvel::creer_table_commandes(contexte);
   // 3. The configuration, built on its large-stack thread.
-  const auto configuration = korvel::configuration_sur_pile_large(
-      [&options] { return korvel::construire_configuration(options.automation); });
+  const auto configuration =
+      korvel::configuration_sur_pile_large([&options] { return korvel::construire_configuration(options.automation); });
   // 4. The window and its event loop, until the window is closed.
-  const auto execution = korvel::plateforme::executer_application(configuration, commandes, magasin, *contexte.impression);
+  const auto execution =
+      korvel::plateforme::executer_application(configuration, commandes, magasin, *contexte.impression);
   if (!execution) {
     std::cerr << "Erreur au démarrage de l'application KORVEL : " << execution.erreur() << "\n";
     return 1;

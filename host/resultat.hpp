@@ -15,8 +15,11 @@ struct Erreur {
 template <class T>
 class [[nodiscard]] Resultat {
  public:
-  Resultat(T valeur) : contenu_(std::in_place_index<0>, std::move(valeur)) {}  // NOLINT: implicit by design
-  Resultat(Erreur erreur) : contenu_(std::in_place_index<1>, std::move(erreur)) {}  // NOLINT
+  // Implicit on purpose, so that a function returns its value or an Erreur{...} directly.
+  // NOLINTNEXTLINE(google-explicit-constructor)
+  Resultat(T valeur) : contenu_(std::in_place_index<0>, std::move(valeur)) {}
+  // NOLINTNEXTLINE(google-explicit-constructor)
+  Resultat(Erreur erreur) : contenu_(std::in_place_index<1>, std::move(erreur)) {}
 
   [[nodiscard]] bool ok() const { return contenu_.index() == 0; }
   explicit operator bool() const { return ok(); }

@@ -9,6 +9,9 @@ PAQUETS=(
   libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev
   googletest libgtest-dev libgmock-dev
   librsvg2-bin
+  # Layout and static checks of the C++ host (outils/verifier-style.sh); on Debian 12 these
+  # unversioned packages bring the version 14 tools under their plain names, run-clang-tidy included.
+  clang-format clang-tidy
   # Tests: the real window under Xvfb, WebDriver, pointer and keyboard (xdotool), window pixels
   # (xwd in x11-apps), Chromium, PDF tools (pdftotext, pdfinfo, pdffonts, pdftoppm), and the
   # interface's fonts with their italics (documents carry their own Roboto).

@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: TypeScript checks, web unit tests, C++
-# tests (plain, then under AddressSanitizer + UndefinedBehaviorSanitizer), browser tests in
-# Chromium and desktop tests of the real window under Xvfb. Ends with one summary line.
+# Installs what is missing, builds, and runs every test: layout and static checks (after the build,
+# whose compile database clang-tidy reads), TypeScript checks, web unit tests, C++ tests (plain,
+# then under AddressSanitizer + UndefinedBehaviorSanitizer), browser tests in Chromium and desktop
+# tests of the real window under Xvfb. Ends with one summary line.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 debut=$(date +%s)
-JOURNAUX=build/journaux
+# KORVEL_BUILD names the build folder (default: build), as for outils/construire.sh; the sanitiser
+# and fuzz builds, the logs and the browser and desktop tests all use it.
+SORTIE=${KORVEL_BUILD:-build}
+export KORVEL_BUILD=$SORTIE SORTIE
+JOURNAUX=$SORTIE/journaux
 mkdir -p "$JOURNAUX"
 
 reussis=0
 echoues=0
 etapes_echouees=()
 
-# Runs one stage, keeps its output in build/journaux/<name>.log and adds up its test counts.
+# Runs one stage, keeps its output in $SORTIE/journaux/<name>.log and adds up its test counts.
 etape() {
   local nom=$1
   shift
@@ -60,27 +65,28 @@ if [[ " ${etapes_echouees[*]} " == *" construction "* ]]; then
   exit 1
 fi
 
+etape style bash outils/verifier-style.sh
 etape typescript npx tsc --noEmit -p tsconfig.json
 etape web npx vitest run
 etape web-chromium npx vitest run --config web/core/vitest.chromium.config.ts
-etape cpp ctest --test-dir build --output-on-failure
+etape cpp ctest --test-dir "$SORTIE" --output-on-failure
 etape cpp-asan-ubsan bash -c '
-  cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEL_FENETRE=OFF -DKORVEL_SANITISEURS=ON \
-    -DKORVEL_WEB_DIST="$PWD/build/web" > /dev/null &&
-  cmake --build build/asan &&
+  cmake -S . -B "$SORTIE/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEL_FENETRE=OFF -DKORVEL_SANITISEURS=ON \
+    -DKORVEL_WEB_DIST="$PWD/$SORTIE/web" > /dev/null &&
+  cmake --build "$SORTIE/asan" &&
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build/asan --output-on-failure'
+    ctest --test-dir "$SORTIE/asan" --output-on-failure'
 etape cpp-tsan bash -c '
-  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 -DKORVEL_FENETRE=OFF -DKORVEL_TSAN=ON \
-    -DKORVEL_WEB_DIST="$PWD/build/web" > /dev/null &&
-  cmake --build build/tsan --target korvel_tests_lan_concurrence &&
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --test-dir build/tsan -L concurrence --output-on-failure'
+  cmake -S . -B "$SORTIE/tsan" -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 -DKORVEL_FENETRE=OFF -DKORVEL_TSAN=ON \
+    -DKORVEL_WEB_DIST="$PWD/$SORTIE/web" > /dev/null &&
+  cmake --build "$SORTIE/tsan" --target korvel_tests_lan_concurrence &&
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --test-dir "$SORTIE/tsan" -L concurrence --output-on-failure'
 etape cpp-fuzz bash -c '
-  CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="-O1 -fsanitize=fuzzer-no-link,address" \
-    -DKORVEL_FENETRE=OFF -DKORVEL_FUZZ=ON -DKORVEL_WEB_DIST="$PWD/build/web" > /dev/null &&
-  cmake --build build/fuzz --target korvel_fuzz_requete && mkdir -p build/fuzz/corpus &&
-  build/fuzz/host/lan/tests/korvel_fuzz_requete -max_total_time=20 -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
-    build/fuzz/corpus host/lan/tests/corpus'
+  CC=clang CXX=clang++ cmake -S . -B "$SORTIE/fuzz" -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="-O1 -fsanitize=fuzzer-no-link,address" \
+    -DKORVEL_FENETRE=OFF -DKORVEL_FUZZ=ON -DKORVEL_WEB_DIST="$PWD/$SORTIE/web" > /dev/null &&
+  cmake --build "$SORTIE/fuzz" --target korvel_fuzz_requete && mkdir -p "$SORTIE/fuzz/corpus" &&
+  "$SORTIE/fuzz/host/lan/tests/korvel_fuzz_requete" -max_total_time=20 -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
+    "$SORTIE/fuzz/corpus" host/lan/tests/corpus'
 etape navigateur node --test --test-concurrency=1 tests/navigateur/
 etape bureau xvfb-run -a -s "-screen 0 1600x1000x24" node --test --test-concurrency=1 tests/bureau/
 

@@ -32,7 +32,9 @@ std::string litteral(std::string_view texte) {
 
 Resultat<Paquet> empaqueter(const std::filesystem::path& dossier) {
   std::error_code code;
-  if (!std::filesystem::is_directory(dossier, code)) return Erreur{"Dossier de construction web introuvable : " + dossier.string()};
+  if (!std::filesystem::is_directory(dossier, code)) {
+    return Erreur{"Dossier de construction web introuvable : " + dossier.string()};
+  }
 
   std::vector<std::filesystem::path> fichiers;
   for (const auto& element : std::filesystem::recursive_directory_iterator(dossier)) {
@@ -73,11 +75,12 @@ std::string source_table(const Paquet& paquet) {
     sortie << "    {" << litteral(entree.cle) << ", " << entree.decalage << "u, " << entree.taille_compressee << "u, "
            << entree.taille << "u},\n";
   }
-  sortie << "};\n"
-            "constexpr std::size_t TAILLE_DONNEES = " << paquet.donnees.size() << "u;\n"
-            "}  // namespace\n\n"
+  sortie << "};\n";
+  sortie << "constexpr std::size_t TAILLE_DONNEES = " << paquet.donnees.size() << "u;\n";
+  sortie << "}  // namespace\n\n"
             "const MagasinActifs& magasin_integre() {\n"
-            "  static const MagasinActifs magasin(ENTREES, std::span<const std::uint8_t>(korvel_magasin_donnees, TAILLE_DONNEES));\n"
+            "  static const MagasinActifs magasin(ENTREES,\n"
+            "      std::span<const std::uint8_t>(korvel_magasin_donnees, TAILLE_DONNEES));\n"
             "  return magasin;\n"
             "}\n\n"
             "}  // namespace korvel::actifs\n";
@@ -85,13 +88,15 @@ std::string source_table(const Paquet& paquet) {
 }
 
 std::string source_donnees(const std::filesystem::path& fichier_donnees) {
-  return "/* Generated at build time: the compressed contents of the asset store. */\n"
-         "    .section .rodata\n"
-         "    .global korvel_magasin_donnees\n"
-         "    .type korvel_magasin_donnees, @object\n"
-         "    .balign 16\n"
-         "korvel_magasin_donnees:\n"
-         "    .incbin \"" + fichier_donnees.generic_string() + "\"\n"
+  const std::string tete =
+      "/* Generated at build time: the compressed contents of the asset store. */\n"
+      "    .section .rodata\n"
+      "    .global korvel_magasin_donnees\n"
+      "    .type korvel_magasin_donnees, @object\n"
+      "    .balign 16\n"
+      "korvel_magasin_donnees:\n";
+  return tete + "    .incbin \"" + fichier_donnees.generic_string() +
+         "\"\n"
          "    .byte 0\n"
          "    .size korvel_magasin_donnees, . - korvel_magasin_donnees\n"
          "    .section .note.GNU-stack,\"\",@progbits\n";

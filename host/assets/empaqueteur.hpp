@@ -18,7 +18,7 @@ struct EntreePaquet {
 
 struct Paquet {
   std::vector<EntreePaquet> entrees;  // sorted by key
-  std::string donnees;                 // compressed contents, each identical content once
+  std::string donnees;                // compressed contents, each identical content once
   std::uint64_t taille_non_compressee = 0;
 };
 

@@ -33,8 +33,9 @@ std::string_view type_par_contenu(std::string_view contenu) {
   const std::string_view tete = debut == std::string_view::npos ? std::string_view{} : contenu.substr(debut, 64);
   const auto commence = [&](std::string_view prefixe) {
     return tete.size() >= prefixe.size() &&
-           std::equal(prefixe.begin(), prefixe.end(), tete.begin(),
-                      [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b); });
+           std::equal(prefixe.begin(), prefixe.end(), tete.begin(), [](char a, char b) {
+             return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
+           });
   };
   if (commence("<!doctype html") || commence("<html")) return "text/html";
   if (commence("<svg") || commence("<?xml")) return "image/svg+xml";
@@ -55,8 +56,9 @@ std::string type_mime(std::string_view chemin, std::string_view contenu) {
   if (point != std::string_view::npos) {
     const auto extension = nom.substr(point);
     for (const auto& [ext, type] : TYPES) {
-      if (std::equal(ext.begin(), ext.end(), extension.begin(), extension.end(),
-                     [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b); })) {
+      if (std::equal(ext.begin(), ext.end(), extension.begin(), extension.end(), [](char a, char b) {
+            return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
+          })) {
         return std::string(type);
       }
     }

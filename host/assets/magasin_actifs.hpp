@@ -15,10 +15,10 @@ namespace korvel::actifs {
 
 /** One key of the store; several keys may point at the same compressed content. */
 struct EntreeActif {
-  std::string_view cle;          // "/index.html", "/icones/cadenas.svg"
-  std::uint64_t decalage;        // offset of the compressed content in the data block
+  std::string_view cle;    // "/index.html", "/icones/cadenas.svg"
+  std::uint64_t decalage;  // offset of the compressed content in the data block
   std::uint64_t taille_compressee;
-  std::uint64_t taille;          // decompressed size
+  std::uint64_t taille;  // decompressed size
 };
 
 /** A resolved request: the key that answered, its MIME type and the decompressed bytes. */

@@ -13,8 +13,8 @@ const nlohmann::json* Arguments::trouver(std::string_view cle) const {
 }
 
 Erreur Arguments::invalide(std::string_view cle, std::string_view attendu) const {
-  return Erreur{"Argument « " + std::string(cle) + " » manquant ou invalide pour la commande " + std::string(commande_) +
-                " : " + std::string(attendu) + " attendu."};
+  return Erreur{"Argument « " + std::string(cle) + " » manquant ou invalide pour la commande " +
+                std::string(commande_) + " : " + std::string(attendu) + " attendu."};
 }
 
 Resultat<std::string> Arguments::texte(std::string_view cle) const {

@@ -12,7 +12,9 @@ namespace {
 
 using nlohmann::json;
 
-ReponseApi refus(int code, const std::string& message) { return {code, {{"ok", false}, {"erreur", message}}, false}; }
+ReponseApi refus(int statut, CodeRefus code, std::string message) {
+  return {statut, Refus{code, std::move(message)}, false};
+}
 
 bool blanc(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
@@ -76,39 +78,40 @@ struct Verification {
 Verification verifier_session(EtatPartage& etat, const std::string& jeton, std::int64_t maintenant) {
   Verification resultat;
   if (jeton.empty()) {
-    resultat.refus = refus(401, "Jeton de session manquant.");
+    resultat.refus = refus(401, CodeRefus::jeton_manquant, "Jeton de session manquant.");
     return resultat;
   }
   const auto position = std::find_if(etat.sessions.begin(), etat.sessions.end(), [&](const Session& s) {
     return !s.token.empty() && egal_temps_constant(s.token, jeton);
   });
   if (position == etat.sessions.end()) {
-    resultat.refus = refus(401, "Session inconnue ou expirée.");
+    resultat.refus = refus(401, CodeRefus::session_invalide, "Session inconnue ou expirée.");
     return resultat;
   }
   Session& session = *position;
   if (session.revoquee) {
-    resultat.refus = refus(401, "Session révoquée par le Propriétaire.");
+    resultat.refus = refus(401, CodeRefus::session_revoquee, "Session révoquée par le Propriétaire.");
     return resultat;
   }
   if (session.expire_le_ms.value_or(0) < maintenant) {
     session.revoquee = true;
-    resultat.refus = refus(401, "Session expirée (durée maximale de 24 heures atteinte).");
+    resultat.refus = refus(401, CodeRefus::session_expiree, "Session expirée (durée maximale de 24 heures atteinte).");
     return resultat;
   }
-  if (std::max<std::int64_t>(0, maintenant - session.derniere_activite_ms.value_or(maintenant)) > INACTIVITE_SESSION_MS) {
+  if (std::max<std::int64_t>(0, maintenant - session.derniere_activite_ms.value_or(maintenant)) >
+      INACTIVITE_SESSION_MS) {
     session.revoquee = true;
-    resultat.refus = refus(401, "Session expirée après 5 minutes d'inactivité.");
+    resultat.refus = refus(401, CodeRefus::session_inactive, "Session expirée après 5 minutes d'inactivité.");
     return resultat;
   }
   const json* compte = compte_par_id(etat.comptes, session.compte_id);
   if (compte == nullptr) {
-    resultat.refus = refus(401, "Compte collaborateur introuvable.");
+    resultat.refus = refus(401, CodeRefus::compte_introuvable, "Compte collaborateur introuvable.");
     return resultat;
   }
   if (!est_actif(*compte)) {
     session.revoquee = true;
-    resultat.refus = refus(401, "Ce compte a été révoqué par le Propriétaire.");
+    resultat.refus = refus(401, CodeRefus::compte_revoque, "Ce compte a été révoqué par le Propriétaire.");
     return resultat;
   }
   session.derniere_activite_ms = maintenant;
@@ -127,11 +130,13 @@ void retirer_tombstones(json& tombstones, const std::string& table, const std::s
 }
 
 std::unordered_map<std::string, std::size_t>& positions_table(EtatPartage& etat, const std::string& table,
-                                                             const json::array_t& liste) {
+                                                              const json::array_t& liste) {
   const auto [position, nouvelle] = etat.positions.try_emplace(table);
   if (nouvelle) {
     for (std::size_t i = 0; i < liste.size(); ++i) {
-      if (const auto& id = champ(liste[i], "id"); id.is_string()) position->second.try_emplace(id.get<std::string>(), i);
+      if (const auto& id = champ(liste[i], "id"); id.is_string()) {
+        position->second.try_emplace(id.get<std::string>(), i);
+      }
     }
   }
   return position->second;
@@ -179,8 +184,11 @@ ReponseApi info(const EtatPartage& etat) {
 
 ReponseApi chercher_sel(const EtatPartage& etat, const std::string& identifiant) {
   const json* compte = compte_par_identifiant(etat.comptes, minuscules(rogner(identifiant)));
-  if (compte == nullptr) return refus(404, "Identifiant collaborateur introuvable sur l'appareil maître.");
-  if (!est_actif(*compte)) return refus(403, "Ce compte a été révoqué par le Propriétaire.");
+  if (compte == nullptr) {
+    return refus(404, CodeRefus::identifiant_introuvable,
+                 "Identifiant collaborateur introuvable sur l'appareil maître.");
+  }
+  if (!est_actif(*compte)) return refus(403, CodeRefus::compte_revoque, "Ce compte a été révoqué par le Propriétaire.");
   const auto& mot_de_passe = champ(*compte, "mot_de_passe_hash_hex");
   const auto& premier = champ(*compte, "premier_acces");
   return {200,
@@ -202,15 +210,18 @@ ReponseApi rejoindre(EtatPartage& etat, const json& corps, std::int64_t maintena
       }
     }
   }
-  if (invitation == nullptr) return refus(404, "Code d'invitation introuvable sur l'appareil maître.");
+  if (invitation == nullptr) {
+    return refus(404, CodeRefus::invitation_introuvable, "Code d'invitation introuvable sur l'appareil maître.");
+  }
   const auto statut = texte_ou(champ(*invitation, "statut"));
-  if (statut == "consommee") return refus(400, "Cette invitation a déjà été utilisée.");
-  if (statut == "annulee") return refus(400, "Cette invitation a été annulée.");
+  if (statut == "consommee") return refus(400, CodeRefus::invitation_utilisee, "Cette invitation a déjà été utilisée.");
+  if (statut == "annulee") return refus(400, CodeRefus::invitation_annulee, "Cette invitation a été annulée.");
   const auto expiration = entier_positif(champ(*invitation, "expire_le_ms"));
   if (expiration && *expiration > 0 && *expiration < maintenant) {
     (*invitation)["statut"] = "expiree";
     etat.invitations_modifiees = true;
-    return refus(400, "Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire.");
+    return refus(400, CodeRefus::invitation_expiree,
+                 "Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire.");
   }
   const auto& collaborateur_id = champ(*invitation, "collaborateur_id");
   const auto& identifiant_invite = champ(*invitation, "identifiant");
@@ -227,8 +238,8 @@ ReponseApi rejoindre(EtatPartage& etat, const json& corps, std::int64_t maintena
       }
     }
   }
-  if (compte == nullptr) return refus(404, "Compte collaborateur associé introuvable.");
-  if (!est_actif(*compte)) return refus(403, "Ce compte collaborateur a été révoqué.");
+  if (compte == nullptr) return refus(404, CodeRefus::compte_introuvable, "Compte collaborateur associé introuvable.");
+  if (!est_actif(*compte)) return refus(403, CodeRefus::compte_revoque, "Ce compte collaborateur a été révoqué.");
   (*invitation)["statut"] = "reservee";
   etat.invitations_modifiees = true;
   const auto& mot_de_passe = champ(*compte, "mot_de_passe_hash_hex");
@@ -251,36 +262,41 @@ ReponseApi connecter(EtatPartage& etat, const json& corps, std::int64_t maintena
   const auto nouveau_pin = texte_corps(corps, "nouveau_pin_hash_hex");
   const auto nouveau_mdp = texte_corps(corps, "nouveau_mdp_hash_hex");
   const auto& libelle = champ(corps, "device_label");
-  const auto device_label =
-      libelle.is_string() ? premiers_caracteres(libelle.get<std::string>(), LIBELLE_APPAREIL_MAX) : "Appareil collaborateur";
+  const auto device_label = libelle.is_string() ? premiers_caracteres(libelle.get<std::string>(), LIBELLE_APPAREIL_MAX)
+                                                : "Appareil collaborateur";
 
   json* compte = compte_par_identifiant(etat.comptes, identifiant);
-  if (compte == nullptr) return refus(401, "Identifiant introuvable sur l'appareil maître.");
-  if (!est_actif(*compte)) return refus(403, "Ce compte collaborateur a été révoqué par le Propriétaire.");
+  if (compte == nullptr) {
+    return refus(401, CodeRefus::identifiant_introuvable, "Identifiant introuvable sur l'appareil maître.");
+  }
+  if (!est_actif(*compte)) {
+    return refus(403, CodeRefus::compte_revoque, "Ce compte collaborateur a été révoqué par le Propriétaire.");
+  }
 
   // A six-digit PIN would otherwise be open to guessing from anyone on the network.
   const auto cle_compte = champ(*compte, "id").dump();
   auto& tentatives = etat.tentatives[cle_compte];
   if (tentatives.bloque_jusqua_ms > maintenant) {
     const auto secondes = (tentatives.bloque_jusqua_ms - maintenant + 999) / 1000;
-    return refus(403, "Trop de tentatives de connexion : réessayez dans " + std::to_string(secondes) + " s.");
+    return refus(403, CodeRefus::trop_de_tentatives,
+                 "Trop de tentatives de connexion : réessayez dans " + std::to_string(secondes) + " s.");
   }
   const auto pin = texte_corps(corps, "pin_hash_hex");
   if (pin.empty() || !egal_temps_constant(pin, texte_ou(champ(*compte, "pin_hash_hex")))) {
     noter_echec(tentatives, maintenant);
-    return refus(401, "Code PIN incorrect.");
+    return refus(401, CodeRefus::pin_incorrect, "Code PIN incorrect.");
   }
   const auto mot_de_passe_attendu = texte_ou(champ(*compte, "mot_de_passe_hash_hex"));
   if (!mot_de_passe_attendu.empty() &&
       !egal_temps_constant(texte_corps(corps, "mot_de_passe_hash_hex"), mot_de_passe_attendu)) {
     noter_echec(tentatives, maintenant);
-    return refus(401, "Mot de passe incorrect.");
+    return refus(401, CodeRefus::mot_de_passe_incorrect, "Mot de passe incorrect.");
   }
   etat.tentatives.erase(cle_compte);
 
   if (champ(*compte, "premier_acces") == true) {
     if (nouveau_sel.empty() || nouveau_pin.empty() || nouveau_mdp.empty()) {
-      return refus(400,
+      return refus(400, CodeRefus::premier_acces_incomplet,
                    "Premier accès : vous devez définir votre nouveau mot de passe personnel (6+ caractères) et votre "
                    "nouveau PIN à 6 chiffres.");
     }
@@ -363,26 +379,33 @@ ReponseApi muter(EtatPartage& etat, const std::string& jeton, const json& corps,
   const auto role = texte_ou(session.role, "lecteur");
   const auto utilisateur = texte_ou(session.identifiant, "collab");
 
-  if (role == "lecteur") return refus(403, "Rôle Lecteur : accès strictement en lecture seule.");
+  if (role == "lecteur") {
+    return refus(403, CodeRefus::role_lecture_seule, "Rôle Lecteur : accès strictement en lecture seule.");
+  }
   if (demande.type == "delete" && role == "operateur") {
-    return refus(403, "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.");
+    return refus(403, CodeRefus::role_suppression_refusee,
+                 "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.");
   }
   if (demande.table.empty() || demande.op_uuid.empty()) {
-    return refus(400, "Paramètres de mutation incomplets (table/op_uuid).");
+    return refus(400, CodeRefus::mutation_incomplete, "Paramètres de mutation incomplets (table/op_uuid).");
   }
   if (std::find(etat.applied_op_uuids.begin(), etat.applied_op_uuids.end(), demande.op_uuid) !=
       etat.applied_op_uuids.end()) {
     return {200, {{"ok", true}, {"idempotent", true}, {"revision", etat.revision}}, false};
   }
   // Only the module stores: never the principal's accounts, journal or settings.
-  if (!etat.tables_autorisees.contains(demande.table)) return refus(400, "Table inconnue sur l'appareil maître.");
+  if (!etat.tables_autorisees.contains(demande.table)) {
+    return refus(400, CodeRefus::table_inconnue, "Table inconnue sur l'appareil maître.");
+  }
   const auto horodatage = iso_utc(maintenant);
 
   if (demande.type == "upsert") {
-    if (!demande.record.is_object()) return refus(400, "Enregistrement manquant.");
+    if (!demande.record.is_object()) return refus(400, CodeRefus::enregistrement_manquant, "Enregistrement manquant.");
     json copie = demande.record;
     const auto& id = champ(copie, "id");
-    if (!id.is_string() || id.get<std::string>().empty()) return refus(400, "Identifiant d'enregistrement manquant.");
+    if (!id.is_string() || id.get<std::string>().empty()) {
+      return refus(400, CodeRefus::identifiant_enregistrement_manquant, "Identifiant d'enregistrement manquant.");
+    }
     const auto id_texte = id.get<std::string>();
     auto& table = etat.tables[demande.table];
     if (!table.is_array()) {
@@ -400,6 +423,7 @@ ReponseApi muter(EtatPartage& etat, const std::string& jeton, const json& corps,
       if (demande.base_version && !demande.force && *demande.base_version < stockee) {
         return {409,
                 {{"ok", false},
+                 {"code", CodeRefus::conflit},
                  {"conflit", true},
                  {"erreur", "Conflit de version : cette fiche a été modifiée ailleurs."},
                  {"current", *existant},
@@ -430,7 +454,9 @@ ReponseApi muter(EtatPartage& etat, const std::string& jeton, const json& corps,
   }
 
   if (demande.type == "delete") {
-    if (demande.id.empty()) return refus(400, "Identifiant à supprimer manquant.");
+    if (demande.id.empty()) {
+      return refus(400, CodeRefus::identifiant_suppression_manquant, "Identifiant à supprimer manquant.");
+    }
     if (auto position = etat.tables.find(demande.table); position != etat.tables.end() && position->second.is_array()) {
       std::erase_if(position->second.get_ref<json::array_t&>(),
                     [&](const json& r) { return texte_egal(r, "id", demande.id); });
@@ -445,7 +471,7 @@ ReponseApi muter(EtatPartage& etat, const std::string& jeton, const json& corps,
     return {200, {{"ok", true}, {"revision", etat.revision}}, true};
   }
 
-  return refus(400, "Type de mutation inconnu.");
+  return refus(400, CodeRefus::type_mutation_inconnu, "Type de mutation inconnu.");
 }
 
 }  // namespace korvel::lan

@@ -16,7 +16,7 @@ namespace korvel::lan {
 namespace {
 
 constexpr const char* PAQUET_PAR_DEFAUT = "com.korvel.app";
-constexpr std::uintmax_t TAILLE_FICHIER_MAX = 64 * 1024 * 1024;
+constexpr std::uintmax_t TAILLE_FICHIER_MAX = std::uintmax_t{64} * 1024 * 1024;
 
 bool permis(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '_' ||

@@ -58,8 +58,7 @@ ReponseHttp page_marquee(const actifs::MagasinActifs* magasin) {
   const auto& source = page->octets;
   std::size_t debut = 0;
   bool trouve = false;
-  for (auto position = source.find(FIN_TETE); position != std::string::npos;
-       position = source.find(FIN_TETE, debut)) {
+  for (auto position = source.find(FIN_TETE); position != std::string::npos; position = source.find(FIN_TETE, debut)) {
     html.append(source, debut, position - debut);
     html += MARQUEUR_HOTE;
     html += FIN_TETE;
@@ -97,7 +96,8 @@ ReponseHttp servir_statique(const actifs::MagasinActifs* magasin, const std::str
   if (relatif.empty() || relatif.find('\0') != std::string::npos) return non_trouve();
   std::error_code erreur;
   const auto fichier = dossier_secours / relatif;
-  if (!std::filesystem::is_regular_file(fichier, erreur) || std::filesystem::file_size(fichier, erreur) > FICHIER_SECOURS_MAX) {
+  if (!std::filesystem::is_regular_file(fichier, erreur) ||
+      std::filesystem::file_size(fichier, erreur) > FICHIER_SECOURS_MAX) {
     return non_trouve();
   }
   std::ifstream flux(fichier, std::ios::binary);

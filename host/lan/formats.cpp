@@ -97,8 +97,13 @@ void from_json(const nlohmann::json& j, Mutation& m) {
 }
 
 void to_json(nlohmann::json& j, const DemandeMutation& d) {
-  j = {{"op_uuid", d.op_uuid}, {"type", d.type},   {"table", d.table}, {"record", d.record},
-       {"id", d.id},           {"force", d.force}, {"base_version", optionnel(d.base_version)}};
+  j = {{"op_uuid", d.op_uuid},
+       {"type", d.type},
+       {"table", d.table},
+       {"record", d.record},
+       {"id", d.id},
+       {"force", d.force},
+       {"base_version", optionnel(d.base_version)}};
 }
 
 void from_json(const nlohmann::json& j, DemandeMutation& d) {
@@ -112,8 +117,8 @@ void from_json(const nlohmann::json& j, DemandeMutation& d) {
 }
 
 void to_json(nlohmann::json& j, const Statut& s) {
-  j = {{"actif", s.actif},         {"ip", s.ip},             {"port", s.port},
-       {"url_base", s.url_base},   {"sessions", s.sessions}, {"revision", s.revision}};
+  j = {{"actif", s.actif},      {"ip", s.ip}, {"port", s.port}, {"url_base", s.url_base}, {"sessions", s.sessions},
+       {"revision", s.revision}};
 }
 
 void from_json(const nlohmann::json& j, Statut& s) {
@@ -153,6 +158,17 @@ void from_json(const nlohmann::json& j, EtatSauvegarde& e) {
     if (id.is_string()) e.applied_op_uuids.push_back(id.get<std::string>());
   }
   e.revision = static_cast<std::uint64_t>(entier_positif(champ(j, "revision")).value_or(0));
+}
+
+void to_json(nlohmann::json& j, const Refus& r) {
+  j = {{"ok", false}, {"erreur", r.erreur}};
+  if (r.code) j["code"] = *r.code;
+}
+
+void from_json(const nlohmann::json& j, Refus& r) {
+  const auto* code = champ(j, "code").get_ptr<const std::string*>();
+  r.code = code != nullptr ? code_refus(*code) : std::nullopt;
+  r.erreur = texte_ou(champ(j, "erreur"));
 }
 
 }  // namespace korvel::lan

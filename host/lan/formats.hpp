@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lan/codes_refus.hpp"
+
 namespace korvel::lan {
 
 struct Session {
@@ -18,7 +20,7 @@ struct Session {
   nlohmann::json compte_id;    // as the account carries it
   nlohmann::json identifiant;  // the account's identifiant, as stored
   nlohmann::json nom_complet;
-  nlohmann::json role;         // "operateur" at login when the account had no role text
+  nlohmann::json role;  // "operateur" at login when the account had no role text
   std::string device_label = "Appareil collaborateur";
   std::int64_t cree_le_ms = 0;
   // Absent when a stored session did not carry a non-negative integer there.
@@ -83,6 +85,15 @@ struct EtatSauvegarde {
 };
 void to_json(nlohmann::json& j, const EtatSauvegarde& e);
 void from_json(const nlohmann::json& j, EtatSauvegarde& e);
+
+/** The body of every refusal of the LAN API: `ok` false, a stable code for programs and the French
+ *  message shown to people. A 409 conflict adds its own keys beside these. */
+struct Refus {
+  std::optional<CodeRefus> code;  // absent when read from a body without a code this build knows
+  std::string erreur;
+};
+void to_json(nlohmann::json& j, const Refus& r);
+void from_json(const nlohmann::json& j, Refus& r);
 
 /** A non-negative integer held by a JSON value, if it holds one. */
 [[nodiscard]] std::optional<std::int64_t> entier_positif(const nlohmann::json& valeur);

@@ -92,9 +92,9 @@ std::string nouveau_jeton(std::int64_t maintenant_ms) {
       for (std::size_t o = 0; o < 8; ++o) message[v * 8 + o] = static_cast<unsigned char>(valeurs[v] >> (8 * o));
     }
     const auto h = siphash13(cle, std::string_view(reinterpret_cast<const char*>(message.data()), message.size()));
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
-    jeton += hex;
+    // Sixteen lowercase hexadecimal digits, most significant first.
+    constexpr std::string_view CHIFFRES = "0123456789abcdef";
+    for (int decalage = 60; decalage >= 0; decalage -= 4) jeton += CHIFFRES[(h >> decalage) & 0xFU];
   }
   return jeton;
 }
@@ -103,7 +103,8 @@ bool egal_temps_constant(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   unsigned char difference = 0;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    difference = static_cast<unsigned char>(difference | (static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i])));
+    difference =
+        static_cast<unsigned char>(difference | (static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i])));
   }
   return difference == 0;
 }

@@ -29,7 +29,7 @@ inline constexpr auto DELAI_ECRITURE_TOTAL = 60s;
 inline constexpr std::size_t PROFONDEUR_JSON_MAX = 200;
 
 // Largest file served from the development fallback folder.
-inline constexpr std::uintmax_t FICHIER_SECOURS_MAX = 64 * 1024 * 1024;
+inline constexpr std::uintmax_t FICHIER_SECOURS_MAX = std::uintmax_t{64} * 1024 * 1024;
 
 // Event loop.
 inline constexpr auto INTERVALLE_ECOUTE = 30ms;
@@ -39,15 +39,15 @@ inline constexpr std::size_t FILS_TRAITEMENT = 4;
 inline constexpr std::size_t DESCRIPTEURS_RESERVES = 64;
 // Bytes held for all connections together (requests being read or handled, answers being
 // written); past it the connection that would add more is closed, so memory stays bounded.
-inline constexpr std::size_t MEMOIRE_TAMPONS_MAX = 256 * 1024 * 1024;
+inline constexpr std::size_t MEMOIRE_TAMPONS_MAX = std::size_t{256} * 1024 * 1024;
 // Upper bound on open connections whatever the descriptor limit, to keep memory bounded.
 inline constexpr std::size_t CONNEXIONS_MAX = 16384;
 
 // Collaborator sessions and change intake.
 inline constexpr std::size_t OPERATIONS_APPLIQUEES_MAX = 1000;
-inline constexpr std::int64_t INACTIVITE_SESSION_MS = 300000;   // 5 minutes
-inline constexpr std::int64_t DUREE_SESSION_MS = 86400000;      // 24 hours
-inline constexpr std::size_t LIBELLE_APPAREIL_MAX = 80;         // characters, not bytes
+inline constexpr std::int64_t INACTIVITE_SESSION_MS = 300000;  // 5 minutes
+inline constexpr std::int64_t DUREE_SESSION_MS = 86400000;     // 24 hours
+inline constexpr std::size_t LIBELLE_APPAREIL_MAX = 80;        // characters, not bytes
 
 // Login throttling per account.
 inline constexpr int ECHECS_AVANT_BLOCAGE = 5;

@@ -12,9 +12,9 @@ namespace korvel::lan {
 
 struct RequeteHttp {
   std::string methode;
-  std::string chemin;        // decoded, without the query string
+  std::string chemin;          // decoded, without the query string
   std::string chaine_requete;  // raw, after the first "?"
-  std::string jeton;         // bearer token, "" when none
+  std::string jeton;           // bearer token, "" when none
   std::uint64_t longueur_contenu = 0;
   std::string corps;
   bool ligne_invalide = false;  // fewer than two words on the request line

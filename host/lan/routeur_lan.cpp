@@ -15,7 +15,6 @@ namespace {
 
 using nlohmann::json;
 
-
 struct Route {
   std::string_view methode;
   std::string_view chemin;
@@ -34,8 +33,9 @@ const std::array ROUTES = {
           [](EtatPartage& e, std::int64_t t, const RequeteHttp& r) { return connecter(e, corps_json(r.corps), t); }},
     Route{"GET", "/api/wifi/snapshot",
           [](EtatPartage& e, std::int64_t t, const RequeteHttp& r) { return lire_snapshot(e, r.jeton, t); }},
-    Route{"POST", "/api/wifi/mutate",
-          [](EtatPartage& e, std::int64_t t, const RequeteHttp& r) { return muter(e, r.jeton, corps_json(r.corps), t); }},
+    Route{
+        "POST", "/api/wifi/mutate",
+        [](EtatPartage& e, std::int64_t t, const RequeteHttp& r) { return muter(e, r.jeton, corps_json(r.corps), t); }},
     Route{"POST", "/api/wifi/logout",
           [](EtatPartage& e, std::int64_t, const RequeteHttp& r) { return deconnecter(e, r.jeton); }},
 };

@@ -1,5 +1,7 @@
 #include "lan/runtime_lan.hpp"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -18,15 +20,13 @@ std::vector<std::string> cibles_sonde_par_defaut() {
 }
 
 bool adresse_annoncable(const std::string& adresse) {
-  unsigned a = 0;
-  unsigned b = 0;
-  unsigned c = 0;
-  unsigned d = 0;
-  char reste = 0;
-  if (std::sscanf(adresse.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &reste) != 4) return false;
-  if (a > 255 || b > 255 || c > 255 || d > 255) return false;
-  if (a == 127) return false;
-  if (a == 0 && b == 0 && c == 0 && d == 0) return false;
+  // Four decimal numbers of 0 to 255 only: no sign, no overflow, nothing after them.
+  in_addr brute{};
+  if (::inet_pton(AF_INET, adresse.c_str(), &brute) != 1) return false;
+  const std::uint32_t hote = ntohl(brute.s_addr);
+  const std::uint32_t a = hote >> 24;
+  const std::uint32_t b = (hote >> 16) & 0xFFU;
+  if (a == 127 || hote == 0) return false;
   return !(a == 169 && b == 254);
 }
 
@@ -247,9 +247,8 @@ Resultat<Statut> RuntimeLan::demarrer(std::uint16_t port, const std::string& sna
     etat_.ip = ip;
     etat_.port = port_reel.valeur();
   }
-  auto serveur = ServeurHttp::lancer(std::move(*ecoute), [this, magasin](RequeteHttp& requete) {
-    return router_lan(*this, magasin, requete);
-  });
+  auto serveur = ServeurHttp::lancer(
+      std::move(*ecoute), [this, magasin](RequeteHttp& requete) { return router_lan(*this, magasin, requete); });
   if (!serveur) return Erreur{"Configuration socket impossible : " + serveur.erreur()};
   serveur_ = std::move(serveur).valeur();
   actif_ = true;

@@ -59,7 +59,9 @@ Resultat<std::unique_ptr<ServeurHttp>> ServeurHttp::lancer(posix::Descripteur ec
   serveur->epoll_ = posix::Descripteur(::epoll_create1(EPOLL_CLOEXEC));
   serveur->reveil_ = posix::Descripteur(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
   if (!serveur->epoll_ || !serveur->reveil_) return Erreur{posix::description_erreur(errno)};
-  if (auto non_bloquant = posix::rendre_non_bloquant(serveur->ecoute_); !non_bloquant) return Erreur{non_bloquant.erreur()};
+  if (auto non_bloquant = posix::rendre_non_bloquant(serveur->ecoute_); !non_bloquant) {
+    return Erreur{non_bloquant.erreur()};
+  }
   surveiller(serveur->epoll_.get(), serveur->ecoute_.get(), EPOLLIN, ID_ECOUTE, EPOLL_CTL_ADD);
   surveiller(serveur->epoll_.get(), serveur->reveil_.get(), EPOLLIN, ID_REVEIL, EPOLL_CTL_ADD);
   // Fewer workers than planned still serve; none at all, or no loop, is a start failure.
@@ -136,8 +138,8 @@ void ServeurHttp::travailleur() {
 
 void ServeurHttp::boucle() {
   const std::size_t limite = posix::relever_limite_descripteurs();
-  const std::size_t capacite =
-      std::min(options_.connexions_max, limite > DESCRIPTEURS_RESERVES * 2 ? limite - DESCRIPTEURS_RESERVES : limite / 2);
+  const std::size_t capacite = std::min(
+      options_.connexions_max, limite > DESCRIPTEURS_RESERVES * 2 ? limite - DESCRIPTEURS_RESERVES : limite / 2);
   std::unordered_map<std::uint64_t, Connexion> connexions;
   std::uint64_t prochain_id = PREMIER_ID_CONNEXION;
   Horloge::time_point reprise_acceptation{};
@@ -180,8 +182,8 @@ void ServeurHttp::boucle() {
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
-      return true;
+      // Done (closed or failed) unless the socket only has no room yet.
+      return !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
     }
     return true;
   };
@@ -276,8 +278,7 @@ void ServeurHttp::boucle() {
         case Phase::Ecriture:
           if (inactif || maintenant - connexion.debut_phase > DELAI_ECRITURE_TOTAL) a_fermer.push_back(id);
           break;
-        case Phase::Traitement:
-          break;
+        case Phase::Traitement: break;
       }
     }
     for (const auto id : a_fermer) fermer(id);

@@ -36,8 +36,8 @@ class ServeurHttp {
  public:
   /** Serves on an already listening socket until stopped. */
   [[nodiscard]] static Resultat<std::unique_ptr<ServeurHttp>> lancer(posix::Descripteur ecoute,
-                                                                    GestionnaireHttp gestionnaire,
-                                                                    OptionsServeur options = {});
+                                                                     GestionnaireHttp gestionnaire,
+                                                                     OptionsServeur options = {});
 
   ServeurHttp(const ServeurHttp&) = delete;
   ServeurHttp& operator=(const ServeurHttp&) = delete;

@@ -29,10 +29,12 @@ std::string iso_utc(std::int64_t ms) {
   const std::int64_t mois = mp < 10 ? mp + 3 : mp - 9;
   const std::int64_t annee = annee_ere + ere * 400 + (mois <= 2 ? 1 : 0);
   char texte[64];
-  std::snprintf(texte, sizeof texte, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld.%03lldZ", static_cast<long long>(annee),
-                static_cast<long long>(mois), static_cast<long long>(jour), static_cast<long long>(reste / 3600000),
-                static_cast<long long>(reste / 60000 % 60), static_cast<long long>(reste / 1000 % 60),
-                static_cast<long long>(reste % 1000));
+  const int longueur =
+      std::snprintf(texte, sizeof texte, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld.%03lldZ",
+                    static_cast<long long>(annee), static_cast<long long>(mois), static_cast<long long>(jour),
+                    static_cast<long long>(reste / 3600000), static_cast<long long>(reste / 60000 % 60),
+                    static_cast<long long>(reste / 1000 % 60), static_cast<long long>(reste % 1000));
+  if (longueur < 0) return {};
   return texte;
 }
 

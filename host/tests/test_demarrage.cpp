@@ -25,9 +25,8 @@ TEST(Demarrage, ConfigurationConstruiteSurUnePileDe8Mio) {
 }
 
 TEST(DemarrageDeathTest, EchecDeConfigurationTermineAvecLeCode101) {
-  EXPECT_EXIT(
-      (void)configuration_sur_pile_large([] { return Resultat<ConfigurationApplication>(Erreur{"essai"}); }),
-      ::testing::ExitedWithCode(CODE_ECHEC_CONFIGURATION), "Configuration de l'application impossible : essai");
+  EXPECT_EXIT((void)configuration_sur_pile_large([] { return Resultat<ConfigurationApplication>(Erreur{"essai"}); }),
+              ::testing::ExitedWithCode(CODE_ECHEC_CONFIGURATION), "Configuration de l'application impossible : essai");
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST(DecoderBase64, AlphabetStandardEspacesEtFin) {
            Cas{" S0 9S\tVk\fVM ", "KORVEL"},
            Cas{"YQ==", "a"},
            Cas{"YWI=", "ab"},
-           Cas{"YQ", "a"},  // leftover bits dropped
+           Cas{"YQ", "a"},           // leftover bits dropped
            Cas{"YQ==*ignoré", "a"},  // stops at the first "="
            Cas{"+/8=", "\xfb\xff"},
            Cas{"", ""},
@@ -80,7 +80,7 @@ class EnregistrementFichier : public ::testing::Test {
     std::filesystem::create_directories(racine_);
     ::setenv("XDG_DOCUMENTS_DIR", (racine_ / "Documents").c_str(), 1);
     contexte_.lanceur = [this](const std::string& programme, const std::vector<std::string>& arguments) {
-      lancements_.push_back({programme, arguments});
+      lancements_.emplace_back(programme, arguments);
       return Resultat<Rien>(Rien{});
     };
     table_ = std::make_unique<TableCommandes>(creer_table_commandes(contexte_));
@@ -152,8 +152,8 @@ TEST_F(EnregistrementFichier, SeulsLesLiensWhatsAppSontOuverts) {
   ASSERT_TRUE(whatsapp.ok());
   EXPECT_FALSE(whatsapp.valeur().has_value());
   for (const std::string_view refuse :
-       {"http://wa.me/242", "https://wa.me", "https://wa.me.exemple.test/", "file:///etc/passwd", "https://exemple.test",
-        " https://wa.me/242", "javascript:alert(1)"}) {
+       {"http://wa.me/242", "https://wa.me", "https://wa.me.exemple.test/", "file:///etc/passwd",
+        "https://exemple.test", " https://wa.me/242", "javascript:alert(1)"}) {
     const auto resultat = table_->executer("ouvrir_url_externe", {{"url", refuse}});
     ASSERT_FALSE(resultat.ok()) << refuse;
     EXPECT_NE(resultat.erreur().find("seul un lien WhatsApp"), std::string::npos);
@@ -166,8 +166,8 @@ TEST_F(EnregistrementFichier, SeulsLesLiensWhatsAppSontOuverts) {
 TEST_F(EnregistrementFichier, OrientationDeLImpressionAnnoncee) {
   ASSERT_TRUE(table_->executer("preparer_impression", {{"orientation", "landscape"}}).ok());
   EXPECT_TRUE(contexte_.impression->paysage);
-  for (const auto& arguments : {nlohmann::json{{"orientation", "paysage"}}, nlohmann::json{{"orientation", 1}},
-                                nlohmann::json::object()}) {
+  for (const auto& arguments :
+       {nlohmann::json{{"orientation", "paysage"}}, nlohmann::json{{"orientation", 1}}, nlohmann::json::object()}) {
     EXPECT_FALSE(table_->executer("preparer_impression", arguments).ok()) << arguments;
     EXPECT_TRUE(contexte_.impression->paysage) << arguments;
   }

@@ -21,14 +21,13 @@ TEST(MagasinIntegre, ResolutionDesChemins) {
     std::string_view cle;
     std::string_view type;
   };
-  for (const Cas& cas : {Cas{"/", "/index.html", "text/html"}, Cas{"", "/index.html", "text/html"},
-                         Cas{"/rejoindre-equipe", "/index.html", "text/html"},
-                         Cas{"rejoindre-equipe", "/index.html", "text/html"},
-                         Cas{"/icones/cadenas", "/index.html", "text/html"},
-                         Cas{"/icones/cadenas.svg", "/icones/cadenas.svg", "image/svg+xml"},
-                         Cas{"/favicon.svg", "/favicon.svg", "image/svg+xml"},
-                         Cas{"/icon-512.png", "/icon-512.png", "image/png"},
-                         Cas{"/KORVEL_GATE_PASS.json", "/KORVEL_GATE_PASS.json", "application/json"}}) {
+  for (const Cas& cas :
+       {Cas{"/", "/index.html", "text/html"}, Cas{"", "/index.html", "text/html"},
+        Cas{"/rejoindre-equipe", "/index.html", "text/html"}, Cas{"rejoindre-equipe", "/index.html", "text/html"},
+        Cas{"/icones/cadenas", "/index.html", "text/html"},
+        Cas{"/icones/cadenas.svg", "/icones/cadenas.svg", "image/svg+xml"},
+        Cas{"/favicon.svg", "/favicon.svg", "image/svg+xml"}, Cas{"/icon-512.png", "/icon-512.png", "image/png"},
+        Cas{"/KORVEL_GATE_PASS.json", "/KORVEL_GATE_PASS.json", "application/json"}}) {
     SCOPED_TRACE(std::string(cas.chemin));
     const auto actif = magasin().resoudre(cas.chemin);
     ASSERT_TRUE(actif.has_value());

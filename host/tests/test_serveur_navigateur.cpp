@@ -21,7 +21,8 @@ class ServeurNavigateur : public ::testing::Test {
     std::promise<std::string> adresse;
     auto future = adresse.get_future();
     fil_ = std::thread([this, &adresse] {
-      const auto resultat = servir(actifs::magasin_integre(), 0, [&](const std::string& a) { adresse.set_value(a); }, arret_);
+      const auto resultat = servir(
+          actifs::magasin_integre(), 0, [&](const std::string& a) { adresse.set_value(a); }, arret_);
       (void)resultat;
     });
     const auto texte = future.get();

@@ -48,7 +48,7 @@ describe('enregistrement par le pont natif', () => {
     await expect(enregistrerFichier('x', 'text/csv', '*', false, pont)).resolves.toEqual({
       ok: false,
       chemin: '',
-      message: "Échec d'enregistrement Windows : Caractère base64 invalide",
+      message: "Échec d'enregistrement : Caractère base64 invalide",
     });
   });
 });

@@ -72,7 +72,7 @@ export async function enregistrerFichier(
         })) ?? '';
       return { ok: true, chemin, message: `Fichier enregistré dans : ${chemin}` };
     } catch (erreur) {
-      return { ok: false, chemin: '', message: `Échec d'enregistrement Windows : ${messageErreur(erreur)}` };
+      return { ok: false, chemin: '', message: `Échec d'enregistrement : ${messageErreur(erreur)}` };
     }
   }
   try {

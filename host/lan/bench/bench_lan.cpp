@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "lan/runtime_lan.hpp"
 #include "../tests/outils_test.hpp"
+#include "lan/runtime_lan.hpp"
 
 namespace {
 
@@ -61,8 +61,12 @@ json snapshot(int tables, int enregistrements) {
     }
     donnees["table" + std::to_string(t)] = std::move(liste);
   }
-  return {{"comptes", json::array({{{"id", "c1"}, {"identifiant", "awa"}, {"role", "gestionnaire"}, {"actif", true},
-                                    {"pin_hash_hex", "p"}, {"mot_de_passe_hash_hex", "m"}}})},
+  return {{"comptes", json::array({{{"id", "c1"},
+                                    {"identifiant", "awa"},
+                                    {"role", "gestionnaire"},
+                                    {"actif", true},
+                                    {"pin_hash_hex", "p"},
+                                    {"mot_de_passe_hash_hex", "m"}}})},
           {"structure", {{"nomOrganisme", "Agence"}}},
           {"tables", std::move(donnees)}};
 }
@@ -102,19 +106,22 @@ int mutations(bool avec_fichier_etat) {
   }
   RuntimeLan runtime(options());
   const auto port = demarrer(runtime, snapshot(5, 10000));
-  const auto jeton = korvel::lan::test::requete(port, "POST", "/api/wifi/login",
-                                                R"({"identifiant":"awa","pin_hash_hex":"p","mot_de_passe_hash_hex":"m"})")
-                         .json()
-                         .value("token", "");
+  const auto jeton =
+      korvel::lan::test::requete(port, "POST", "/api/wifi/login",
+                                 R"({"identifiant":"awa","pin_hash_hex":"p","mot_de_passe_hash_hex":"m"})")
+          .json()
+          .value("token", "");
   std::vector<std::vector<double>> durees(CLIENTS);
   std::vector<std::thread> fils;
+  fils.reserve(static_cast<std::size_t>(CLIENTS));
   for (int c = 0; c < CLIENTS; ++c) {
     fils.emplace_back([&, c] {
       for (int i = 0; i < PAR_CLIENT; ++i) {
-        const json corps = {{"op_uuid", "op-" + std::to_string(c) + "-" + std::to_string(i)},
-                            {"type", "upsert"},
-                            {"table", "table" + std::to_string(i % 5)},
-                            {"record", {{"id", "r" + std::to_string((c * 1237 + i * 31) % 10000)}, {"libelle", "modifié"}}}};
+        const json corps = {
+            {"op_uuid", "op-" + std::to_string(c) + "-" + std::to_string(i)},
+            {"type", "upsert"},
+            {"table", "table" + std::to_string(i % 5)},
+            {"record", {{"id", "r" + std::to_string((c * 1237 + i * 31) % 10000)}, {"libelle", "modifié"}}}};
         const auto debut = Horloge::now();
         const auto reponse = korvel::lan::test::requete(port, "POST", "/api/wifi/mutate", corps.dump(),
                                                         "Authorization: Bearer " + jeton + "\r\n");
@@ -127,12 +134,14 @@ int mutations(bool avec_fichier_etat) {
   std::vector<double> toutes;
   for (const auto& d : durees) toutes.insert(toutes.end(), d.begin(), d.end());
   const auto debut = Horloge::now();
-  const auto lu = korvel::lan::test::requete(port, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + jeton + "\r\n");
+  const auto lu =
+      korvel::lan::test::requete(port, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + jeton + "\r\n");
   const auto duree_snapshot = ms(Horloge::now() - debut);
-  std::printf("POST /api/wifi/mutate, 8 clients, 5 x 10000 records, %s: %zu requests, p50 %.2f ms, p99 %.2f ms "
-              "(bar: p99 < 10 ms)\n",
-              avec_fichier_etat ? "state file written" : "no state file", toutes.size(), centile(toutes, 0.5),
-              centile(toutes, 0.99));
+  std::printf(
+      "POST /api/wifi/mutate, 8 clients, 5 x 10000 records, %s: %zu requests, p50 %.2f ms, p99 %.2f ms "
+      "(bar: p99 < 10 ms)\n",
+      avec_fichier_etat ? "state file written" : "no state file", toutes.size(), centile(toutes, 0.5),
+      centile(toutes, 0.99));
   std::printf("GET /api/wifi/snapshot: %.1f ms for %.1f MB (bar: < 150 ms)\n", duree_snapshot,
               static_cast<double>(lu.corps.size()) / 1e6);
   if (avec_fichier_etat) {
@@ -171,7 +180,9 @@ int goutte() {
   while (Horloge::now() - debut < std::chrono::seconds(14)) {
     if (Horloge::now() >= prochaine_goutte) {
       for (auto& g : gouttes) {
-        if (g.fermee == Horloge::time_point{}) (void)::send(g.socket.get(), &tete[octet % tete.size()], 1, MSG_NOSIGNAL);
+        if (g.fermee == Horloge::time_point{}) {
+          (void)::send(g.socket.get(), &tete[octet % tete.size()], 1, MSG_NOSIGNAL);
+        }
       }
       ++octet;
       prochaine_goutte += std::chrono::seconds(4);
@@ -197,11 +208,14 @@ int goutte() {
       retard_max = std::max(retard_max, ms(g.fermee - g.ouverte));
     }
   }
-  std::printf("1000 dripping connections: %d connect failures, %d still open after 14 s, dropped at most %.2f s after "
-              "opening (bar: 11 s)\n",
-              echecs_connexion, encore_ouvertes, retard_max / 1000);
-  std::printf("fresh client GET /api/wifi/info meanwhile: %zu requests, %d failed, p50 %.2f ms, p99 %.2f ms (bar: p99 < 100 ms)\n",
-              durees.size(), echecs_client, centile(durees, 0.5), centile(durees, 0.99));
+  std::printf(
+      "1000 dripping connections: %d connect failures, %d still open after 14 s, dropped at most %.2f s after "
+      "opening (bar: 11 s)\n",
+      echecs_connexion, encore_ouvertes, retard_max / 1000);
+  std::printf(
+      "fresh client GET /api/wifi/info meanwhile: %zu requests, %d failed, p50 %.2f ms, p99 %.2f ms (bar: p99 < 100 "
+      "ms)\n",
+      durees.size(), echecs_client, centile(durees, 0.5), centile(durees, 0.99));
   std::printf("resident memory (server and the 1000 clients together): %.1f MB at most (bar: < 100 MB)\n",
               static_cast<double>(rss_max) / 1024);
   return 0;
@@ -215,19 +229,20 @@ int connexions() {
   int evaluees = 0;
   for (int i = 0; i < 1000; ++i) {
     maintenant = depart + static_cast<std::int64_t>(i) * 3600;  // spread over the first hour
-    const auto r = korvel::lan::test::requete(port, "POST", "/api/wifi/login",
-                                              R"({"identifiant":"awa","pin_hash_hex":"faux","mot_de_passe_hash_hex":"m"})");
+    const auto r = korvel::lan::test::requete(
+        port, "POST", "/api/wifi/login", R"({"identifiant":"awa","pin_hash_hex":"faux","mot_de_passe_hash_hex":"m"})");
     if (r.code == 401) ++evaluees;
   }
   maintenant = depart + 3600000;
-  const auto bloquee = korvel::lan::test::requete(port, "POST", "/api/wifi/login",
-                                                  R"({"identifiant":"awa","pin_hash_hex":"p","mot_de_passe_hash_hex":"m"})");
+  const auto bloquee = korvel::lan::test::requete(
+      port, "POST", "/api/wifi/login", R"({"identifiant":"awa","pin_hash_hex":"p","mot_de_passe_hash_hex":"m"})");
   maintenant = depart + 3600000 + BLOCAGE_MAX_MS;
-  const auto apres = korvel::lan::test::requete(port, "POST", "/api/wifi/login",
-                                                R"({"identifiant":"awa","pin_hash_hex":"p","mot_de_passe_hash_hex":"m"})");
-  std::printf("1000 wrong logins over the first hour: %d evaluated (bar: at most 100); right credentials at 1 h: %d "
-              "(%s), after the wait: %d\n",
-              evaluees, bloquee.code, bloquee.json().value("erreur", "").c_str(), apres.code);
+  const auto apres = korvel::lan::test::requete(
+      port, "POST", "/api/wifi/login", R"({"identifiant":"awa","pin_hash_hex":"p","mot_de_passe_hash_hex":"m"})");
+  std::printf(
+      "1000 wrong logins over the first hour: %d evaluated (bar: at most 100); right credentials at 1 h: %d "
+      "(%s), after the wait: %d\n",
+      evaluees, bloquee.code, bloquee.json().value("erreur", "").c_str(), apres.code);
   return 0;
 }
 

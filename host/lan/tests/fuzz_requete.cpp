@@ -2,8 +2,8 @@
 // reader, then routed against a fresh runtime holding a small snapshot (no socket, no asset store).
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 #include "lan/requete_http.hpp"

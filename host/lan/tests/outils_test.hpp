@@ -75,7 +75,9 @@ struct Reponse {
   std::string tete;
   std::string corps;
   [[nodiscard]] nlohmann::json json() const { return nlohmann::json::parse(corps, nullptr, false); }
-  [[nodiscard]] bool a_en_tete(const std::string& ligne) const { return tete.find("\r\n" + ligne + "\r\n") != std::string::npos; }
+  [[nodiscard]] bool a_en_tete(const std::string& ligne) const {
+    return tete.find("\r\n" + ligne + "\r\n") != std::string::npos;
+  }
 };
 
 inline Reponse analyser(const std::string& brute) {

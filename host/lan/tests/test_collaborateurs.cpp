@@ -27,16 +27,20 @@ json compte(const std::string& id, const std::string& identifiant, const std::st
 // The principal's accounts and one module store with a record at version 3.
 EtatPartage etat_initial() {
   EtatPartage etat;
-  etat.comptes = json::array({compte("c-prop", "Proprio", "proprietaire", false), compte("c-gest", "gest", "gestionnaire"),
-                              compte("c-op", "op", "operateur"), compte("c-lect", "lect", "lecteur"),
-                              compte("c-neuf", "neuf", "operateur")});
+  etat.comptes = json::array({compte("c-prop", "Proprio", "proprietaire", false),
+                              compte("c-gest", "gest", "gestionnaire"), compte("c-op", "op", "operateur"),
+                              compte("c-lect", "lect", "lecteur"), compte("c-neuf", "neuf", "operateur")});
   etat.comptes[4]["premier_acces"] = true;
-  etat.invitations = json::array({{{"code", "123456"}, {"statut", "active"}, {"expire_le_ms", T0 + 900000},
-                                   {"collaborateur_id", "c-neuf"}, {"identifiant", "neuf"}},
-                                  {{"code", "654321"}, {"statut", "active"}, {"expire_le_ms", T0 - 1},
-                                   {"collaborateur_id", "c-op"}},
-                                  {{"code", "111111"}, {"statut", "annulee"}, {"collaborateur_id", "c-op"}}});
-  etat.tables["biens"] = json::array({{{"id", "b1"}, {"version_enregistrement", 3}, {"cree_le", "hier"}, {"titre", "T"}}});
+  etat.invitations =
+      json::array({{{"code", "123456"},
+                    {"statut", "active"},
+                    {"expire_le_ms", T0 + 900000},
+                    {"collaborateur_id", "c-neuf"},
+                    {"identifiant", "neuf"}},
+                   {{"code", "654321"}, {"statut", "active"}, {"expire_le_ms", T0 - 1}, {"collaborateur_id", "c-op"}},
+                   {{"code", "111111"}, {"statut", "annulee"}, {"collaborateur_id", "c-op"}}});
+  etat.tables["biens"] =
+      json::array({{{"id", "b1"}, {"version_enregistrement", 3}, {"cree_le", "hier"}, {"titre", "T"}}});
   etat.tables_autorisees = {"biens"};
   return etat;
 }
@@ -128,10 +132,10 @@ TEST(Collaborateurs, DroitsParRole) {
   auto etat = etat_initial();
   EXPECT_EQ(muter(etat, connexion(etat, "lect"), upsert("u", "b9"), T0).corps["erreur"],
             "Rôle Lecteur : accès strictement en lecture seule.");
-  EXPECT_EQ(muter(etat, connexion(etat, "op"), {{"op_uuid", "d"}, {"type", "delete"}, {"table", "biens"}, {"id", "b1"}},
-                  T0)
-                .corps["erreur"],
-            "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.");
+  EXPECT_EQ(
+      muter(etat, connexion(etat, "op"), {{"op_uuid", "d"}, {"type", "delete"}, {"table", "biens"}, {"id", "b1"}}, T0)
+          .corps["erreur"],
+      "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.");
 }
 
 TEST(Collaborateurs, RefusDeMutation) {
@@ -163,13 +167,13 @@ TEST(Collaborateurs, RefusDeMutation) {
 TEST(Collaborateurs, TombstoneRetireeParUnUpsert) {
   auto etat = etat_initial();
   const auto jeton = connexion(etat, "gest");
-  ASSERT_EQ(muter(etat, jeton, {{"op_uuid", "d1"}, {"type", "delete"}, {"table", "biens"}, {"id", "b1"}}, T0).code, 200);
+  ASSERT_EQ(muter(etat, jeton, {{"op_uuid", "d1"}, {"type", "delete"}, {"table", "biens"}, {"id", "b1"}}, T0).code,
+            200);
   EXPECT_TRUE(etat.tables["biens"].empty());
   ASSERT_EQ(etat.tombstones.size(), 1U);
-  EXPECT_EQ(etat.tombstones[0], json({{"table", "biens"},
-                                      {"id", "b1"},
-                                      {"deleted_at", "2025-12-13T00:00:00.000Z"},
-                                      {"deleted_by", "gest"}}));
+  EXPECT_EQ(
+      etat.tombstones[0],
+      json({{"table", "biens"}, {"id", "b1"}, {"deleted_at", "2025-12-13T00:00:00.000Z"}, {"deleted_by", "gest"}}));
   EXPECT_EQ(json(etat.file_modifications.back()),
             json({{"op_uuid", "d1"}, {"type", "delete"}, {"table", "biens"}, {"id", "b1"}, {"utilisateur", "gest"}}));
   ASSERT_EQ(muter(etat, jeton, upsert("u1", "b1"), T0).code, 200);
@@ -217,12 +221,15 @@ TEST(Collaborateurs, VerificationDeSession) {
 
   const auto revoque = connexion(etat, "lect");
   etat.comptes[3]["actif"] = false;
-  EXPECT_EQ(lire_snapshot(etat, revoque, T0).corps["erreur"], "Ce compte a été révoqué par le Propriétaire.");
+  EXPECT_EQ(
+      lire_snapshot(etat, revoque, T0).corps,
+      json({{"ok", false}, {"code", "compte_revoque"}, {"erreur", "Ce compte a été révoqué par le Propriétaire."}}));
   EXPECT_TRUE(etat.sessions.back().revoquee);
 
   const auto perdu = connexion(etat, "proprio");
   etat.comptes.erase(0);
-  EXPECT_EQ(lire_snapshot(etat, perdu, T0).corps["erreur"], "Compte collaborateur introuvable.");
+  EXPECT_EQ(lire_snapshot(etat, perdu, T0).corps,
+            json({{"ok", false}, {"code", "compte_introuvable"}, {"erreur", "Compte collaborateur introuvable."}}));
 
   const auto parti = connexion(etat, "op");
   EXPECT_EQ(deconnecter(etat, parti).code, 200);
@@ -232,13 +239,15 @@ TEST(Collaborateurs, VerificationDeSession) {
 TEST(Collaborateurs, SelEtInvitations) {
   auto etat = etat_initial();
   auto r = chercher_sel(etat, "  GEST ");
-  EXPECT_EQ(r.corps, json({{"ok", true}, {"sel_hex", "sel-c-gest"}, {"a_mot_de_passe", true}, {"premier_acces", false}}));
+  EXPECT_EQ(r.corps,
+            json({{"ok", true}, {"sel_hex", "sel-c-gest"}, {"a_mot_de_passe", true}, {"premier_acces", false}}));
   EXPECT_EQ(chercher_sel(etat, "proprio").corps["a_mot_de_passe"], false);
   EXPECT_EQ(chercher_sel(etat, "personne").code, 404);
   etat.comptes[2]["actif"] = false;
   EXPECT_EQ(chercher_sel(etat, "op").corps["erreur"], "Ce compte a été révoqué par le Propriétaire.");
 
-  EXPECT_EQ(rejoindre(etat, {{"code", "000000"}}, T0).corps["erreur"], "Code d'invitation introuvable sur l'appareil maître.");
+  EXPECT_EQ(rejoindre(etat, {{"code", "000000"}}, T0).corps["erreur"],
+            "Code d'invitation introuvable sur l'appareil maître.");
   EXPECT_EQ(rejoindre(etat, {{"code", "111111"}}, T0).corps["erreur"], "Cette invitation a été annulée.");
   EXPECT_FALSE(etat.invitations_modifiees);
   r = rejoindre(etat, {{"code", "654321"}}, T0);
@@ -248,14 +257,21 @@ TEST(Collaborateurs, SelEtInvitations) {
 
   r = rejoindre(etat, {{"code", " 123456 "}, {"device_label", "x"}}, T0 + 900000);  // the exact expiry still passes
   ASSERT_EQ(r.code, 200) << r.corps.dump();
-  EXPECT_EQ(r.corps, json({{"ok", true}, {"identifiant", "neuf"}, {"nom_complet", "Nom neuf"}, {"role", "operateur"},
-                           {"premier_acces", true}, {"a_mot_de_passe", true}, {"sel_hex", "sel-c-neuf"}}));
+  EXPECT_EQ(r.corps, json({{"ok", true},
+                           {"identifiant", "neuf"},
+                           {"nom_complet", "Nom neuf"},
+                           {"role", "operateur"},
+                           {"premier_acces", true},
+                           {"a_mot_de_passe", true},
+                           {"sel_hex", "sel-c-neuf"}}));
   EXPECT_EQ(etat.invitations[0]["statut"], "reservee");
   EXPECT_FALSE(r.sauvegarder);
   EXPECT_TRUE(etat.sessions.empty());
 
   // First access: the three new values are required, then replace the old ones.
-  json identifiants = {{"identifiant", "NEUF"}, {"pin_hash_hex", "pin-c-neuf"}, {"mot_de_passe_hash_hex", "mdp-c-neuf"},
+  json identifiants = {{"identifiant", "NEUF"},
+                       {"pin_hash_hex", "pin-c-neuf"},
+                       {"mot_de_passe_hash_hex", "mdp-c-neuf"},
                        {"code_invite", "123456"}};
   etat.comptes_modifies = false;
   const auto avant = etat.comptes;
@@ -286,7 +302,8 @@ TEST(Collaborateurs, SelEtInvitations) {
 TEST(Collaborateurs, ConnexionEtSession) {
   auto etat = etat_initial();
   const std::string libelle = std::string(79, 'a') + "éé" + std::string(19, 'b');  // 100 characters
-  auto r = connecter(etat, {{"identifiant", " Proprio "}, {"pin_hash_hex", "pin-c-prop"}, {"device_label", libelle}}, T0);
+  auto r =
+      connecter(etat, {{"identifiant", " Proprio "}, {"pin_hash_hex", "pin-c-prop"}, {"device_label", libelle}}, T0);
   ASSERT_EQ(r.code, 200) << r.corps.dump();
   EXPECT_EQ(r.corps["token"].get<std::string>().size(), 64U);
   const auto& session = etat.sessions.back();
@@ -343,8 +360,11 @@ TEST(Collaborateurs, ConnexionsFreineesParCompte) {
 
 TEST(Collaborateurs, InfoEtCorpsMalformes) {
   auto etat = etat_initial();
-  EXPECT_EQ(info(etat).corps, json({{"mode_principal", true}, {"app_nom", "KORVEL"}, {"app_version", "1.2.0"},
-                                    {"structure_nom", "Mon Entreprise"}, {"revision", 0}}));
+  EXPECT_EQ(info(etat).corps, json({{"mode_principal", true},
+                                    {"app_nom", "KORVEL"},
+                                    {"app_version", "1.2.0"},
+                                    {"structure_nom", "Mon Entreprise"},
+                                    {"revision", 0}}));
   etat.structure = {{"nomOrganisme", "Agence du Plateau"}};
   EXPECT_EQ(info(etat).corps["structure_nom"], "Agence du Plateau");
   const auto avant = etat.invitations;

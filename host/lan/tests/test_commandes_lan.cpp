@@ -24,9 +24,11 @@ TEST(CommandesLan, CycleComplet) {
   EXPECT_EQ(texte("etat_serveur_wifi", json::object())["port"], 47820);
   const auto ecoute = posix::ecouter_tcp("127.0.0.1", 0);
   const auto port = posix::port_local(ecoute.valeur()).valeur();
-  const json snapshot = {{"comptes", json::array({{{"id", "c1"}, {"identifiant", "awa"}, {"role", "gestionnaire"},
-                                                   {"actif", true}, {"pin_hash_hex", "p"}}})},
-                         {"tables", {{"biens", json::array()}}}};
+  const json snapshot = {
+      {"comptes",
+       json::array(
+           {{{"id", "c1"}, {"identifiant", "awa"}, {"role", "gestionnaire"}, {"actif", true}, {"pin_hash_hex", "p"}}})},
+      {"tables", {{"biens", json::array()}}}};
   const auto statut = texte("demarrer_serveur_wifi", {{"port", port}, {"snapshotJson", snapshot.dump()}});
   ASSERT_EQ(statut["actif"], true);
   ASSERT_NE(statut["port"], port);  // still held above: the next port was taken

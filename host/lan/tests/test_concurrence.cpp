@@ -15,8 +15,12 @@ constexpr int CLIENTS = 4;
 constexpr int MUTATIONS_PAR_CLIENT = 40;
 
 json snapshot() {
-  return {{"comptes", json::array({{{"id", "c1"}, {"identifiant", "awa"}, {"role", "gestionnaire"}, {"actif", true},
-                                    {"pin_hash_hex", "p"}, {"mot_de_passe_hash_hex", "m"}}})},
+  return {{"comptes", json::array({{{"id", "c1"},
+                                    {"identifiant", "awa"},
+                                    {"role", "gestionnaire"},
+                                    {"actif", true},
+                                    {"pin_hash_hex", "p"},
+                                    {"mot_de_passe_hash_hex", "m"}}})},
           {"tables", {{"biens", json::array()}}}};
 }
 
@@ -32,6 +36,7 @@ TEST(Concurrence, ChaqueChangementAccepteEstTireUneFois) {
   std::vector<std::vector<std::string>> acceptees(CLIENTS);
   std::vector<std::vector<std::uint64_t>> revisions(CLIENTS);
   std::vector<std::thread> clients;
+  clients.reserve(static_cast<std::size_t>(CLIENTS));
   for (int c = 0; c < CLIENTS; ++c) {
     clients.emplace_back([&, c] {
       const auto jeton = test::requete(port, "POST", "/api/wifi/login",
@@ -40,8 +45,8 @@ TEST(Concurrence, ChaqueChangementAccepteEstTireUneFois) {
                              .value("token", "");
       for (int i = 0; i < MUTATIONS_PAR_CLIENT; ++i) {
         const auto op = "c" + std::to_string(c) + "-" + std::to_string(i);
-        const json corps = {{"op_uuid", op}, {"type", "upsert"}, {"table", "biens"},
-                            {"record", {{"id", "b" + std::to_string(i % 5)}}}};
+        const json corps = {
+            {"op_uuid", op}, {"type", "upsert"}, {"table", "biens"}, {"record", {{"id", "b" + std::to_string(i % 5)}}}};
         // Every third operation is sent twice, as a phone that lost the first answer would.
         for (int envoi = 0; envoi < (i % 3 == 0 ? 2 : 1); ++envoi) {
           const auto reponse =

@@ -2,8 +2,10 @@
 
 #include <set>
 
+#include "lan/codes_refus.hpp"
 #include "lan/fichier_etat.hpp"
 #include "lan/fichiers_statiques.hpp"
+#include "lan/formats.hpp"
 #include "lan/jeton.hpp"
 #include "lan/limites.hpp"
 #include "lan/reponse_http.hpp"
@@ -18,9 +20,19 @@ namespace {
 
 TEST(Protocole, LongueurDeContenu) {
   const std::pair<std::string_view, std::uint64_t> cas[] = {
-      {"10", 10},           {"+10", 10},          {"0", 0},        {"", 0},       {"+", 0},
-      {"-5", 0},            {"1e3", 0},           {" 7", 0},       {"0x10", 0},   {"4194304", 4194304},
-      {"4194305", CORPS_MAX}, {"18446744073709551615", CORPS_MAX}, {"18446744073709551616", 0},
+      {"10", 10},
+      {"+10", 10},
+      {"0", 0},
+      {"", 0},
+      {"+", 0},
+      {"-5", 0},
+      {"1e3", 0},
+      {" 7", 0},
+      {"0x10", 0},
+      {"4194304", 4194304},
+      {"4194305", CORPS_MAX},
+      {"18446744073709551615", CORPS_MAX},
+      {"18446744073709551616", 0},
       {"99999999999999999999999", 0},
   };
   for (const auto& [texte, attendu] : cas) EXPECT_EQ(lire_longueur_contenu(texte), attendu) << texte;
@@ -28,18 +40,24 @@ TEST(Protocole, LongueurDeContenu) {
 
 TEST(Protocole, JetonPorteur) {
   const std::pair<std::string_view, std::string_view> cas[] = {
-      {"Bearer abc", "abc"},   {"bearer abc", "abc"}, {"BEARER abc", ""}, {"Bearer  abc  ", "abc"},
-      {"Bearer", ""},          {"Bearer ", ""},       {"Basic abc", ""},  {"Bearerabc", ""},
-      {"Bearer x", "x"},
+      {"Bearer abc", "abc"}, {"bearer abc", "abc"}, {"BEARER abc", ""}, {"Bearer  abc  ", "abc"}, {"Bearer", ""},
+      {"Bearer ", ""},       {"Basic abc", ""},     {"Bearerabc", ""},  {"Bearer x", "x"},
   };
   for (const auto& [valeur, attendu] : cas) EXPECT_EQ(extraire_jeton(valeur), attendu) << valeur;
 }
 
 TEST(Protocole, DecodageDesChemins) {
   const std::pair<std::string_view, std::string_view> cas[] = {
-      {"/a+b", "/a b"},          {"/%41%62", "/Ab"},        {"/100%", "/100%"},   {"/%zz", "/%zz"},
-      {"/%4", "/%4"},            {"/caf%C3%A9", "/café"},   {"/%FF", "/\xEF\xBF\xBD"},
-      {"/%2e%2e/x", "/../x"},    {"/%C3", "/\xEF\xBF\xBD"}, {"/%ED%A0%80", "/\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"/a+b", "/a b"},
+      {"/%41%62", "/Ab"},
+      {"/100%", "/100%"},
+      {"/%zz", "/%zz"},
+      {"/%4", "/%4"},
+      {"/caf%C3%A9", "/café"},
+      {"/%FF", "/\xEF\xBF\xBD"},
+      {"/%2e%2e/x", "/../x"},
+      {"/%C3", "/\xEF\xBF\xBD"},
+      {"/%ED%A0%80", "/\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
   };
   for (const auto& [texte, attendu] : cas) EXPECT_EQ(decoder_chemin(texte), attendu) << texte;
 }
@@ -96,11 +114,18 @@ TEST(Protocole, FormeDesReponses) {
             "HTTP/1.1 409 Conflict\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: 12\r\n"
             "Cache-Control: no-store\r\nConnection: close\r\n\r\n{\"ok\":false}");
   reponse.sans_corps = true;
-  EXPECT_TRUE(serialiser(reponse).ends_with("Content-Length: 12\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n"));
-  const std::pair<int, std::string_view> raisons[] = {{200, "OK"},          {204, "No Content"},  {400, "Bad Request"},
-                                                      {401, "Unauthorized"}, {403, "Forbidden"},  {404, "Not Found"},
-                                                      {405, "Method Not Allowed"}, {409, "Conflict"},
-                                                      {500, "Internal Server Error"}, {302, "Internal Server Error"}};
+  EXPECT_TRUE(
+      serialiser(reponse).ends_with("Content-Length: 12\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n"));
+  const std::pair<int, std::string_view> raisons[] = {{200, "OK"},
+                                                      {204, "No Content"},
+                                                      {400, "Bad Request"},
+                                                      {401, "Unauthorized"},
+                                                      {403, "Forbidden"},
+                                                      {404, "Not Found"},
+                                                      {405, "Method Not Allowed"},
+                                                      {409, "Conflict"},
+                                                      {500, "Internal Server Error"},
+                                                      {302, "Internal Server Error"}};
   for (const auto& [code, texte] : raisons) EXPECT_EQ(raison(code), texte);
 }
 
@@ -109,7 +134,8 @@ TEST(Protocole, CorpsJson) {
   for (const std::string texte : {"", "[1]", "nul", "{\"a\":", "\"x\"", "{\"a\":\"\xFF\"}"}) {
     EXPECT_EQ(corps_json(texte), nlohmann::json::object()) << texte;
   }
-  EXPECT_EQ(corps_json("{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}"), nlohmann::json::object());
+  EXPECT_EQ(corps_json("{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}"),
+            nlohmann::json::object());
 }
 
 TEST(Protocole, Jetons) {
@@ -138,11 +164,45 @@ TEST(Protocole, DatesIso) {
 
 TEST(Protocole, TypesDuDossierDeSecours) {
   const std::pair<std::string_view, std::string_view> cas[] = {
-      {"a.HTML", "text/html; charset=utf-8"}, {"x.mjs", "application/javascript; charset=utf-8"},
-      {"a.jpeg", "image/jpeg"},               {"f.woff2", "font/woff2"},
-      {"x.bin", "application/octet-stream"},  {"js", "application/octet-stream"},
+      {"a.HTML", "text/html; charset=utf-8"},
+      {"x.mjs", "application/javascript; charset=utf-8"},
+      {"a.jpeg", "image/jpeg"},
+      {"f.woff2", "font/woff2"},
+      {"x.bin", "application/octet-stream"},
+      {"js", "application/octet-stream"},
   };
   for (const auto& [nom, type] : cas) EXPECT_EQ(type_mime_dist(nom), type) << nom;
+}
+
+TEST(Protocole, CodesDeRefus) {
+  std::set<std::string_view> textes;
+  for (const auto& [code, texte] : CODES_REFUS) {
+    EXPECT_TRUE(textes.insert(texte).second) << texte << " deux fois";
+    EXPECT_FALSE(texte.empty());
+    EXPECT_EQ(texte.find_first_not_of("abcdefghijklmnopqrstuvwxyz_"), std::string_view::npos) << texte;
+    EXPECT_NE(texte.front(), '_') << texte;
+    EXPECT_NE(texte.back(), '_') << texte;
+    EXPECT_EQ(to_string(code), texte);
+    EXPECT_EQ(code_refus(texte), code) << texte;
+  }
+  EXPECT_EQ(code_refus("Session expirée"), std::nullopt);
+  EXPECT_EQ(code_refus(""), std::nullopt);
+}
+
+TEST(Protocole, CorpsDeRefus) {
+  const Refus refus{CodeRefus::session_revoquee, "Session révoquée par le Propriétaire."};
+  const nlohmann::json ecrit = refus;
+  EXPECT_EQ(ecrit.dump(), R"({"code":"session_revoquee","erreur":"Session révoquée par le Propriétaire.","ok":false})");
+  const auto relu = ecrit.get<Refus>();
+  EXPECT_EQ(relu.code, CodeRefus::session_revoquee);
+  EXPECT_EQ(relu.erreur, refus.erreur);
+  // Read leniently: an unknown or ill-typed code is no code, a missing message an empty one.
+  for (const auto* corps : {R"({"code":"nouveau_code","erreur":"x"})", R"({"code":3,"erreur":"x"})", R"([1])"}) {
+    const auto lu = nlohmann::json::parse(corps).get<Refus>();
+    EXPECT_EQ(lu.code, std::nullopt) << corps;
+  }
+  EXPECT_EQ(nlohmann::json::parse(R"({"code":"conflit"})").get<Refus>().erreur, "");
+  EXPECT_EQ(nlohmann::json(Refus{std::nullopt, "x"}), nlohmann::json({{"ok", false}, {"erreur", "x"}}));
 }
 
 TEST(Protocole, PaquetAssaini) {
@@ -159,7 +219,8 @@ TEST(Protocole, PaquetAssaini) {
 
 TEST(Protocole, AdressesEtPorts) {
   for (const auto* bonne : {"192.168.1.20", "10.1.2.3", "172.16.4.5"}) EXPECT_TRUE(adresse_annoncable(bonne)) << bonne;
-  for (const auto* mauvaise : {"127.0.0.1", "127.1.2.3", "0.0.0.0", "169.254.3.4", "", "::1", "1.2.3"}) {
+  for (const auto* mauvaise : {"127.0.0.1", "127.1.2.3", "0.0.0.0", "169.254.3.4", "", "::1", "1.2.3",
+                               "4294967297.1.1.1", "+192.168.1.2", "192.168.1.2 ", "192.168.1.256"}) {
     EXPECT_FALSE(adresse_annoncable(mauvaise)) << mauvaise;
   }
   EXPECT_EQ(RuntimeLan::ports_a_essayer(0).front(), 47820);

@@ -21,8 +21,12 @@ json snapshot_base() {
           {"app_version", "1.0.1"},
           {"identifiant_paquet", "com.korvel.agence_immobiliere"},
           {"structure", {{"nomOrganisme", "Agence"}}},
-          {"comptes", json::array({{{"id", "c1"}, {"identifiant", "awa"}, {"role", "gestionnaire"}, {"actif", true},
-                                    {"pin_hash_hex", "p"}, {"mot_de_passe_hash_hex", "m"}}})},
+          {"comptes", json::array({{{"id", "c1"},
+                                    {"identifiant", "awa"},
+                                    {"role", "gestionnaire"},
+                                    {"actif", true},
+                                    {"pin_hash_hex", "p"},
+                                    {"mot_de_passe_hash_hex", "m"}}})},
           {"invitations", json::array()},
           {"tables", {{"biens", json::array({{{"id", "b1"}, {"v", 1}}})}, {"clients", json::array()}}},
           {"tombstones", json::array()}};
@@ -49,10 +53,17 @@ class Runtime : public ::testing::Test {
 
 TEST_F(Runtime, EtatInitialAvantToutDemarrage) {
   const auto statut = json(runtime_.statut());
-  EXPECT_EQ(statut, json({{"actif", false}, {"ip", "127.0.0.1"}, {"port", 47820}, {"url_base", ""},
-                          {"sessions", json::array()}, {"revision", 0}}));
-  EXPECT_EQ(json(runtime_.tirer()), json({{"mutations", json::array()}, {"comptes_maj", nullptr},
-                                          {"invitations_maj", nullptr}, {"sessions", json::array()}, {"revision", 0}}));
+  EXPECT_EQ(statut, json({{"actif", false},
+                          {"ip", "127.0.0.1"},
+                          {"port", 47820},
+                          {"url_base", ""},
+                          {"sessions", json::array()},
+                          {"revision", 0}}));
+  EXPECT_EQ(json(runtime_.tirer()), json({{"mutations", json::array()},
+                                          {"comptes_maj", nullptr},
+                                          {"invitations_maj", nullptr},
+                                          {"sessions", json::array()},
+                                          {"revision", 0}}));
   runtime_.revoquer("inconnu");
   EXPECT_EQ(runtime_.statut().revision, 0U);
 }
@@ -111,8 +122,12 @@ TEST_F(Runtime, ChangementsDuServeurPreservesJusquAuTirage) {
   ASSERT_TRUE(runtime_.maj_snapshot(snapshot.dump()).ok());
   const auto r = api([](EtatPartage& e, std::int64_t t) {
     return connecter(e,
-                     {{"identifiant", "awa"}, {"pin_hash_hex", "p"}, {"mot_de_passe_hash_hex", "m"},
-                      {"code_invite", "123456"}, {"nouveau_sel_hex", "s2"}, {"nouveau_pin_hash_hex", "p2"},
+                     {{"identifiant", "awa"},
+                      {"pin_hash_hex", "p"},
+                      {"mot_de_passe_hash_hex", "m"},
+                      {"code_invite", "123456"},
+                      {"nouveau_sel_hex", "s2"},
+                      {"nouveau_pin_hash_hex", "p2"},
                       {"nouveau_mdp_hash_hex", "m2"}},
                      t);
   });
@@ -209,7 +224,8 @@ TEST(FichierEtat, FichiersIlliblesIgnores) {
     std::ofstream(chemin) << contenu;
     EXPECT_FALSE(lire_fichier_etat(chemin).has_value()) << contenu;
   }
-  std::ofstream(chemin) << R"({"sessions":[1,{"token":"t","revoquee":"oui"}],"applied_op_uuids":["a",2],"revision":-4})";
+  std::ofstream(chemin)
+      << R"({"sessions":[1,{"token":"t","revoquee":"oui"}],"applied_op_uuids":["a",2],"revision":-4})";
   const auto lu = lire_fichier_etat(chemin);
   ASSERT_TRUE(lu.has_value());
   ASSERT_EQ(lu->sessions.size(), 1U);

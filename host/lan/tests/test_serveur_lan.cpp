@@ -3,10 +3,13 @@
 #include <poll.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <random>
+#include <set>
 #include <thread>
 
+#include "lan/codes_refus.hpp"
 #include "lan/fichiers_statiques.hpp"
 #include "lan/runtime_lan.hpp"
 #include "lan/serveur_http.hpp"
@@ -20,8 +23,14 @@ using Horloge = std::chrono::steady_clock;
 
 json snapshot_base() {
   return {{"identifiant_paquet", "com.korvel.agence_immobiliere"},
-          {"comptes", json::array({{{"id", "c1"}, {"identifiant", "awa"}, {"nom_complet", "Awa"}, {"role", "gestionnaire"},
-                                    {"actif", true}, {"sel_hex", "00"}, {"pin_hash_hex", "p"}, {"mot_de_passe_hash_hex", "m"}}})},
+          {"comptes", json::array({{{"id", "c1"},
+                                    {"identifiant", "awa"},
+                                    {"nom_complet", "Awa"},
+                                    {"role", "gestionnaire"},
+                                    {"actif", true},
+                                    {"sel_hex", "00"},
+                                    {"pin_hash_hex", "p"},
+                                    {"mot_de_passe_hash_hex", "m"}}})},
           {"tables", {{"biens", json::array()}}}};
 }
 
@@ -46,7 +55,9 @@ class ServeurLan : public ::testing::Test {
     return posix::port_local(ecoute.valeur()).valeur();
   }
 
-  std::string connexion() { return test::requete(port_, "POST", "/api/wifi/login", CONNEXION).json().value("token", ""); }
+  std::string connexion() {
+    return test::requete(port_, "POST", "/api/wifi/login", CONNEXION).json().value("token", "");
+  }
 
   test::DossierDonnees dossier_;
   std::atomic<std::int64_t> maintenant_{1765584000000};
@@ -82,7 +93,7 @@ TEST_F(ServeurLan, TableDeRoutage) {
       {"GET", "/api/wifi/salt?identifiant=AWA", 200, "application/json; charset=utf-8",
        R"({"a_mot_de_passe":true,"ok":true,"premier_acces":false,"sel_hex":"00"})"},
       {"GET", "/api/wifi/snapshot", 401, "application/json; charset=utf-8",
-       R"({"erreur":"Jeton de session manquant.","ok":false})"},
+       R"({"code":"jeton_manquant","erreur":"Jeton de session manquant.","ok":false})"},
       {"POST", "/api/wifi/logout", 200, "application/json; charset=utf-8", R"({"ok":true})"},
   };
   for (const auto& c : cas) {
@@ -138,6 +149,172 @@ TEST_F(ServeurLan, PorteurSensibleALaCasse) {
                 .json()["erreur"],
             "Paramètres de mutation incomplets (table/op_uuid).");
   EXPECT_EQ(runtime_->tirer().mutations.size(), 1U);
+}
+
+json compte_test(const std::string& id, const std::string& identifiant, const std::string& role) {
+  return {{"id", id},
+          {"identifiant", identifiant},
+          {"nom_complet", identifiant},
+          {"role", role},
+          {"actif", true},
+          {"sel_hex", "s-" + id},
+          {"pin_hash_hex", "p-" + id},
+          {"mot_de_passe_hash_hex", "m-" + id}};
+}
+
+// Every refusal a client can meet over the network carries its stable code beside the exact
+// French message, with its status, as a JSON body.
+TEST_F(ServeurLan, ChaqueRefusPorteSonCodeEtSonMessage) {
+  auto comptes =
+      json::array({compte_test("c-gest", "gest", "gestionnaire"), compte_test("c-lect", "lect", "lecteur"),
+                   compte_test("c-op", "op", "operateur"), compte_test("c-parti", "parti", "operateur"),
+                   compte_test("c-neuf", "neuf", "operateur"), compte_test("c-frein", "frein", "operateur")});
+  comptes[3]["actif"] = false;
+  comptes[4]["premier_acces"] = true;
+  const auto maintenant = maintenant_.load();
+  const json snapshot = {
+      {"comptes", comptes},
+      {"invitations", json::array({{{"code", "111111"}, {"statut", "consommee"}, {"collaborateur_id", "c-op"}},
+                                   {{"code", "222222"}, {"statut", "annulee"}, {"collaborateur_id", "c-op"}},
+                                   {{"code", "333333"}, {"statut", "active"}, {"expire_le_ms", maintenant - 1}},
+                                   {{"code", "444444"}, {"statut", "active"}, {"collaborateur_id", "c-absent"}},
+                                   {{"code", "555555"}, {"statut", "active"}, {"collaborateur_id", "c-parti"}}})},
+      {"tables", {{"biens", json::array({{{"id", "b1"}, {"version_enregistrement", 2}}})}}}};
+  ASSERT_TRUE(runtime_->maj_snapshot(snapshot.dump()).ok());
+
+  const auto envoyer = [this](const std::string& methode, const std::string& cible, const std::string& corps,
+                              const std::string& jeton) {
+    return test::requete(port_, methode, cible, corps,
+                         jeton.empty() ? std::string() : "Authorization: Bearer " + jeton + "\r\n");
+  };
+  const auto session_de = [&](const std::string& identifiant) {
+    const auto id = "c-" + identifiant;
+    const json corps = {
+        {"identifiant", identifiant}, {"pin_hash_hex", "p-" + id}, {"mot_de_passe_hash_hex", "m-" + id}};
+    return envoyer("POST", "/api/wifi/login", corps.dump(), "").json().value("token", "");
+  };
+  const auto lire = [&](const std::string& jeton) { return envoyer("GET", "/api/wifi/snapshot", "", jeton); };
+  // The token sent with a case, obtained (or the state prepared) just before it.
+  using Jeton = std::function<std::string()>;
+  const auto de = [&](const std::string& identifiant) -> Jeton {
+    return [&, identifiant] { return session_de(identifiant); };
+  };
+  const Jeton revoquee = [&] {
+    auto jeton = session_de("gest");
+    (void)envoyer("POST", "/api/wifi/logout", "", jeton);
+    return jeton;
+  };
+  const Jeton inactive = [&] {
+    auto jeton = session_de("gest");
+    maintenant_ += INACTIVITE_SESSION_MS + 1;
+    return jeton;
+  };
+  const Jeton expiree = [&] {
+    // Used every 4 minutes for 24 hours: only the session's lifetime ends it.
+    auto jeton = session_de("gest");
+    const auto fin = maintenant_.load() + DUREE_SESSION_MS;
+    while (maintenant_.load() + 240000 <= fin) {
+      maintenant_ += 240000;
+      if (lire(jeton).code != 200) break;
+    }
+    maintenant_ = fin + 1;
+    return jeton;
+  };
+  const Jeton aucun = [] { return std::string(); };
+  const Jeton freine = [&] {
+    // Five wrong PINs in a row hold the account's logins back.
+    for (int i = 0; i < ECHECS_AVANT_BLOCAGE; ++i) {
+      (void)envoyer("POST", "/api/wifi/login", R"({"identifiant":"frein","pin_hash_hex":"x"})", "");
+    }
+    return std::string();
+  };
+
+  struct Cas {
+    std::string methode;
+    std::string cible;
+    std::string corps;
+    Jeton jeton;
+    int statut;
+    CodeRefus code;
+    std::string erreur;
+  };
+  const std::string login = "/api/wifi/login";
+  const std::string rejoindre = "/api/wifi/rejoindre";
+  const std::string mutate = "/api/wifi/mutate";
+  const std::string lecture = "/api/wifi/snapshot";
+  const Cas cas[] = {
+      {"GET", lecture, "", aucun, 401, CodeRefus::jeton_manquant, "Jeton de session manquant."},
+      {"GET", lecture, "", [] { return std::string("inconnu"); }, 401, CodeRefus::session_invalide,
+       "Session inconnue ou expirée."},
+      {"GET", lecture, "", revoquee, 401, CodeRefus::session_revoquee, "Session révoquée par le Propriétaire."},
+      {"GET", lecture, "", inactive, 401, CodeRefus::session_inactive, "Session expirée après 5 minutes d'inactivité."},
+      {"GET", lecture, "", expiree, 401, CodeRefus::session_expiree,
+       "Session expirée (durée maximale de 24 heures atteinte)."},
+      {"GET", "/api/wifi/salt?identifiant=personne", "", aucun, 404, CodeRefus::identifiant_introuvable,
+       "Identifiant collaborateur introuvable sur l'appareil maître."},
+      {"GET", "/api/wifi/salt?identifiant=parti", "", aucun, 403, CodeRefus::compte_revoque,
+       "Ce compte a été révoqué par le Propriétaire."},
+      {"POST", rejoindre, R"({"code":"999999"})", aucun, 404, CodeRefus::invitation_introuvable,
+       "Code d'invitation introuvable sur l'appareil maître."},
+      {"POST", rejoindre, R"({"code":"111111"})", aucun, 400, CodeRefus::invitation_utilisee,
+       "Cette invitation a déjà été utilisée."},
+      {"POST", rejoindre, R"({"code":"222222"})", aucun, 400, CodeRefus::invitation_annulee,
+       "Cette invitation a été annulée."},
+      {"POST", rejoindre, R"({"code":"333333"})", aucun, 400, CodeRefus::invitation_expiree,
+       "Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire."},
+      {"POST", rejoindre, R"({"code":"444444"})", aucun, 404, CodeRefus::compte_introuvable,
+       "Compte collaborateur associé introuvable."},
+      {"POST", rejoindre, R"({"code":"555555"})", aucun, 403, CodeRefus::compte_revoque,
+       "Ce compte collaborateur a été révoqué."},
+      {"POST", login, R"({"identifiant":"personne"})", aucun, 401, CodeRefus::identifiant_introuvable,
+       "Identifiant introuvable sur l'appareil maître."},
+      {"POST", login, R"({"identifiant":"parti","pin_hash_hex":"p-c-parti"})", aucun, 403, CodeRefus::compte_revoque,
+       "Ce compte collaborateur a été révoqué par le Propriétaire."},
+      {"POST", login, R"({"identifiant":"op","pin_hash_hex":"faux"})", aucun, 401, CodeRefus::pin_incorrect,
+       "Code PIN incorrect."},
+      {"POST", login, R"({"identifiant":"op","pin_hash_hex":"p-c-op"})", aucun, 401, CodeRefus::mot_de_passe_incorrect,
+       "Mot de passe incorrect."},
+      {"POST", login, R"({"identifiant":"frein","pin_hash_hex":"p-c-frein","mot_de_passe_hash_hex":"m-c-frein"})",
+       freine, 403, CodeRefus::trop_de_tentatives, "Trop de tentatives de connexion : réessayez dans 30 s."},
+      {"POST", login, R"({"identifiant":"neuf","pin_hash_hex":"p-c-neuf","mot_de_passe_hash_hex":"m-c-neuf"})", aucun,
+       400, CodeRefus::premier_acces_incomplet,
+       "Premier accès : vous devez définir votre nouveau mot de passe personnel (6+ caractères) et votre nouveau PIN "
+       "à 6 chiffres."},
+      {"POST", mutate, R"({"op_uuid":"l1","type":"upsert","table":"biens"})", de("lect"), 403,
+       CodeRefus::role_lecture_seule, "Rôle Lecteur : accès strictement en lecture seule."},
+      {"POST", mutate, R"({"op_uuid":"o1","type":"delete","table":"biens","id":"b1"})", de("op"), 403,
+       CodeRefus::role_suppression_refusee,
+       "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire."},
+      {"POST", mutate, R"({"type":"upsert","table":"biens"})", de("gest"), 400, CodeRefus::mutation_incomplete,
+       "Paramètres de mutation incomplets (table/op_uuid)."},
+      {"POST", mutate, R"({"op_uuid":"g1","type":"upsert","table":"comptes"})", de("gest"), 400,
+       CodeRefus::table_inconnue, "Table inconnue sur l'appareil maître."},
+      {"POST", mutate, R"({"op_uuid":"g2","type":"upsert","table":"biens"})", de("gest"), 400,
+       CodeRefus::enregistrement_manquant, "Enregistrement manquant."},
+      {"POST", mutate, R"({"op_uuid":"g3","type":"upsert","table":"biens","record":{"id":""}})", de("gest"), 400,
+       CodeRefus::identifiant_enregistrement_manquant, "Identifiant d'enregistrement manquant."},
+      {"POST", mutate, R"({"op_uuid":"g4","type":"delete","table":"biens"})", de("gest"), 400,
+       CodeRefus::identifiant_suppression_manquant, "Identifiant à supprimer manquant."},
+      {"POST", mutate, R"({"op_uuid":"g5","type":"remplacer","table":"biens"})", de("gest"), 400,
+       CodeRefus::type_mutation_inconnu, "Type de mutation inconnu."},
+      {"POST", mutate, R"({"op_uuid":"g6","type":"upsert","table":"biens","record":{"id":"b1"},"base_version":1})",
+       de("gest"), 409, CodeRefus::conflit, "Conflit de version : cette fiche a été modifiée ailleurs."},
+  };
+  std::set<CodeRefus> vus;
+  for (const auto& c : cas) {
+    const auto reponse = envoyer(c.methode, c.cible, c.corps, c.jeton());
+    const auto corps = reponse.json();
+    EXPECT_EQ(reponse.code, c.statut) << c.erreur << "\n" << reponse.corps;
+    EXPECT_TRUE(reponse.a_en_tete("Content-Type: application/json; charset=utf-8")) << c.erreur;
+    EXPECT_EQ(corps.value("ok", true), false) << c.erreur;
+    EXPECT_EQ(corps.value("code", ""), to_string(c.code)) << c.erreur;
+    EXPECT_EQ(corps.value("erreur", ""), c.erreur);
+    vus.insert(c.code);
+  }
+  // Every code is met at least once. The session check's own texts for a removed or deactivated
+  // account need the account changed while its session is in use, which a published snapshot never
+  // does (it revokes the session first); the unit tests of the session check cover those two.
+  EXPECT_EQ(vus.size(), CODES_REFUS.size()) << "un code de refus n'est jamais vérifié de bout en bout";
 }
 
 // The slow cases run side by side so the whole test takes about one head deadline.
@@ -203,7 +380,8 @@ TEST_F(ServeurLan, RedemarrageRestaureLesSessions) {
   EXPECT_EQ(statut.sessions[0].token, jeton);
   EXPECT_EQ(statut.revision, revision);  // the stored revision wins over the fresh snapshot's
   EXPECT_EQ(test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + jeton + "\r\n").code, 200);
-  EXPECT_EQ(test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + ancien + "\r\n").code, 401);
+  EXPECT_EQ(test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + ancien + "\r\n").code,
+            401);
   // The applied operation ids came back too: a replay is recognised.
   const auto rejeu = test::requete(port_, "POST", "/api/wifi/mutate",
                                    R"({"op_uuid":"o1","type":"upsert","table":"biens","record":{"id":"b1"}})",

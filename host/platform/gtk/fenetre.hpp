@@ -17,8 +17,7 @@ namespace korvel::plateforme {
  * closed. Fails only when the toolkit cannot start.
  */
 [[nodiscard]] Resultat<Rien> executer_application(const ConfigurationApplication& configuration,
-                                                  const TableCommandes& commandes,
-                                                  const actifs::MagasinActifs& magasin,
+                                                  const TableCommandes& commandes, const actifs::MagasinActifs& magasin,
                                                   ReglagesImpression& impression);
 
 }  // namespace korvel::plateforme

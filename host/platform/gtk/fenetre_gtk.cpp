@@ -5,14 +5,16 @@
 #include <gtk/gtkunixprint.h>
 #include <webkit2/webkit2.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "commandes/pont.hpp"
 #include "platform/gtk/fenetre.hpp"
+#include "platform/gtk/mesure_rendu.hpp"
 #include "platform/gtk/objet_g.hpp"
 
 namespace korvel::plateforme {
@@ -26,7 +28,8 @@ struct Application {
   const actifs::MagasinActifs& magasin;
   ReglagesImpression& impression;
   WebKitWebView* vue = nullptr;  // owned by the window, which GTK owns until it is closed
-  bool mesure_demarrage = false;
+  // Set when the start-up is measured: the performance mark to wait for, "" for the first frame.
+  std::optional<std::string> mesure_demarrage = std::nullopt;
 };
 
 bool est_origine_application(std::string_view uri) {
@@ -132,10 +135,7 @@ constexpr const char* VARIABLE_IMPRESSION_PDF = "KORVEL_IMPRESSION_PDF";
 constexpr const char* IMPRIMANTE_FICHIER = "Print to File";
 constexpr guint INTERVALLE_CONFIRMATION_MS = 50;
 
-void impression_terminee(WebKitPrintOperation*, gpointer) {
-  std::printf("impression-terminee\n");
-  std::fflush(stdout);
-}
+void impression_terminee(WebKitPrintOperation*, gpointer) { std::cout << "impression-terminee" << std::endl; }
 
 // Under test, answers the system print dialog as a user would: once the file printer is
 // selected, press "Print".
@@ -190,22 +190,18 @@ void premier_rendu_mesure(GObject* objet, GAsyncResult* resultat, gpointer donne
   const ObjetG<JSCValue> valeur(
       webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(objet), resultat, &erreur));
   if (erreur != nullptr) g_error_free(erreur);
-  std::printf("premier-rendu\n");
-  std::fflush(stdout);
+  std::cout << LIGNE_PREMIER_RENDU << std::endl;
   gtk_widget_destroy(GTK_WIDGET(donnees));
 }
 
 void chargement_change(WebKitWebView* vue, WebKitLoadEvent evenement, gpointer donnees) {
   const auto* application = static_cast<const Application*>(donnees);
   if (evenement != WEBKIT_LOAD_FINISHED || !application->mesure_demarrage) return;
-  // Waits for the application to render into #root, then for two frames, so the content has
-  // been painted at least once.
-  static constexpr const char* ATTENTE =
-      "while (!document.getElementById('root')?.firstElementChild) await new Promise(r => setTimeout(r, 2));"
-      "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));"
-      "return true;";
-  webkit_web_view_call_async_javascript_function(vue, ATTENTE, -1, nullptr, nullptr, nullptr, nullptr,
-                                                  premier_rendu_mesure, gtk_widget_get_toplevel(GTK_WIDGET(vue)));
+  // Waits for the application to render into #root (or for the awaited mark), then for two
+  // frames, so the content has been painted at least once.
+  const auto attente = script_attente_rendu(*application->mesure_demarrage);
+  webkit_web_view_call_async_javascript_function(vue, attente.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                                 premier_rendu_mesure, gtk_widget_get_toplevel(GTK_WIDGET(vue)));
 }
 
 // --- Automation ------------------------------------------------------------------------------
@@ -242,9 +238,9 @@ ObjetG<WebKitWebContext> creer_contexte(Application& application) {
   const auto identifiant = application.configuration.identifiant;
   const auto donnees = dossier_xdg("XDG_DATA_HOME", ".local/share") / "korvel" / identifiant;
   const auto cache = dossier_xdg("XDG_CACHE_HOME", ".cache") / "korvel" / identifiant;
-  const ObjetG<WebKitWebsiteDataManager> gestionnaire(WEBKIT_WEBSITE_DATA_MANAGER(
-      g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", donnees.c_str(), "base-cache-directory",
-                   cache.c_str(), nullptr)));
+  const ObjetG<WebKitWebsiteDataManager> gestionnaire(
+      WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", donnees.c_str(),
+                                               "base-cache-directory", cache.c_str(), nullptr)));
   ObjetG<WebKitWebContext> contexte(webkit_web_context_new_with_website_data_manager(gestionnaire.get()));
 
   const std::string schema(SCHEMA_APPLICATION);
@@ -272,9 +268,8 @@ ObjetG<WebKitUserContentManager> creer_contenu_utilisateur(Application& applicat
   const std::string origine = std::string(ORIGINE_APPLICATION) + "/*";
   const char* autorises[] = {origine.c_str(), nullptr};
   const std::string source(SCRIPT_PONT_NATIF);
-  WebKitUserScript* script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, autorises, nullptr);
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, autorises, nullptr);
   webkit_user_content_manager_add_script(contenu.get(), script);
   webkit_user_script_unref(script);
   return contenu;
@@ -295,7 +290,10 @@ Resultat<Rien> executer_application(const ConfigurationApplication& configuratio
   g_set_application_name(configuration.titre_fenetre.c_str());
 
   Application application{configuration, commandes, magasin, impression};
-  application.mesure_demarrage = std::getenv("KORVEL_MESURE_DEMARRAGE") != nullptr;
+  // "1" measures the first frame with content; any other value names the performance mark to wait for.
+  if (const char* mesure = std::getenv(VARIABLE_MESURE_DEMARRAGE); mesure != nullptr) {
+    application.mesure_demarrage = std::string_view(mesure) == "1" ? "" : mesure;
+  }
 
   const auto contexte = creer_contexte(application);
   const auto contenu = creer_contenu_utilisateur(application);

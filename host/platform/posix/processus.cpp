@@ -21,6 +21,7 @@ Resultat<Rien> lancer_detache(const std::string& programme, const std::vector<st
   copies.push_back(programme);
   copies.insert(copies.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(copies.size() + 1);
   for (auto& argument : copies) argv.push_back(argument.data());
   argv.push_back(nullptr);
 

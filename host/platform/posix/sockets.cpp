@@ -3,8 +3,8 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/time.h>
 
 #include <cerrno>
@@ -22,7 +22,9 @@ Resultat<Descripteur> ecouter_tcp(const std::string& adresse, std::uint16_t port
   sockaddr_in adresse_ip{};
   adresse_ip.sin_family = AF_INET;
   adresse_ip.sin_port = htons(port);
-  if (::inet_pton(AF_INET, adresse.c_str(), &adresse_ip.sin_addr) != 1) return Erreur{"adresse IPv4 invalide : " + adresse};
+  if (::inet_pton(AF_INET, adresse.c_str(), &adresse_ip.sin_addr) != 1) {
+    return Erreur{"adresse IPv4 invalide : " + adresse};
+  }
   if (::bind(socket_ecoute.get(), reinterpret_cast<const sockaddr*>(&adresse_ip), sizeof adresse_ip) != 0 ||
       ::listen(socket_ecoute.get(), SOMAXCONN) != 0) {
     return Erreur{description_erreur(errno)};
@@ -41,7 +43,9 @@ Resultat<std::uint16_t> port_local(const Descripteur& socket) {
 
 Resultat<Rien> rendre_non_bloquant(const Descripteur& socket) {
   const int drapeaux = ::fcntl(socket.get(), F_GETFL, 0);
-  if (drapeaux < 0 || ::fcntl(socket.get(), F_SETFL, drapeaux | O_NONBLOCK) != 0) return Erreur{description_erreur(errno)};
+  if (drapeaux < 0 || ::fcntl(socket.get(), F_SETFL, drapeaux | O_NONBLOCK) != 0) {
+    return Erreur{description_erreur(errno)};
+  }
   return Rien{};
 }
 
@@ -75,7 +79,8 @@ std::size_t relever_limite_descripteurs() {
     relevee.rlim_cur = limite.rlim_max;
     if (::setrlimit(RLIMIT_NOFILE, &relevee) == 0) limite = relevee;
   }
-  return limite.rlim_cur == RLIM_INFINITY ? static_cast<std::size_t>(1) << 20 : static_cast<std::size_t>(limite.rlim_cur);
+  return limite.rlim_cur == RLIM_INFINITY ? static_cast<std::size_t>(1) << 20
+                                          : static_cast<std::size_t>(limite.rlim_cur);
 }
 
 Resultat<std::string> adresse_locale_vers(const std::string& adresse, std::uint16_t port) {
@@ -97,7 +102,8 @@ Resultat<std::string> adresse_locale_vers(const std::string& adresse, std::uint1
   }
   sockaddr_in choisie{};
   socklen_t taille = sizeof choisie;
-  if (::getsockname(sonde.get(), reinterpret_cast<sockaddr*>(&choisie), &taille) != 0 || choisie.sin_family != AF_INET) {
+  if (::getsockname(sonde.get(), reinterpret_cast<sockaddr*>(&choisie), &taille) != 0 ||
+      choisie.sin_family != AF_INET) {
     return Erreur{description_erreur(errno)};
   }
   char texte[INET_ADDRSTRLEN] = {};

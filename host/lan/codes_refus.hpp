@@ -1,0 +1,98 @@
+#pragma once
+// The stable codes of the LAN API's refusals. Each refusal body carries one beside its French
+// message, so that a client program can tell refusals apart without reading the text. The texts of
+// the codes are part of the protocol: a code is never renamed or reused, only added.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+namespace korvel::lan {
+
+enum class CodeRefus {
+  // Session check (snapshot, mutate).
+  jeton_manquant,
+  session_invalide,
+  session_revoquee,
+  session_expiree,
+  session_inactive,
+  compte_introuvable,
+  compte_revoque,
+  // Salt lookup, join and login.
+  identifiant_introuvable,
+  invitation_introuvable,
+  invitation_utilisee,
+  invitation_annulee,
+  invitation_expiree,
+  trop_de_tentatives,
+  pin_incorrect,
+  mot_de_passe_incorrect,
+  premier_acces_incomplet,
+  // Change intake.
+  role_lecture_seule,
+  role_suppression_refusee,
+  mutation_incomplete,
+  table_inconnue,
+  enregistrement_manquant,
+  identifiant_enregistrement_manquant,
+  identifiant_suppression_manquant,
+  type_mutation_inconnu,
+  conflit,
+};
+
+/** Every code with its text, in the order of the enumeration. */
+inline constexpr std::array<std::pair<CodeRefus, std::string_view>, 25> CODES_REFUS = {{
+    {CodeRefus::jeton_manquant, "jeton_manquant"},
+    {CodeRefus::session_invalide, "session_invalide"},
+    {CodeRefus::session_revoquee, "session_revoquee"},
+    {CodeRefus::session_expiree, "session_expiree"},
+    {CodeRefus::session_inactive, "session_inactive"},
+    {CodeRefus::compte_introuvable, "compte_introuvable"},
+    {CodeRefus::compte_revoque, "compte_revoque"},
+    {CodeRefus::identifiant_introuvable, "identifiant_introuvable"},
+    {CodeRefus::invitation_introuvable, "invitation_introuvable"},
+    {CodeRefus::invitation_utilisee, "invitation_utilisee"},
+    {CodeRefus::invitation_annulee, "invitation_annulee"},
+    {CodeRefus::invitation_expiree, "invitation_expiree"},
+    {CodeRefus::trop_de_tentatives, "trop_de_tentatives"},
+    {CodeRefus::pin_incorrect, "pin_incorrect"},
+    {CodeRefus::mot_de_passe_incorrect, "mot_de_passe_incorrect"},
+    {CodeRefus::premier_acces_incomplet, "premier_acces_incomplet"},
+    {CodeRefus::role_lecture_seule, "role_lecture_seule"},
+    {CodeRefus::role_suppression_refusee, "role_suppression_refusee"},
+    {CodeRefus::mutation_incomplete, "mutation_incomplete"},
+    {CodeRefus::table_inconnue, "table_inconnue"},
+    {CodeRefus::enregistrement_manquant, "enregistrement_manquant"},
+    {CodeRefus::identifiant_enregistrement_manquant, "identifiant_enregistrement_manquant"},
+    {CodeRefus::identifiant_suppression_manquant, "identifiant_suppression_manquant"},
+    {CodeRefus::type_mutation_inconnu, "type_mutation_inconnu"},
+    {CodeRefus::conflit, "conflit"},
+}};
+
+// The table is indexed by the enumeration: a code added to one and not the other fails here.
+static_assert([] {
+  for (std::size_t i = 0; i < CODES_REFUS.size(); ++i) {
+    if (static_cast<std::size_t>(CODES_REFUS[i].first) != i) return false;
+  }
+  return static_cast<std::size_t>(CodeRefus::conflit) + 1 == CODES_REFUS.size();
+}());
+
+[[nodiscard]] constexpr std::string_view to_string(CodeRefus code) {
+  return CODES_REFUS[static_cast<std::size_t>(code)].second;
+}
+
+/** The code written as `texte`, if this build knows it. */
+[[nodiscard]] constexpr std::optional<CodeRefus> code_refus(std::string_view texte) {
+  for (const auto& [code, nom] : CODES_REFUS) {
+    if (nom == texte) return code;
+  }
+  return std::nullopt;
+}
+
+inline void to_json(nlohmann::json& j, CodeRefus code) { j = to_string(code); }
+
+}  // namespace korvel::lan
