@@ -39,7 +39,8 @@ export function unDemarrage(binaire, env, args = []) {
     });
     processus.on('exit', () => {
       clearTimeout(delai);
-      duree === null ? rejeter(new Error(`${binaire} : pas de premier rendu`)) : resoudre(duree);
+      if (duree === null) rejeter(new Error(`${binaire} : pas de premier rendu`));
+      else resoudre(duree);
     });
   });
 }

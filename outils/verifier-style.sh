@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Layout and static checks of the code: clang-format and clang-tidy over the C++ host. clang-tidy
-# reads the compile database of a configured build (bash outils/construire.sh first).
+# Layout and static checks of the code: clang-format and clang-tidy over the C++ host, ESLint over
+# the web application, its tools, tests and benchmarks. clang-tidy reads the compile database of a
+# configured build (bash outils/construire.sh first).
 # Every check runs even when an earlier one failed; the script fails when any of them did.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -53,7 +54,7 @@ tidy_hote() {
 
 verifier "clang-format (hôte C++)" format_hote
 verifier "clang-tidy (hôte C++)" tidy_hote
-# Web checks (ESLint) go here as one more line: verifier "eslint (web)" npx eslint ...
+verifier "eslint (web, outils, tests, bancs)" npx eslint --max-warnings 0 .
 
 if ((${#echecs[@]})); then
   echo "Vérifications en échec : ${echecs[*]}"

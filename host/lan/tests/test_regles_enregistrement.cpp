@@ -29,8 +29,10 @@ const json& regles() {
 std::int64_t instant_ms(const std::string& iso) {
   using namespace std::chrono;
   const auto nombre = [&](std::size_t debut, std::size_t longueur) { return std::stoi(iso.substr(debut, longueur)); };
-  const sys_days jour{year{nombre(0, 4)} / month{static_cast<unsigned>(nombre(5, 2))} / day{static_cast<unsigned>(nombre(8, 2))}};
-  const auto instant = jour + hours{nombre(11, 2)} + minutes{nombre(14, 2)} + seconds{nombre(17, 2)} + milliseconds{nombre(20, 3)};
+  const sys_days jour{year{nombre(0, 4)} / month{static_cast<unsigned>(nombre(5, 2))} /
+                      day{static_cast<unsigned>(nombre(8, 2))}};
+  const auto instant =
+      jour + hours{nombre(11, 2)} + minutes{nombre(14, 2)} + seconds{nombre(17, 2)} + milliseconds{nombre(20, 3)};
   return duration_cast<milliseconds>(instant.time_since_epoch()).count();
 }
 
@@ -64,7 +66,8 @@ TEST_P(ReglesEnregistrement, Cas) {
   const json& cas = regles()["cas"].at(GetParam());
   SCOPED_TRACE(cas["nom"].get<std::string>());
   if (cas.contains("serveur") && cas["serveur"].contains("sans_objet")) {
-    GTEST_SKIP() << cas["nom"].get<std::string>() << " — sans objet ici : " << cas["serveur"]["sans_objet"].get<std::string>();
+    GTEST_SKIP() << cas["nom"].get<std::string>()
+                 << " — sans objet ici : " << cas["serveur"]["sans_objet"].get<std::string>();
   }
   const auto table = regles()["table"].get<std::string>();
   const auto utilisateur = regles()["utilisateur"].get<std::string>();
@@ -117,7 +120,8 @@ TEST_P(ReglesEnregistrement, Cas) {
     EXPECT_EQ(reponse.corps["conflit"], true);
     const auto id = operation["record"]["id"];
     const auto& depart = cas["depart"]["enregistrements"];
-    EXPECT_EQ(reponse.corps["current"], *std::find_if(depart.begin(), depart.end(), [&](const json& e) { return e["id"] == id; }));
+    EXPECT_EQ(reponse.corps["current"],
+              *std::find_if(depart.begin(), depart.end(), [&](const json& e) { return e["id"] == id; }));
   } else {
     ASSERT_EQ(issue, "refuse");
     EXPECT_EQ(reponse.code, attendu["code"].get<int>()) << reponse.corps.dump();
