@@ -58,11 +58,11 @@ describe('architecture de web/', () => {
     for (const fichier of fichiers) {
       const source = dossierDe(fichier, dossiers);
       if (source === '') continue; // the entry files may import any folder
-      for (const spec of specificateurs(readFileSync(fichier, 'utf8'))) {
-        if (!spec.startsWith('.')) continue;
-        const cible = dossierDe(resolve(dirname(fichier), spec), dossiers);
+      for (const importe of specificateurs(readFileSync(fichier, 'utf8'))) {
+        if (!importe.startsWith('.')) continue;
+        const cible = dossierDe(resolve(dirname(fichier), importe), dossiers);
         if (cible === source || matrice.get(source)?.has(cible)) continue;
-        violations.push(`${relative(RACINE_WEB, fichier)} → ${spec} (${source}/ → ${cible || 'racine'}/)`);
+        violations.push(`${relative(RACINE_WEB, fichier)} → ${importe} (${source}/ → ${cible || 'racine'}/)`);
       }
     }
     expect(violations).toEqual([]);
