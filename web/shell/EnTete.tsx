@@ -37,7 +37,7 @@ export function EnTete({ theme, basculerTheme, telephone, navigation }: { theme:
         {n && (
           <button
             type="button"
-            className="korvel-bouton-entete korvel-pas-bureau"
+            className="korvel-bouton-icone korvel-bouton-entete korvel-pas-bureau"
             aria-label="Menu principal"
             aria-expanded={n.tiroirModulesOuvert}
             onClick={n.basculerTiroir}
@@ -47,7 +47,7 @@ export function EnTete({ theme, basculerTheme, telephone, navigation }: { theme:
           </button>
         )}
         {n && (
-          <button type="button" className="korvel-bouton-entete korvel-bureau-seulement" aria-expanded={!n.barreRepliee} onClick={n.basculerBarre}>
+          <button type="button" className="korvel-bouton-icone korvel-bouton-entete korvel-bureau-seulement" aria-expanded={!n.barreRepliee} onClick={n.basculerBarre}>
             {n.barreRepliee ? 'Afficher menu' : 'Masquer menu'}
           </button>
         )}
