@@ -1,5 +1,5 @@
 // A small W3C WebDriver client for WebKitWebDriver, which starts and drives the real window.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -32,37 +32,83 @@ async function attendre(condition, delaiMs, message) {
 
 export class PiloteWebDriver {
   static async demarrer(env) {
-    const port = await portLibre();
-    const processus = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' });
-    const pilote = new PiloteWebDriver(`http://127.0.0.1:${port}`, processus);
-    await attendre(async () => (await fetch(`${pilote.base}/status`)).ok, 10_000, 'WebKitWebDriver ne répond pas');
+    const pilote = new PiloteWebDriver(env);
+    await pilote.lancerPilote();
     return pilote;
   }
 
-  constructor(base, processus) {
-    this.base = base;
-    this.processus = processus;
+  constructor(env) {
+    this.env = env;
     this.session = null;
+    this.sortie = '';
   }
 
-  async requete(methode, chemin, corps) {
+  async lancerPilote() {
+    const port = await portLibre();
+    this.base = `http://127.0.0.1:${port}`;
+    this.processus = spawn('WebKitWebDriver', [`--port=${port}`], { env: this.env, stdio: ['ignore', 'pipe', 'pipe'] });
+    // The driver's output carries the window's own messages: its end is kept for a failure report.
+    const garder = (morceau) => {
+      this.sortie = (this.sortie + morceau.toString()).slice(-16_000);
+    };
+    this.processus.stdout.on('data', garder);
+    this.processus.stderr.on('data', garder);
+    await attendre(async () => (await fetch(`${this.base}/status`)).ok, 10_000, 'WebKitWebDriver ne répond pas');
+  }
+
+  /** One WebDriver command; none may wait longer than `delaiMs`. */
+  async requete(methode, chemin, corps, delaiMs = 300_000) {
     const reponse = await fetch(`${this.base}${chemin}`, {
       method: methode,
       headers: { 'Content-Type': 'application/json' },
       body: corps === undefined ? undefined : JSON.stringify(corps),
+      signal: AbortSignal.timeout(delaiMs),
     });
     const json = await reponse.json();
     if (!reponse.ok) throw new Error(`${methode} ${chemin} : ${JSON.stringify(json.value)}`);
     return json.value;
   }
 
-  /** Starts the application with --automation in a new session. */
+  /**
+   * Starts the application with --automation in a new session. A start that does not reach the
+   * driver within a minute is reported with what the processes and the driver said, then the
+   * driver and its windows are ended and a new driver tries once more: a busy machine has been
+   * seen to leave the driver waiting forever for a window it started.
+   */
   async ouvrir(binaire) {
-    const valeur = await this.requete('POST', '/session', {
+    const demande = {
       capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: binaire, args: ['--automation'] } } },
-    });
+    };
+    let valeur;
+    try {
+      valeur = await this.requete('POST', '/session', demande, 60_000);
+    } catch (erreur) {
+      if (erreur.name !== 'TimeoutError') throw erreur;
+      console.error(`WebKitWebDriver : session non ouverte en 60 s, nouvel essai.\n${this.etatProcessus()}\n${this.sortie}`);
+      this.arreterFenetres();
+      await arreterProcessus(this.processus);
+      await this.lancerPilote();
+      valeur = await this.requete('POST', '/session', demande, 60_000);
+    }
     this.session = valeur.sessionId;
     return valeur.capabilities;
+  }
+
+  /** The driver's child processes (the windows it started), with their state. */
+  etatProcessus() {
+    try {
+      return execFileSync('ps', ['-o', 'pid,stat,etime,args', '--ppid', String(this.processus.pid)], { encoding: 'utf8' });
+    } catch {
+      return '(aucun processus enfant)';
+    }
+  }
+
+  arreterFenetres() {
+    try {
+      execFileSync('pkill', ['-KILL', '-P', String(this.processus.pid)]);
+    } catch {
+      // nothing left to end
+    }
   }
 
   s(chemin) {
