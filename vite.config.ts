@@ -27,6 +27,13 @@ export default defineConfig({
     // The window and the LAN share serve the same store; the store is compressed anyway.
     modulePreload: false,
     chunkSizeWarningLimit: 2000,
+    // One style sheet for the whole application, loaded with the page: a screen whose script comes
+    // later is styled from its first frame.
+    cssCodeSplit: false,
+    rollupOptions: {
+      // The single style sheet keeps the entry's name, as the page's script does.
+      output: { assetFileNames: (actif) => (actif.names.includes('style.css') ? 'assets/index-[hash][extname]' : 'assets/[name]-[hash][extname]') },
+    },
   },
   test: {
     root: fileURLToPath(new URL('.', import.meta.url)),

@@ -13,7 +13,8 @@ import { appliquerDensite, lireDensite, poserVariablesDensite, type Densite } fr
 import { BarreBas, BarreContexte, BarreLaterale, TiroirModules, TiroirPlus, type PropsNavigation } from './Barres';
 import { compterEnregistrements, type Comptes } from './comptages';
 import type { ContexteEcran } from './contexte';
-import { REGISTRE_ECRANS } from './ecrans';
+import { ContenuEcran } from './ContenuEcran';
+import { prechargerEcrans } from './ecrans';
 import { EnTete } from './EnTete';
 import { GardeSortie } from './GardeSortie';
 import { ECRANS } from './navigation';
@@ -66,6 +67,11 @@ export function Coquille({ initial }: { initial: EtatInitial }) {
   }, [telephone, compteActif]);
 
   useEffect(rafraichirComptes, [rafraichirComptes]);
+  // The deferred screens load once the lock screen or the dashboard has been painted.
+  useEffect(() => {
+    const attente = setTimeout(() => void prechargerEcrans(), 300);
+    return () => clearTimeout(attente);
+  }, []);
 
   const verrouiller = useCallback(
     (motif: string) => {
@@ -157,7 +163,6 @@ export function Coquille({ initial }: { initial: EtatInitial }) {
   const { tiroir } = navigation;
   const description = ECRANS[ecran];
   const barreBasVisible = description.barreBas && (ecran !== 'module' || navigation.vueModule === 'liste');
-  const Contenu = REGISTRE_ECRANS[ecran];
 
   return (
     <div className={`korvel-coquille${barreBasVisible ? ' korvel-avec-barre-bas' : ''}`}>
@@ -196,7 +201,7 @@ export function Coquille({ initial }: { initial: EtatInitial }) {
           {description.barreContexte && <BarreContexte ecran={ecran} ouvrirEcran={ouvrirEcran} />}
           {ecran !== 'accueil' && ecran !== 'module' && <h1 className="korvel-titre-ecran korvel-large-seulement">{description.titreDefaut}</h1>}
           <div className="korvel-contenu">
-            <Contenu contexte={contexte} />
+            <ContenuEcran ecran={ecran} contexte={contexte} />
           </div>
         </main>
       </div>

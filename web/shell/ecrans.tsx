@@ -1,37 +1,66 @@
-// The registry of screens: each screen name and the component that fills the main area. A later
-// module screen replaces the `module` entry; nothing else in the shell needs to change.
+// The registry of screens: each screen name and the component that fills the main area. The
+// dashboard and the short screens are part of the start-up script; the module screen, the settings
+// and the journal (with the documents, forms and tables behind them) come in scripts of their own,
+// loaded once the shell is on screen, so that the first frame and the lock screen do not wait for
+// code that nobody needs before the PIN is typed.
 import type { ReactNode } from 'react';
-import { EcranParametres } from '../exchange/EcranParametres';
-import { EcranJournal } from '../security/EcranJournal';
 import type { ContexteEcran } from './contexte';
 import { EcranAVenir } from './EcranAVenir';
-import { EcranModuleCoquille } from './module/EcranModuleCoquille';
 import type { Ecran } from './navigation';
 import { TableauDeBord } from './TableauDeBord';
 
 export type ComposantEcran = (props: { contexte: ContexteEcran }) => ReactNode;
 
-export const REGISTRE_ECRANS: Record<Ecran, ComposantEcran> = {
+const IMMEDIATS: Partial<Record<Ecran, ComposantEcran>> = {
   accueil: TableauDeBord,
-  module: EcranModuleCoquille,
-  parametres: ({ contexte: c }) => (
-    <EcranParametres
-      structure={c.structure}
-      modifier={c.modifierStructure}
-      enregistrer={c.enregistrerStructure}
-      telephone={c.telephone}
-      densite={c.densite}
-      appliquerDensite={c.appliquerDensite}
-      utilisateur={c.compte.identifiant}
-      peutEcrire={c.permissions.peutEcrire}
-      apresExemples={c.donneesModifiees}
-    />
-  ),
   equipe: () => (
     <EcranAVenir description="La gestion de l'équipe, des invitations et du partage Wi-Fi local arrive dans une prochaine version de l'application." />
   ),
-  journal: EcranJournal as ComposantEcran,
   formation: () => <EcranAVenir description="La formation hors ligne, avec son quiz et ses certificats, arrive dans une prochaine version de l'application." />,
   aide: () => <EcranAVenir description="L'aide interactive arrive dans une prochaine version de l'application." />,
   apropos: () => <EcranAVenir description="La page À propos arrive dans une prochaine version de l'application." />,
 };
+
+const DIFFERES: Partial<Record<Ecran, () => Promise<ComposantEcran>>> = {
+  module: () => import('./module/EcranModuleCoquille').then((m) => m.EcranModuleCoquille),
+  parametres: () => import('./EcranParametresCoquille').then((m) => m.EcranParametresCoquille),
+  journal: () => import('../security/EcranJournal').then((m) => m.EcranJournal as ComposantEcran),
+};
+
+const charges = new Map<Ecran, ComposantEcran>();
+const enCours = new Map<Ecran, Promise<ComposantEcran>>();
+
+/** The screen's component if its script is there (always for the screens of the start-up script). */
+export function composantEcran(ecran: Ecran): ComposantEcran | undefined {
+  return IMMEDIATS[ecran] ?? charges.get(ecran);
+}
+
+/** Loads the script of a deferred screen once; a failed load may be tried again. */
+export function chargerEcran(ecran: Ecran): Promise<ComposantEcran> {
+  const present = composantEcran(ecran);
+  if (present) return Promise.resolve(present);
+  const chargeur = DIFFERES[ecran];
+  if (!chargeur) return Promise.reject(new Error(`Écran inconnu : ${ecran}`));
+  let promesse = enCours.get(ecran);
+  if (!promesse) {
+    promesse = chargeur().then(
+      (composant) => {
+        charges.set(ecran, composant);
+        return composant;
+      },
+      (erreur: unknown) => {
+        enCours.delete(ecran);
+        throw erreur;
+      },
+    );
+    enCours.set(ecran, promesse);
+  }
+  return promesse;
+}
+
+/** Loads every deferred screen in the background, one after the other. */
+export async function prechargerEcrans(): Promise<void> {
+  for (const ecran of Object.keys(DIFFERES) as Ecran[]) {
+    await chargerEcran(ecran).catch(() => undefined);
+  }
+}
