@@ -5,6 +5,7 @@ import { EcranParametres } from '../exchange/EcranParametres';
 import { EcranJournal } from '../security/EcranJournal';
 import type { ContexteEcran } from './contexte';
 import { EcranAVenir } from './EcranAVenir';
+import { EcranEquipe } from './equipe/EcranEquipe';
 import { EcranModuleCoquille } from './module/EcranModuleCoquille';
 import type { Ecran } from './navigation';
 import { TableauDeBord } from './TableauDeBord';
@@ -27,9 +28,7 @@ export const REGISTRE_ECRANS: Record<Ecran, ComposantEcran> = {
       apresExemples={c.donneesModifiees}
     />
   ),
-  equipe: () => (
-    <EcranAVenir description="La gestion de l'équipe, des invitations et du partage Wi-Fi local arrive dans une prochaine version de l'application." />
-  ),
+  equipe: ({ contexte: c }) => <EcranEquipe compte={c.compte} structure={c.structure} />,
   journal: EcranJournal as ComposantEcran,
   formation: () => <EcranAVenir description="La formation hors ligne, avec son quiz et ses certificats, arrive dans une prochaine version de l'application." />,
   aide: () => <EcranAVenir description="L'aide interactive arrive dans une prochaine version de l'application." />,
