@@ -2,6 +2,7 @@
 // On a phone each row becomes a small card whose cells carry their column name.
 import type { Compte } from '../../security/roles';
 import { libelleRole } from '../../security/roles';
+import '../../security/journal.css';
 
 function Badge({ couleur, texte }: { couleur: 'vert' | 'orange' | 'rouge'; texte: string }) {
   return <span className={`korvel-equipe-badge korvel-equipe-badge-${couleur}`}>{texte}</span>;

@@ -1,0 +1,50 @@
+// The team screen's two speed figures in headless Chromium: the QR code of a 192-byte text (it is
+// drawn again on every redraw of the invitation), and opening the screen over 200 accounts and 30
+// invitations to its painted table, without and with 2× CPU throttling (a low-end laptop).
+// Usage: node bench/equipe/lancer.mjs   (ESSAIS=9 by default; prints medians, never fails)
+import { fileURLToPath } from 'node:url';
+import { lancerChromium } from '../../tests/outils/chromium.mjs';
+import { servirPageVite } from '../../tests/outils/page-vite.mjs';
+
+const ESSAIS = Number(process.env.ESSAIS ?? 9);
+const ici = fileURLToPath(new URL('.', import.meta.url));
+const sortie = fileURLToPath(new URL('../../build/bench-equipe', import.meta.url));
+
+const mediane = (v) => {
+  const t = [...v].sort((a, b) => a - b);
+  const m = t.length >> 1;
+  return t.length % 2 ? t[m] : (t[m - 1] + t[m]) / 2;
+};
+const centile = (v, p) => [...v].sort((a, b) => a - b)[Math.min(v.length - 1, Math.ceil((p / 100) * v.length) - 1)];
+const verdict = (valeur, borne) => (valeur <= borne ? 'PASS' : 'FAIL');
+
+const serveur = await servirPageVite(ici, sortie);
+const navigateur = await lancerChromium();
+try {
+  const page = await navigateur.newPage({ viewport: { width: 1280, height: 800 } });
+  const cdp = await page.context().newCDPSession(page);
+  await page.goto(serveur.adresse);
+  await page.waitForFunction(() => 'bancEquipe' in window);
+
+  // The first calls warm up the code; the figure is over the calls after them.
+  await page.evaluate(() => window.bancEquipe.qr(50));
+  const durees = await page.evaluate(() => window.bancEquipe.qr(500));
+  const mQr = mediane(durees);
+  console.log(`QR code d'un texte de 192 octets (version 8) : médiane ${mQr.toFixed(3)} ms, p95 ${centile(durees, 95).toFixed(3)} ms sur ${durees.length} (borne médiane 2 ms) ${verdict(mQr, 2)}`);
+
+  await page.evaluate(() => window.bancEquipe.preparer());
+  for (const debit of [1, 2]) {
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: debit });
+    await page.evaluate(() => window.bancEquipe.ouvrir());
+    const ouvertures = [];
+    for (let i = 0; i < ESSAIS; i++) ouvertures.push(await page.evaluate(() => window.bancEquipe.ouvrir()));
+    const m = mediane(ouvertures);
+    console.log(
+      `Écran de l'équipe, 200 comptes et 30 invitations, CPU ×${debit} : ouvert et peint en ${m.toFixed(1)} ms (médiane de ${ESSAIS}, min ${Math.min(...ouvertures).toFixed(1)}, max ${Math.max(...ouvertures).toFixed(1)}) (borne 150 ms) ${verdict(m, 150)}`,
+    );
+  }
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+} finally {
+  await navigateur.close();
+  await serveur.arreter();
+}
