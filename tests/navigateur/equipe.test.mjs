@@ -83,7 +83,9 @@ async function lireQr(page) {
 }
 
 function ligneDe(page, identifiant) {
-  return page.locator('.korvel-equipe-comptes tbody tr').filter({ has: page.getByRole('cell', { name: identifiant, exact: true }) });
+  // On a phone each cell's accessible name starts with its column name, so the row is found by text.
+  const exact = new RegExp(`^${identifiant.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`);
+  return page.locator('.korvel-equipe-comptes tbody tr').filter({ has: page.locator('td[data-libelle="Identifiant"]', { hasText: exact }) });
 }
 
 async function nombreComptes(page) {
@@ -226,6 +228,7 @@ describe("captures de l'écran de l'équipe", () => {
         await ligneDe(page, 'jean.m').getByRole('button', { name: 'Révoquer' }).click();
         await attendreInfo(page, 'Accès');
         const suffixe = `${taille.width}x${taille.height}-${theme}`;
+        await page.evaluate(() => window.scrollTo(0, 0));
         await capture(page, `equipe-${suffixe}`);
         await page.locator('.korvel-equipe-invitation').scrollIntoViewIfNeeded();
         await capture(page, `equipe-invitation-${suffixe}`);
