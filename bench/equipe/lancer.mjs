@@ -27,20 +27,24 @@ try {
   await page.waitForFunction(() => 'bancEquipe' in window);
 
   // The first calls warm up the code; the figure is over the calls after them.
-  await page.evaluate(() => window.bancEquipe.qr(50));
-  const durees = await page.evaluate(() => window.bancEquipe.qr(500));
+  await page.evaluate(() => window.bancEquipe.qr(10));
+  const durees = await page.evaluate(() => window.bancEquipe.qr(200));
   const mQr = mediane(durees);
-  console.log(`QR code d'un texte de 192 octets (version 8) : médiane ${mQr.toFixed(3)} ms, p95 ${centile(durees, 95).toFixed(3)} ms sur ${durees.length} (borne médiane 2 ms) ${verdict(mQr, 2)}`);
+  console.log(`QR code d'un texte de 192 octets (version 8) : médiane ${mQr.toFixed(3)} ms, p95 ${centile(durees, 95).toFixed(3)} ms sur ${durees.length} lots de 10 (borne médiane 2 ms) ${verdict(mQr, 2)}`);
 
   await page.evaluate(() => window.bancEquipe.preparer());
   for (const debit of [1, 2]) {
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: debit });
     await page.evaluate(() => window.bancEquipe.ouvrir());
     const ouvertures = [];
-    for (let i = 0; i < ESSAIS; i++) ouvertures.push(await page.evaluate(() => window.bancEquipe.ouvrir()));
+    const lectures = [];
+    for (let i = 0; i < ESSAIS; i++) {
+      lectures.push(await page.evaluate(() => window.bancEquipe.lireNu()));
+      ouvertures.push(await page.evaluate(() => window.bancEquipe.ouvrir()));
+    }
     const m = mediane(ouvertures);
     console.log(
-      `Écran de l'équipe, 200 comptes et 30 invitations, CPU ×${debit} : ouvert et peint en ${m.toFixed(1)} ms (médiane de ${ESSAIS}, min ${Math.min(...ouvertures).toFixed(1)}, max ${Math.max(...ouvertures).toFixed(1)}) (borne 150 ms) ${verdict(m, 150)}`,
+      `Écran de l'équipe, 200 comptes et 30 invitations, CPU ×${debit} : ouvert et peint en ${m.toFixed(1)} ms (médiane de ${ESSAIS}, min ${Math.min(...ouvertures).toFixed(1)}, max ${Math.max(...ouvertures).toFixed(1)}) (borne 150 ms) ${verdict(m, 150)} ; lecture nue des comptes ${mediane(lectures).toFixed(1)} ms`,
     );
   }
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });

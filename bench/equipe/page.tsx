@@ -4,6 +4,7 @@ import { createRoot, type Root } from 'react-dom/client';
 import { dansTransaction, requete } from '../../web/core/base';
 import { structureParDefaut } from '../../web/core/parametres';
 import { qrCodeSvg } from '../../web/documents/qr';
+import { lireComptes } from '../../web/security/comptes';
 import { CLE_INVITATIONS, emettreInvitation } from '../../web/security/invitations';
 import { afficherInvitation } from '../../web/security/invitation-affichee';
 import type { Compte } from '../../web/security/roles';
@@ -43,6 +44,13 @@ function ouvrir(): Promise<number> {
   racine = createRoot(conteneur);
   const t0 = performance.now();
   racine.render(<EcranEquipe compte={compte(0)} structure={structureParDefaut()} />);
+  const observateur = new MutationObserver(() => {
+    if (conteneur.querySelectorAll('.korvel-equipe-comptes tbody tr').length === 200) {
+      (window as unknown as { rendu: number }).rendu = performance.now() - t0;
+      observateur.disconnect();
+    }
+  });
+  observateur.observe(conteneur, { childList: true, subtree: true });
   return new Promise((resoudre) => {
     const image = () => {
       if (conteneur.querySelectorAll('.korvel-equipe-comptes tbody tr').length === 200 && conteneur.querySelector('.korvel-equipe-qr img')) {
@@ -54,15 +62,26 @@ function ouvrir(): Promise<number> {
   });
 }
 
-function qr(fois: number): number[] {
+/** Bare read of the accounts from IndexedDB, the floor under opening the screen. */
+async function lireNu(): Promise<number> {
+  const t0 = performance.now();
+  await lireComptes();
+  return performance.now() - t0;
+}
+
+/**
+ * Per-call times of the QR code, each the mean of a batch of 10 calls: the page's clock only
+ * ticks every 0.1 ms, too coarse to time one call.
+ */
+function qr(lots: number): number[] {
   const texte = `${BASE}/rejoindre-equipe?invite=004211&`.padEnd(192, 'x');
   const durees: number[] = [];
-  for (let i = 0; i < fois; i++) {
+  for (let i = 0; i < lots; i++) {
     const t0 = performance.now();
-    qrCodeSvg(texte, 200);
-    durees.push(performance.now() - t0);
+    for (let j = 0; j < 10; j++) qrCodeSvg(texte, 200);
+    durees.push((performance.now() - t0) / 10);
   }
   return durees;
 }
 
-(window as unknown as { bancEquipe: unknown }).bancEquipe = { preparer, ouvrir, qr };
+(window as unknown as { bancEquipe: unknown }).bancEquipe = { preparer, ouvrir, qr, lireNu };
