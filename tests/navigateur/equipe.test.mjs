@@ -33,6 +33,12 @@ async function nouvellePage(taille = TAILLES.bureau, theme = 'clair') {
   const page = await contexte.newPage();
   const suivi = surveiller(page);
   await page.addInitScript((t) => localStorage.setItem('korvel-theme', t), theme);
+  // Without the desktop host WhatsApp links open in a new window: the test keeps them instead,
+  // so that nothing leaves 127.0.0.1.
+  await page.addInitScript(() => {
+    window.liensOuverts = [];
+    window.open = (url, cible, options) => (window.liensOuverts.push([url, cible, options]), null);
+  });
   await page.goto(serveur.adresse);
   return { page, contexte, suivi };
 }
@@ -150,6 +156,12 @@ describe("écran de l'équipe", () => {
     assert.equal(await page.locator('.korvel-equipe-qr figcaption').textContent(), 'Scanner pour rejoindre');
     assert.equal(await lireQr(page), lien);
 
+    await page.getByRole('button', { name: 'Envoyer sur WhatsApp' }).click();
+    assert.equal(await attendreInfo(page, 'WhatsApp'), "WhatsApp s'est ouvert avec votre message : appuyez sur Envoyer dans WhatsApp.");
+    assert.deepEqual(await page.evaluate(() => window.liensOuverts), [
+      [`https://wa.me/242060000000?text=${encodeURIComponent(texte)}`, '_blank', 'noopener,noreferrer'],
+    ]);
+
     await page.getByRole('button', { name: 'Copier le lien' }).click();
     assert.equal(await attendreInfo(page, 'Lien'), "Lien d'invitation exact copié dans le presse-papiers.");
 
@@ -210,6 +222,37 @@ describe("écran de l'équipe", () => {
     await page.evaluate(() => window.dispatchEvent(new CustomEvent('korvel-ouvrir', { detail: { ecran: 'equipe' } })));
     await page.waitForTimeout(300);
     assert.equal(await page.getByText('Créer un collaborateur & générer son invitation (15 min)').count(), 0);
+    await contexte.close();
+  });
+});
+
+describe('partage WhatsApp d’une fiche', () => {
+  it('« WhatsApp » de la fiche et « Partager » de son aperçu ouvrent le récapitulatif sans destinataire', async () => {
+    const { page, contexte, suivi } = await nouvellePage();
+    await creerProprietaire(page);
+    await page.getByRole('button', { name: 'Charger des exemples (5 modules)' }).click();
+    await page.getByText('Total enregistrements').waitFor();
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent('korvel-ouvrir', { detail: { moduleId: 'module4' } })));
+    await page.getByRole('row', { name: /CLI-IMM-001/ }).getByRole('button', { name: 'Ouvrir' }).click();
+    await page.getByRole('heading', { name: 'Fiche Fiche contact — CLI-IMM-001' }).waitFor();
+    const boutons = await page.locator('.korvel-fiche .korvel-actions-formulaire > button').allTextContents();
+    assert.deepEqual(boutons.slice(0, 3), ['Supprimer', 'Modifier', 'WhatsApp']);
+    await page.getByRole('button', { name: 'WhatsApp', exact: true }).click();
+    await page.getByText('WhatsApp ouvert avec le récapitulatif de la fiche.').first().waitFor();
+    const [[lien, cible, options]] = await page.evaluate(() => window.liensOuverts);
+    assert.equal(cible, '_blank');
+    assert.equal(options, 'noopener,noreferrer');
+    assert.ok(lien.startsWith('https://wa.me/?text='), lien);
+    const lignes = decodeURIComponent(lien.slice('https://wa.me/?text='.length)).split('\n');
+    assert.equal(lignes[0], '*Agence du Plateau — Fiche contact*');
+    assert.ok(lignes.includes('- Code fiche : CLI-IMM-001'), lignes.join('\n'));
+    assert.ok(lignes.includes('- Téléphone / WhatsApp : +242 06 614 27 83'), lignes.join('\n'));
+
+    await page.getByRole('button', { name: 'Aperçu', exact: true }).click();
+    await page.getByRole('dialog').getByRole('button', { name: 'Partager' }).click();
+    await page.waitForFunction(() => window.liensOuverts.length === 2);
+    assert.equal((await page.evaluate(() => window.liensOuverts))[1][0], lien);
+    assert.deepEqual(suivi.erreurs, []);
     await contexte.close();
   });
 });
