@@ -23,6 +23,14 @@ const navigateur = await lancerChromium();
 try {
   const page = await navigateur.newPage({ viewport: { width: 1280, height: 800 } });
   const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
+  // CPU seconds of the renderer's main thread and of its whole process: on a loaded machine the
+  // wall-clock figure mostly measures waiting for a core, these do not.
+  const cpu = async () => {
+    const { metrics } = await cdp.send('Performance.getMetrics');
+    const valeur = (nom) => metrics.find((m) => m.name === nom)?.value ?? NaN;
+    return { fil: valeur('ThreadTime'), processus: valeur('ProcessTime') };
+  };
   await page.goto(serveur.adresse);
   await page.waitForFunction(() => 'bancEquipe' in window);
 
@@ -38,14 +46,21 @@ try {
     await page.evaluate(() => window.bancEquipe.ouvrir());
     const ouvertures = [];
     const lectures = [];
+    const fils = [];
+    const processus = [];
     for (let i = 0; i < ESSAIS; i++) {
       lectures.push(await page.evaluate(() => window.bancEquipe.lireNu()));
+      const avant = await cpu();
       ouvertures.push(await page.evaluate(() => window.bancEquipe.ouvrir()));
+      const apres = await cpu();
+      fils.push((apres.fil - avant.fil) * 1000);
+      processus.push((apres.processus - avant.processus) * 1000);
     }
     const m = mediane(ouvertures);
     console.log(
       `Écran de l'équipe, 200 comptes et 30 invitations, CPU ×${debit} : ouvert et peint en ${m.toFixed(1)} ms (médiane de ${ESSAIS}, min ${Math.min(...ouvertures).toFixed(1)}, max ${Math.max(...ouvertures).toFixed(1)}) (borne 150 ms) ${verdict(m, 150)} ; lecture nue des comptes ${mediane(lectures).toFixed(1)} ms`,
     );
+    console.log(`  temps CPU par ouverture : fil principal ${mediane(fils).toFixed(1)} ms, processus de rendu ${mediane(processus).toFixed(1)} ms (médianes)`);
   }
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
 } finally {
