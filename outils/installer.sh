@@ -14,8 +14,10 @@ PAQUETS=(
   clang-format clang-tidy
   # Tests: the real window under Xvfb, WebDriver, pointer and keyboard (xdotool), window pixels
   # (xwd in x11-apps), Chromium, PDF tools (pdftotext, pdfinfo, pdffonts, pdftoppm), and the
-  # interface's fonts with their italics (documents carry their own Roboto).
+  # interface's fonts with their italics (documents carry their own Roboto), and a QR code reader
+  # (zbarimg) that decodes the codes the application draws.
   xvfb xauth x11-utils x11-apps xdotool webkit2gtk-driver chromium poppler-utils fonts-dejavu-core fonts-dejavu-extra
+  zbar-tools
 )
 
 manquants=()

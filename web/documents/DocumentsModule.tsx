@@ -17,6 +17,7 @@ import { exporterFicheVierge, exporterPdf, genererPdfBase64 } from './pdf';
 import { construireRequeteDocument, messageErreurExport, messageExport, messageFicheVierge, nomFichierDocument, type RequeteDocument } from './requete';
 import { laisserPeindre } from './peinture';
 import { SelecteurOrientation } from './SelecteurOrientation';
+import { MESSAGE_RECAPITULATIF_ENVOYE, ouvrirWhatsApp, recapitulatifWhatsApp } from './whatsapp';
 import './outils-module.css';
 
 type Sorte = 'fiche' | 'liste';
@@ -180,10 +181,19 @@ export function useDocumentsModule(p: EntreesDocuments) {
     return exporter('liste', p.listes.filter((e) => choisis.has(e.id)), `${definition.nom} — Sélection`);
   };
 
+  // A record summary names no recipient: the user picks the contact in WhatsApp.
+  const partagerFiche = async (e: Enregistrement) => {
+    await ouvrirWhatsApp(recapitulatifWhatsApp(definition, e, structure));
+    p.setMessage(MESSAGE_RECAPITULATIF_ENVOYE);
+  };
+
   const ouvrirApercuFiche = (e: Enregistrement) => setApercu({ sorte: 'fiche', cibles: [e], titre: definition.objetCentral });
 
   const actionsFiche = (e: Enregistrement, telephone: boolean): ReactNode => (
     <>
+      <button type="button" className="korvel-bouton" onClick={() => void partagerFiche(e)}>
+        WhatsApp
+      </button>
       <SelecteurOrientation compact orientation={orientations.fiche} typeDocument="fiche" onChanger={(o) => changerOrientation('fiche', o)} />
       <button type="button" className="korvel-bouton" onClick={() => ouvrirApercuFiche(e)}>
         Aperçu
@@ -219,6 +229,7 @@ export function useDocumentsModule(p: EntreesDocuments) {
         onTelechargerPdf={() => exporter(sorte, cibles, titre)}
         // Outside the desktop host a file cannot be handed to another application.
         {...(estDansHote() ? { onOuvrirExterne: () => exporter(sorte, cibles, titre, true) } : {})}
+        {...(sorte === 'fiche' && cibles.length === 1 ? { onPartager: () => partagerFiche(cibles[0]!) } : {})}
         onFermer={() => setApercu(null)}
       />
     );

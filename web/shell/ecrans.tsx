@@ -1,6 +1,6 @@
 // The registry of screens: each screen name and the component that fills the main area. The
-// dashboard and the short screens are part of the start-up script; the module screen, the settings
-// and the journal (with the documents, forms and tables behind them) come in scripts of their own,
+// dashboard and the short screens are part of the start-up script; the module screen, the settings,
+// the journal and the team screen (with the documents, forms and tables behind them) come in scripts of their own,
 // loaded once the shell is on screen, so that the first frame and the lock screen do not wait for
 // code that nobody needs before the PIN is typed.
 import type { ReactNode } from 'react';
@@ -13,9 +13,6 @@ export type ComposantEcran = (props: { contexte: ContexteEcran }) => ReactNode;
 
 const IMMEDIATS: Partial<Record<Ecran, ComposantEcran>> = {
   accueil: TableauDeBord,
-  equipe: () => (
-    <EcranAVenir description="La gestion de l'équipe, des invitations et du partage Wi-Fi local arrive dans une prochaine version de l'application." />
-  ),
   formation: () => <EcranAVenir description="La formation hors ligne, avec son quiz et ses certificats, arrive dans une prochaine version de l'application." />,
   aide: () => <EcranAVenir description="L'aide interactive arrive dans une prochaine version de l'application." />,
   apropos: () => <EcranAVenir description="La page À propos arrive dans une prochaine version de l'application." />,
@@ -25,6 +22,11 @@ const DIFFERES: Partial<Record<Ecran, () => Promise<ComposantEcran>>> = {
   module: () => import('./module/EcranModuleCoquille').then((m) => m.EcranModuleCoquille),
   parametres: () => import('./EcranParametresCoquille').then((m) => m.EcranParametresCoquille),
   journal: () => import('../security/EcranJournal').then((m) => m.EcranJournal as ComposantEcran),
+  equipe: () =>
+    import('./equipe/EcranEquipe').then(({ EcranEquipe }) => {
+      const EcranEquipeCoquille = ({ contexte: c }: { contexte: ContexteEcran }) => <EcranEquipe compte={c.compte} structure={c.structure} />;
+      return EcranEquipeCoquille;
+    }),
 };
 
 const charges = new Map<Ecran, ComposantEcran>();

@@ -1,0 +1,26 @@
+// The publisher of the application, named once: the training certificates, the help and about
+// screens print these. No support number or web address has been given out yet, so both are
+// empty and every text that would show them reads "non communiqué".
+
+export const NON_COMMUNIQUE = 'non communiqué';
+
+export const EDITEUR = Object.freeze({
+  nom: 'KORVEL',
+  /** WhatsApp support number in international form; empty until one is given out. */
+  telephoneAssistance: '',
+  /** The publisher's web address; empty until one is given out. */
+  siteWeb: '',
+  slogan: "Logiciels de gestion hors ligne pour les entreprises d'Afrique francophone",
+  signataireTitre: 'La Direction',
+  /** A service, not a person: no person signs on the publisher's behalf yet. */
+  signataireNom: 'Service Éditeur KORVEL',
+  /** Publisher images as data URLs; none yet, so documents leave their place empty. */
+  logoDataUrl: '',
+  signatureDataUrl: '',
+  cachetDataUrl: '',
+});
+
+/** A publisher value as printed: the value, else "non communiqué". */
+export function texteEditeur(valeur: string): string {
+  return valeur.trim() === '' ? NON_COMMUNIQUE : valeur;
+}
