@@ -1,8 +1,8 @@
 // The registry of screens: each screen name and the component that fills the main area. The
-// dashboard and the short screens are part of the start-up script; the module screen, the settings,
-// the journal and the team screen (with the documents, forms and tables behind them) come in scripts of their own,
-// loaded once the shell is on screen, so that the first frame and the lock screen do not wait for
-// code that nobody needs before the PIN is typed.
+// dashboard and the short screens are part of the start-up script; the module screen, the
+// settings, the journal and the team screen (with the documents, forms and tables behind them)
+// come in scripts of their own, loaded once the shell is on screen, so that the first frame and
+// the lock screen do not wait for code that nobody needs before the PIN is typed.
 import type { ReactNode } from 'react';
 import type { ContexteEcran } from './contexte';
 import { EcranAVenir } from './EcranAVenir';
