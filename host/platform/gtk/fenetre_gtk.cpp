@@ -333,7 +333,7 @@ Resultat<std::unique_ptr<Instance>> prendre_instance(const ConfigurationApplicat
   // Without a session bus there is no one to hand over to: the lock tells. A window that was just
   // closed may still be ending, hence the short wait (longer under a driver, which restarts its
   // window on the same profile at once).
-  const auto attente = configuration.automation ? std::chrono::milliseconds(10'000) : std::chrono::milliseconds(1'000);
+  const auto attente = configuration.automation ? std::chrono::milliseconds(10'000) : std::chrono::milliseconds(5'000);
   auto verrou = posix::prendre_verrou(profil / "instance.verrou", attente);
   if (!verrou) return Erreur{verrou.erreur()};
   if (!verrou.valeur()) return std::make_unique<Instance>(std::move(etat), IssueInstance::deja_ouverte);
