@@ -5,12 +5,13 @@
 #include <string_view>
 
 #include "resultat.hpp"
+#include "version.hpp"
 
 namespace korvel {
 
 struct ConfigurationApplication {
   std::string nom_produit = "KORVEL Agence Immobiliere Pro";
-  std::string version = "1.0.1";
+  std::string version{VERSION};
   std::string identifiant = "com.korvel.agence-immobiliere";
   std::string libelle_fenetre = "main";
   std::string titre_fenetre = "KORVEL Agence Immobilière Pro";

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,16 +14,25 @@
 #include "navigateur/serveur_navigateur.hpp"
 #include "platform/gtk/fenetre.hpp"
 #include "platform/posix/processus.hpp"
+#include "version.hpp"
 
 namespace {
 
 constexpr std::string_view USAGE =
-    "Utilisation : korvel [--navigateur [--port N]] [--automation]\n"
-    "  (sans option)   ouvre la fenêtre de KORVEL Agence Immobilière Pro\n"
+    "Utilisation : korvel [--navigateur [--port N]] [--automation] [--version] [--help]\n"
+    "  (sans option)   ouvre la fenêtre de KORVEL Agence Immobilière Pro (une seule par utilisateur :\n"
+    "                  un second lancement ramène la fenêtre déjà ouverte au premier plan)\n"
     "  --navigateur    n'ouvre pas de fenêtre : sert l'application sur http://127.0.0.1 uniquement,\n"
     "                  à ouvrir dans un navigateur de cet ordinateur\n"
     "  --port N        port du mode navigateur (47830 par défaut)\n"
-    "  --automation    laisse WebKitWebDriver démarrer et piloter la fenêtre\n";
+    "  --automation    laisse WebKitWebDriver démarrer et piloter la fenêtre\n"
+    "  --version       affiche la version et quitte\n"
+    "  --help          affiche cette aide et quitte\n"
+    "Données : ~/.local/share/korvel (ou $XDG_DATA_HOME/korvel).\n"
+    "Documents enregistrés : ~/Documents/KORVEL Agence Immobiliere Pro (ou sous $XDG_DOCUMENTS_DIR).\n";
+
+constexpr std::string_view DEJA_OUVERTE =
+    "KORVEL Agence Immobilière Pro est déjà ouvert pour cet utilisateur : utilisez la fenêtre déjà ouverte.\n";
 
 constexpr std::string_view SANS_AFFICHAGE =
     "Aucun affichage graphique n'est disponible : la fenêtre de KORVEL Agence Immobilière Pro ne peut pas "
@@ -32,6 +42,8 @@ constexpr std::string_view SANS_AFFICHAGE =
     "puis ouvrez l'adresse affichée (http://127.0.0.1:47830/ par défaut ; --port N pour en choisir une autre).\n";
 
 struct Options {
+  bool aide = false;
+  bool version = false;
   bool navigateur = false;
   bool automation = false;
   bool port_choisi = false;
@@ -42,25 +54,31 @@ std::atomic<bool> arret_demande{false};
 
 extern "C" void demander_arret(int) { arret_demande.store(true); }
 
-bool lire_options(int argc, char** argv, Options& options) {
+/** Reads the options; on a wrong one, the French sentence that says what is wrong. */
+std::optional<std::string> lire_options(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
-    if (option == "--navigateur") {
+    if (option == "--help" || option == "-h") {
+      options.aide = true;
+    } else if (option == "--version") {
+      options.version = true;
+    } else if (option == "--navigateur") {
       options.navigateur = true;
     } else if (option == "--automation") {
       options.automation = true;
-    } else if (option == "--port" && i + 1 < argc) {
+    } else if (option == "--port") {
+      if (i + 1 >= argc) return "L'option --port attend un numéro de port.";
       const std::string valeur = argv[++i];
       char* fin = nullptr;
       const unsigned long port = std::strtoul(valeur.c_str(), &fin, 10);
-      if (valeur.empty() || *fin != '\0' || port > 65535) return false;
+      if (valeur.empty() || *fin != '\0' || port > 65535) return "Port invalide : « " + valeur + " » (de 0 à 65535).";
       options.port = static_cast<std::uint16_t>(port);
       options.port_choisi = true;
     } else {
-      return false;
+      return "Option inconnue : « " + std::string(option) + " ».";
     }
   }
-  return true;
+  return std::nullopt;
 }
 
 int servir_navigateur(const korvel::actifs::MagasinActifs& magasin, const Options& options) {
@@ -86,9 +104,17 @@ int servir_navigateur(const korvel::actifs::MagasinActifs& magasin, const Option
 
 int main(int argc, char** argv) {
   Options options;
-  if (!lire_options(argc, argv, options)) {
-    std::cerr << USAGE;
+  if (const auto faute = lire_options(argc, argv, options)) {
+    std::cerr << *faute << "\n" << USAGE;
     return 2;
+  }
+  if (options.aide) {
+    std::cout << USAGE;
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "KORVEL Agence Immobilière Pro " << korvel::VERSION << "\n";
+    return 0;
   }
   const auto& magasin = korvel::actifs::magasin_integre();
   if (options.navigateur) return servir_navigateur(magasin, options);
@@ -100,6 +126,23 @@ int main(int argc, char** argv) {
   // A window started by WebKitWebDriver must not outlive it.
   if (options.automation) korvel::posix::terminer_avec_le_parent();
 
+  // One window per user profile: a second start is settled before anything is built.
+  korvel::ConfigurationApplication identite;
+  identite.automation = options.automation;
+  const auto instance = korvel::plateforme::prendre_instance(identite);
+  if (!instance) {
+    std::cerr << "Erreur au démarrage de l'application KORVEL : " << instance.erreur() << "\n";
+    return 1;
+  }
+  switch (instance.valeur()->issue()) {
+    case korvel::plateforme::IssueInstance::seule: break;
+    case korvel::plateforme::IssueInstance::deja_ouverte_au_premier_plan: return 0;
+    case korvel::plateforme::IssueInstance::deja_ouverte:
+      // Without a session bus nothing could be brought to the front, which the exit status says.
+      std::cerr << DEJA_OUVERTE;
+      return 1;
+  }
+
   // 1. The LAN runtime exists before the window, stopped, with its initial state.
   korvel::ContexteHote contexte;
   contexte.magasin = &magasin;
@@ -109,8 +152,8 @@ int main(int argc, char** argv) {
   const auto configuration =
       korvel::configuration_sur_pile_large([&options] { return korvel::construire_configuration(options.automation); });
   // 4. The window and its event loop, until the window is closed.
-  const auto execution =
-      korvel::plateforme::executer_application(configuration, commandes, magasin, *contexte.impression);
+  const auto execution = korvel::plateforme::executer_application(*instance.valeur(), configuration, commandes, magasin,
+                                                                  *contexte.impression);
   if (!execution) {
     std::cerr << "Erreur au démarrage de l'application KORVEL : " << execution.erreur() << "\n";
     return 1;

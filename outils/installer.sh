@@ -9,6 +9,9 @@ PAQUETS=(
   libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev
   googletest libgtest-dev libgmock-dev
   librsvg2-bin
+  # The Debian package: its dependencies (dpkg-shlibdeps reads the binary with file), and the
+  # checks of its desktop entry, AppStream file and layout; a session bus for the one-window test.
+  dpkg-dev file desktop-file-utils appstream lintian dbus
   # Layout and static checks of the C++ host (outils/verifier-style.sh); on Debian 12 these
   # unversioned packages bring the version 14 tools under their plain names, run-clang-tidy included.
   clang-format clang-tidy

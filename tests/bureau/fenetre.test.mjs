@@ -132,6 +132,6 @@ describe('démarrage sans fenêtre possible', () => {
   it('refuse une option inconnue avec son mode d’emploi', () => {
     const resultat = spawnSync(KORVEL, ['--inconnue'], { env: environnement(null), encoding: 'utf8', timeout: 10_000 });
     assert.equal(resultat.status, 2);
-    assert.match(resultat.stderr, /^Utilisation : korvel/);
+    assert.match(resultat.stderr, /^Option inconnue : « --inconnue »\.\nUtilisation : korvel/);
   });
 });

@@ -5,6 +5,9 @@
 #include <gtk/gtkunixprint.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -13,9 +16,12 @@
 #include <string_view>
 
 #include "commandes/pont.hpp"
+#include "instance.hpp"
 #include "platform/gtk/fenetre.hpp"
 #include "platform/gtk/mesure_rendu.hpp"
 #include "platform/gtk/objet_g.hpp"
+#include "platform/posix/verrou.hpp"
+#include "version.hpp"
 
 namespace korvel::plateforme {
 
@@ -214,7 +220,7 @@ void automation_demarree(WebKitWebContext*, WebKitAutomationSession* session, gp
   const auto* application = static_cast<const Application*>(donnees);
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, application->configuration.titre_fenetre.c_str());
-  webkit_application_info_set_version(info, 1, 0, 1);
+  webkit_application_info_set_version(info, VERSION_MAJEURE, VERSION_MINEURE, VERSION_CORRECTIVE);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(vue_pour_automation), donnees);
@@ -233,11 +239,20 @@ void poser_icone(GtkWindow* fenetre, const actifs::MagasinActifs& magasin) {
   }
 }
 
+/** The per-user profile: the web view's database and local storage, kept across restarts. */
+std::filesystem::path dossier_profil(const ConfigurationApplication& configuration) {
+  return dossier_xdg("XDG_DATA_HOME", ".local/share") / "korvel" / configuration.identifiant;
+}
+
+/** True when the profile sits in the user's usual data folder (no XDG_DATA_HOME of its own). */
+bool profil_par_defaut() {
+  const char* valeur = std::getenv("XDG_DATA_HOME");
+  return valeur == nullptr || valeur[0] != '/';
+}
+
 ObjetG<WebKitWebContext> creer_contexte(Application& application) {
-  // A persistent per-user profile, so the database and local storage survive restarts.
-  const auto identifiant = application.configuration.identifiant;
-  const auto donnees = dossier_xdg("XDG_DATA_HOME", ".local/share") / "korvel" / identifiant;
-  const auto cache = dossier_xdg("XDG_CACHE_HOME", ".cache") / "korvel" / identifiant;
+  const auto donnees = dossier_profil(application.configuration);
+  const auto cache = dossier_xdg("XDG_CACHE_HOME", ".cache") / "korvel" / application.configuration.identifiant;
   const ObjetG<WebKitWebsiteDataManager> gestionnaire(
       WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", donnees.c_str(),
                                                "base-cache-directory", cache.c_str(), nullptr)));
@@ -283,11 +298,54 @@ bool affichage_disponible() {
   return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
 }
 
-Resultat<Rien> executer_application(const ConfigurationApplication& configuration, const TableCommandes& commandes,
-                                    const actifs::MagasinActifs& magasin, ReglagesImpression& impression) {
-  if (!gtk_init_check(nullptr, nullptr)) return Erreur{"impossible d'ouvrir l'affichage graphique"};
+struct Instance::Etat {
+  ObjetG<GApplication> application;
+  std::optional<posix::VerrouExclusif> verrou;
+};
+
+Instance::Instance(std::unique_ptr<Etat> etat, IssueInstance issue) : etat_(std::move(etat)), issue_(issue) {}
+Instance::~Instance() = default;
+
+Resultat<std::unique_ptr<Instance>> prendre_instance(const ConfigurationApplication& configuration) {
   g_set_prgname(configuration.identifiant.c_str());
   g_set_application_name(configuration.titre_fenetre.c_str());
+
+  // On the session bus, a second start hands over to the first one, which comes to the front,
+  // before this one opens anything on the display. A window started by WebKitWebDriver belongs to
+  // its driver and is never handed over; the profile lock below still keeps it off a profile that
+  // is in use.
+  const auto profil = dossier_profil(configuration);
+  const auto drapeaux = configuration.automation ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS;
+  auto etat = std::make_unique<Instance::Etat>();
+  etat->application.reset(g_application_new(
+      identifiant_instance(configuration.identifiant, profil.string(), profil_par_defaut()).c_str(), drapeaux));
+  GError* erreur_bus = nullptr;
+  if (!g_application_register(etat->application.get(), nullptr, &erreur_bus)) {
+    const std::string message = erreur_bus != nullptr ? erreur_bus->message : "enregistrement refusé";
+    g_clear_error(&erreur_bus);
+    return Erreur{"session de bureau : " + message};
+  }
+  if (g_application_get_is_remote(etat->application.get())) {
+    // Sends the activation to the first copy and returns at once.
+    g_application_run(etat->application.get(), 0, nullptr);
+    return std::make_unique<Instance>(std::move(etat), IssueInstance::deja_ouverte_au_premier_plan);
+  }
+  // Without a session bus there is no one to hand over to: the lock tells. A window that was just
+  // closed may still be ending, hence the short wait (longer under a driver, which restarts its
+  // window on the same profile at once).
+  const auto attente = configuration.automation ? std::chrono::milliseconds(10'000) : std::chrono::milliseconds(5'000);
+  auto verrou = posix::prendre_verrou(profil / "instance.verrou", attente);
+  if (!verrou) return Erreur{verrou.erreur()};
+  if (!verrou.valeur()) return std::make_unique<Instance>(std::move(etat), IssueInstance::deja_ouverte);
+  etat->verrou = std::move(verrou.valeur());
+  return std::make_unique<Instance>(std::move(etat), IssueInstance::seule);
+}
+
+Resultat<Rien> executer_application(Instance& instance, const ConfigurationApplication& configuration,
+                                    const TableCommandes& commandes, const actifs::MagasinActifs& magasin,
+                                    ReglagesImpression& impression) {
+  if (!gtk_init_check(nullptr, nullptr)) return Erreur{"impossible d'ouvrir l'affichage graphique"};
+  GApplication* application_g = instance.etat().application.get();
 
   Application application{configuration, commandes, magasin, impression};
   // "1" measures the first frame with content; any other value names the performance mark to wait for.
@@ -308,7 +366,11 @@ Resultat<Rien> executer_application(const ConfigurationApplication& configuratio
   geometrie.min_height = configuration.hauteur_min;
   gtk_window_set_geometry_hints(GTK_WINDOW(fenetre), nullptr, &geometrie, GDK_HINT_MIN_SIZE);
   poser_icone(GTK_WINDOW(fenetre), magasin);
-  g_signal_connect(fenetre, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  // The application lives as long as its window; a later start on the same profile asks this one
+  // to come to the front.
+  g_application_hold(application_g);
+  g_signal_connect_swapped(fenetre, "destroy", G_CALLBACK(g_application_release), application_g);
+  g_signal_connect_swapped(application_g, "activate", G_CALLBACK(gtk_window_present), fenetre);
 
   auto* vue = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", contexte.get(), "user-content-manager",
                                            contenu.get(), "is-controlled-by-automation",
@@ -330,7 +392,8 @@ Resultat<Rien> executer_application(const ConfigurationApplication& configuratio
   gtk_widget_show_all(fenetre);
   gtk_widget_grab_focus(GTK_WIDGET(vue));
 
-  gtk_main();
+  // The application's loop also runs the window's events, until the window is closed.
+  g_application_run(application_g, 0, nullptr);
   return Rien{};
 }
 
