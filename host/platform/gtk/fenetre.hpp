@@ -1,6 +1,8 @@
 #pragma once
 // The window layer, seen from the rest of the host: no GTK type crosses this header.
 
+#include <memory>
+
 #include "assets/magasin_actifs.hpp"
 #include "commandes/table_commandes.hpp"
 #include "configuration.hpp"
@@ -18,6 +20,7 @@ namespace korvel::plateforme {
  */
 [[nodiscard]] Resultat<Rien> executer_application(const ConfigurationApplication& configuration,
                                                   const TableCommandes& commandes, const actifs::MagasinActifs& magasin,
-                                                  ReglagesImpression& impression);
+                                                  ReglagesImpression& impression,
+                                                  const std::shared_ptr<lan::RuntimeLan>& lan);
 
 }  // namespace korvel::plateforme
