@@ -477,13 +477,12 @@ TEST_F(ServeurLan, RequetesDePagesEtrangeresRefusees) {
   EXPECT_FALSE(connexion().empty());
   // A logout carries no body: it needs no type, as the phones send it.
   const auto jeton = connexion();
-  const auto sortie = test::analyser(test::echanger(
-      port_, "POST /api/wifi/logout HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\nAuthorization: Bearer " + jeton +
-                 "\r\n\r\n"));
+  const auto sortie = test::analyser(test::echanger(port_, "POST /api/wifi/logout HTTP/1.1\r\nHost: 127.0.0.1:" + port +
+                                                               "\r\nAuthorization: Bearer " + jeton + "\r\n\r\n"));
   EXPECT_EQ(sortie.code, 200);
-  EXPECT_EQ(test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + jeton + "\r\n")
-                .json()["code"],
-            "session_revoquee");
+  EXPECT_EQ(
+      test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + jeton + "\r\n").json()["code"],
+      "session_revoquee");
   // The page and its files are still served under any name; preflights still answer.
   EXPECT_EQ(test::requete(port_, "GET", "/", "", "Host: agence.example\r\n").code, 200);
   EXPECT_EQ(test::requete(port_, "OPTIONS", "/api/wifi/mutate").code, 204);
