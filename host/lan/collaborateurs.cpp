@@ -209,8 +209,9 @@ void noter_echec(TentativesConnexion& tentatives, std::int64_t maintenant, bool 
 TentativesConnexion& tentatives_adresse(EtatPartage& etat, const std::string& adresse, std::int64_t maintenant) {
   if (etat.tentatives_adresses.size() >= ADRESSES_SUIVIES_MAX && !etat.tentatives_adresses.contains(adresse)) {
     std::erase_if(etat.tentatives_adresses, [&](const auto& e) { return e.second.bloque_jusqua_ms <= maintenant; });
-    if (etat.tentatives_adresses.size() >= ADRESSES_SUIVIES_MAX)
+    if (etat.tentatives_adresses.size() >= ADRESSES_SUIVIES_MAX) {
       etat.tentatives_adresses.erase(etat.tentatives_adresses.begin());
+    }
   }
   return etat.tentatives_adresses[adresse];
 }

@@ -137,7 +137,8 @@ TEST_F(TableNative, CommandeLanDiffereeQuandLEtatEstOccupe) {
 
   // Free state: answered at once, on this thread.
   std::vector<std::string> reponses;
-  pont.traiter(message("etat_serveur_wifi"), [&](ResultatCommande r) { reponses.push_back(r.valeur().value_or("")); });
+  pont.traiter(message("etat_serveur_wifi"),
+               [&](const ResultatCommande& r) { reponses.push_back(r.valeur().value_or("")); });
   ASSERT_EQ(reponses.size(), 1U);
 
   std::promise<void> liberer;
@@ -153,12 +154,12 @@ TEST_F(TableNative, CommandeLanDiffereeQuandLEtatEstOccupe) {
 
   const auto debut = std::chrono::steady_clock::now();
   pont.traiter(message("tirer_mutations_wifi"),
-               [&](ResultatCommande r) { reponses.push_back("tirer:" + r.valeur().value_or("")); });
+               [&](const ResultatCommande& r) { reponses.push_back("tirer:" + r.valeur().value_or("")); });
   pont.traiter(message("etat_serveur_wifi"),
-               [&](ResultatCommande r) { reponses.push_back("etat:" + r.valeur().value_or("")); });
+               [&](const ResultatCommande& r) { reponses.push_back("etat:" + r.valeur().value_or("")); });
   bool impression = false;
   pont.traiter(R"({"commande":"preparer_impression","arguments":{"orientation":"landscape"},"cle":"cle-de-test"})",
-               [&](ResultatCommande r) { impression = r.ok(); });
+               [&](const ResultatCommande& r) { impression = r.ok(); });
   const auto attente = std::chrono::steady_clock::now() - debut;
   // The bound is ATTENTE_PONT_MAX for the first command; the rest only queue. A wide margin
   // keeps a loaded machine from failing this: without the dispatcher it would wait until freed.
@@ -178,7 +179,7 @@ TEST_F(TableNative, CommandeLanDiffereeQuandLEtatEstOccupe) {
 
   // A message from elsewhere is refused by the dispatcher too.
   std::string refus;
-  pont.traiter(message("etat_serveur_wifi", "faux"), [&](ResultatCommande r) { refus = r.erreur(); });
+  pont.traiter(message("etat_serveur_wifi", "faux"), [&](const ResultatCommande& r) { refus = r.erreur(); });
   EXPECT_EQ(refus, "Commande native refusée hors de l'application.");
 }
 
