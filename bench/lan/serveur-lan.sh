@@ -2,7 +2,7 @@
 # Figures of the LAN server, all on 127.0.0.1. Build first (bash outils/construire.sh).
 #  1. GET /api/wifi/info, a new connection per request (wrk, 2 threads, 32 connections, 10 s),
 #     beside nginx serving a small JSON file with keep-alive off, in the same run; target ≥ 0.5.
-#  2. POST /api/wifi/mutate p99 with 5 × 10 000 records and 8 clients; one GET /api/wifi/snapshot.
+#  2. POST /api/wifi/mutate p99 with 5 × 10 000 records and 8 clients; GET /api/wifi/snapshot, median of 5.
 #  3. 1 000 connections dripping a byte every 4 s beside a fresh client.
 #  4. 1 000 wrong logins on one account over an hour (simulated clock).
 # Prints its figures; never fails on a slow machine.

@@ -49,36 +49,52 @@ TableCommandes creer_table_commandes(ContexteHote& contexte) {
     return ReponseCommande();
   });
 
-  table.enregistrer("demarrer_serveur_wifi", [lan, magasin](const Arguments& arguments) -> ResultatCommande {
-    const auto port = arguments.port("port");
-    if (!port) return Erreur{port.erreur()};
-    const auto snapshot = arguments.texte("snapshotJson");
-    if (!snapshot) return Erreur{snapshot.erreur()};
-    auto statut = lan->demarrer(port.valeur(), snapshot.valeur(), magasin);
-    if (!statut) return Erreur{statut.erreur()};
-    return ReponseCommande(texte_json(statut.valeur()));
-  });
-  table.enregistrer("arreter_serveur_wifi", [lan](const Arguments&) -> ResultatCommande {
-    lan->arreter();
-    return ReponseCommande();
-  });
-  table.enregistrer("etat_serveur_wifi",
-                    [lan](const Arguments&) -> ResultatCommande { return ReponseCommande(texte_json(lan->statut())); });
-  table.enregistrer("maj_snapshot_wifi", [lan](const Arguments& arguments) -> ResultatCommande {
-    const auto snapshot = arguments.texte("snapshotJson");
-    if (!snapshot) return Erreur{snapshot.erreur()};
-    const auto revision = lan->maj_snapshot(snapshot.valeur());
-    if (!revision) return Erreur{revision.erreur()};
-    return ReponseCommande(texte_json({{"ok", true}, {"revision", revision.valeur()}}));
-  });
-  table.enregistrer("tirer_mutations_wifi",
-                    [lan](const Arguments&) -> ResultatCommande { return ReponseCommande(texte_json(lan->tirer())); });
-  table.enregistrer("revoquer_session_wifi", [lan](const Arguments& arguments) -> ResultatCommande {
-    const auto token = arguments.texte("token");
-    if (!token) return Erreur{token.erreur()};
-    lan->revoquer(token.valeur());
-    return ReponseCommande();
-  });
+  table.enregistrer(
+      "demarrer_serveur_wifi",
+      [lan, magasin](const Arguments& arguments) -> ResultatCommande {
+        const auto port = arguments.port("port");
+        if (!port) return Erreur{port.erreur()};
+        const auto snapshot = arguments.texte("snapshotJson");
+        if (!snapshot) return Erreur{snapshot.erreur()};
+        auto statut = lan->demarrer(port.valeur(), snapshot.valeur(), magasin);
+        if (!statut) return Erreur{statut.erreur()};
+        return ReponseCommande(texte_json(statut.valeur()));
+      },
+      Acces::etat_partage);
+  table.enregistrer(
+      "arreter_serveur_wifi",
+      [lan](const Arguments&) -> ResultatCommande {
+        lan->arreter();
+        return ReponseCommande();
+      },
+      Acces::etat_partage);
+  table.enregistrer(
+      "etat_serveur_wifi",
+      [lan](const Arguments&) -> ResultatCommande { return ReponseCommande(texte_json(lan->statut())); },
+      Acces::etat_partage);
+  table.enregistrer(
+      "maj_snapshot_wifi",
+      [lan](const Arguments& arguments) -> ResultatCommande {
+        const auto snapshot = arguments.texte("snapshotJson");
+        if (!snapshot) return Erreur{snapshot.erreur()};
+        const auto revision = lan->maj_snapshot(snapshot.valeur());
+        if (!revision) return Erreur{revision.erreur()};
+        return ReponseCommande(texte_json({{"ok", true}, {"revision", revision.valeur()}}));
+      },
+      Acces::etat_partage);
+  table.enregistrer(
+      "tirer_mutations_wifi",
+      [lan](const Arguments&) -> ResultatCommande { return ReponseCommande(texte_json(lan->tirer())); },
+      Acces::etat_partage);
+  table.enregistrer(
+      "revoquer_session_wifi",
+      [lan](const Arguments& arguments) -> ResultatCommande {
+        const auto token = arguments.texte("token");
+        if (!token) return Erreur{token.erreur()};
+        lan->revoquer(token.valeur());
+        return ReponseCommande();
+      },
+      Acces::etat_partage);
 
   return table;
 }

@@ -1,12 +1,17 @@
 #include "commandes/fichiers.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <random>
+#include <system_error>
+
+#include "platform/posix/descripteur.hpp"
 
 namespace korvel::fichiers {
 
@@ -26,6 +31,17 @@ int valeur_base64(char c) {
   if (c == '+') return 62;
   if (c == '/') return 63;
   return -1;
+}
+
+bool tout_ecrire(int fd, const std::string& contenu) {
+  std::size_t ecrits = 0;
+  while (ecrits < contenu.size()) {
+    const auto n = ::write(fd, contenu.data() + ecrits, contenu.size() - ecrits);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    ecrits += static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
 std::filesystem::path variable_dossier(const char* nom) {
@@ -91,40 +107,65 @@ Resultat<std::string> enregistrer_fichier_local(const DemandeEnregistrement& dem
   auto contenu = decoder_base64(demande.contenu_base64);
   if (!contenu) return Erreur{contenu.erreur()};
 
-  const auto dossier = dossier_documents() / dossier_app;
+  // The documents folder itself may be a link (a moved Documents folder); the application's
+  // sub-folder may not: it is created private, and opened without following a link, so that a
+  // link planted there cannot send the files elsewhere.
+  const auto base = dossier_documents();
   std::error_code code;
-  std::filesystem::create_directories(dossier, code);
+  std::filesystem::create_directories(base, code);
   if (code) return Erreur{"Création dossier impossible : " + code.message()};
+  const auto dossier = base / dossier_app;
+  if (::mkdir(dossier.c_str(), 0700) != 0 && errno != EEXIST) {
+    return Erreur{"Création dossier impossible : " + std::generic_category().message(errno)};
+  }
+  const posix::Descripteur repertoire(::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!repertoire) {
+    if (errno == ELOOP || errno == ENOTDIR) {
+      return Erreur{"Enregistrement refusé : le dossier « " + dossier_app + " » sort du dossier Documents."};
+    }
+    return Erreur{"Création dossier impossible : " + std::generic_category().message(errno)};
+  }
 
-  // Written beside the target, then renamed over it: an interrupted write never leaves half a
-  // file under the user's name, and the old file is replaced whole.
-  const auto chemin = dossier / nom_fichier;
-  auto temporaire = chemin;
-  temporaire += ".korvel-" + std::to_string(std::random_device{}()) + ".tmp";
+  // Written under a short new name beside the target (so a long file name still fits), readable
+  // by the user only, then renamed over it: an interrupted write never leaves half a file under
+  // the user's name, and the old file is replaced whole.
+  const auto temporaire = ".korvel-" + std::to_string(std::random_device{}()) + ".tmp";
   {
-    std::ofstream flux(temporaire, std::ios::binary | std::ios::trunc);
-    if (flux) flux.write(contenu.valeur().data(), static_cast<std::streamsize>(contenu.valeur().size()));
-    flux.close();
-    if (!flux) {
-      const int erreur = errno;
-      std::filesystem::remove(temporaire, code);
-      return Erreur{"Écriture fichier impossible : " + std::generic_category().message(erreur != 0 ? erreur : EIO)};
+    const posix::Descripteur fichier(
+        ::openat(repertoire.get(), temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fichier) return Erreur{"Écriture fichier impossible : " + std::generic_category().message(errno)};
+    if (!tout_ecrire(fichier.get(), contenu.valeur())) {
+      const int erreur = errno != 0 ? errno : EIO;
+      ::unlinkat(repertoire.get(), temporaire.c_str(), 0);
+      return Erreur{"Écriture fichier impossible : " + std::generic_category().message(erreur)};
     }
   }
-  std::filesystem::rename(temporaire, chemin, code);
-  if (code) {
-    std::error_code ignore;
-    std::filesystem::remove(temporaire, ignore);
-    return Erreur{"Écriture fichier impossible : " + code.message()};
+  if (::renameat(repertoire.get(), temporaire.c_str(), repertoire.get(), nom_fichier.c_str()) != 0) {
+    const int erreur = errno;
+    ::unlinkat(repertoire.get(), temporaire.c_str(), 0);
+    return Erreur{"Écriture fichier impossible : " + std::generic_category().message(erreur)};
   }
 
+  const auto chemin = dossier / nom_fichier;
   // Opening is a convenience: the file is saved whether or not an opener starts.
   if (demande.ouvrir_apres) (void)lanceur(programme_ouvreur(), {chemin.string()});
   return chemin.string();
 }
 
+bool lien_whatsapp(std::string_view url) {
+  // One printable ASCII word: no blank or control character can smuggle a second argument or
+  // address to the opener.
+  if (!std::all_of(url.begin(), url.end(), [](char c) { return c > ' ' && c < 0x7F; })) return false;
+  constexpr std::string_view SCHEMA = "https://";
+  if (!url.starts_with(SCHEMA)) return false;
+  const auto reste = url.substr(SCHEMA.size());
+  const auto fin_hote = reste.find_first_of("/?#\\");
+  // Exactly this host: no user part, no port, no other name ending or starting with it.
+  return fin_hote != std::string_view::npos && reste.substr(0, fin_hote) == "wa.me" && reste[fin_hote] == '/';
+}
+
 Resultat<Rien> ouvrir_url_externe(std::string_view url, const Lanceur& lanceur) {
-  if (!url.starts_with(PREFIXE_WHATSAPP)) {
+  if (!lien_whatsapp(url)) {
     return Erreur{
         "Ouverture refusée : seul un lien WhatsApp (https://wa.me/) peut être ouvert, et uniquement à la demande de "
         "l'utilisateur."};

@@ -45,9 +45,15 @@ struct DemandeEnregistrement {
   bool ouvrir_apres = false;
 };
 
-/** Writes the file whole (replacing one of the same name) and returns its full path. */
+/**
+ * Writes the file whole (replacing one of the same name), readable by the user only, and returns
+ * its full path. The application's sub-folder must be a real folder inside the documents folder.
+ */
 [[nodiscard]] Resultat<std::string> enregistrer_fichier_local(const DemandeEnregistrement& demande,
                                                               const Lanceur& lanceur);
+
+/** "https://wa.me/" and a path, in printable ASCII only: the one kind of link the host opens. */
+[[nodiscard]] bool lien_whatsapp(std::string_view url);
 
 [[nodiscard]] Resultat<Rien> ouvrir_url_externe(std::string_view url, const Lanceur& lanceur);
 

@@ -38,8 +38,8 @@ Resultat<std::uint16_t> Arguments::port(std::string_view cle) const {
   return static_cast<std::uint16_t>(valeur->get<std::int64_t>());
 }
 
-void TableCommandes::enregistrer(const std::string& nom, GestionnaireCommande gestionnaire) {
-  const auto [position, insere] = commandes_.emplace(nom, std::move(gestionnaire));
+void TableCommandes::enregistrer(const std::string& nom, GestionnaireCommande gestionnaire, Acces acces) {
+  const auto [position, insere] = commandes_.emplace(nom, Commande{std::move(gestionnaire), acces});
   (void)position;
   if (!insere) throw std::logic_error("commande native enregistrée deux fois : " + nom);
 }
@@ -54,10 +54,15 @@ ResultatCommande TableCommandes::executer(std::string_view nom, const nlohmann::
     return Erreur{"Arguments invalides pour la commande " + std::string(nom) + " : un objet JSON est attendu."};
   }
   try {
-    return commande->second(Arguments(commande->first, valeurs));
+    return commande->second.gestionnaire(Arguments(commande->first, valeurs));
   } catch (const std::exception& erreur) {
     return Erreur{"Échec de la commande " + std::string(nom) + " : " + erreur.what()};
   }
+}
+
+bool TableCommandes::utilise_etat_partage(std::string_view nom) const {
+  const auto commande = commandes_.find(nom);
+  return commande != commandes_.end() && commande->second.acces == Acces::etat_partage;
 }
 
 std::vector<std::string> TableCommandes::noms() const {

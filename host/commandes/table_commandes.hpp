@@ -38,10 +38,16 @@ class Arguments {
 
 using GestionnaireCommande = std::function<ResultatCommande(const Arguments&)>;
 
+/** Whether a command works on the LAN server's shared state (and may therefore have to wait for it). */
+enum class Acces { libre, etat_partage };
+
 class TableCommandes {
  public:
   /** Registers a command; a second registration under the same name is a programming error. */
-  void enregistrer(const std::string& nom, GestionnaireCommande gestionnaire);
+  void enregistrer(const std::string& nom, GestionnaireCommande gestionnaire, Acces acces = Acces::libre);
+
+  /** True for a registered command that works on the LAN server's shared state. */
+  [[nodiscard]] bool utilise_etat_partage(std::string_view nom) const;
 
   /**
    * Runs a command. Unknown names, arguments that are not an object and anything the handler
@@ -52,7 +58,11 @@ class TableCommandes {
   [[nodiscard]] std::vector<std::string> noms() const;
 
  private:
-  std::map<std::string, GestionnaireCommande, std::less<>> commandes_;
+  struct Commande {
+    GestionnaireCommande gestionnaire;
+    Acces acces = Acces::libre;
+  };
+  std::map<std::string, Commande, std::less<>> commandes_;
 };
 
 }  // namespace korvel

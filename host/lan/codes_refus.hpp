@@ -42,10 +42,17 @@ enum class CodeRefus {
   identifiant_suppression_manquant,
   type_mutation_inconnu,
   conflit,
+  // Added later: requests from elsewhere than the application, bounds, and one answer for both
+  // secrets so that the PIN cannot be guessed apart from the password.
+  hote_refuse,
+  origine_refusee,
+  type_contenu_refuse,
+  operation_trop_longue,
+  identifiants_incorrects,
 };
 
 /** Every code with its text, in the order of the enumeration. */
-inline constexpr std::array<std::pair<CodeRefus, std::string_view>, 25> CODES_REFUS = {{
+inline constexpr std::array<std::pair<CodeRefus, std::string_view>, 30> CODES_REFUS = {{
     {CodeRefus::jeton_manquant, "jeton_manquant"},
     {CodeRefus::session_invalide, "session_invalide"},
     {CodeRefus::session_revoquee, "session_revoquee"},
@@ -71,6 +78,11 @@ inline constexpr std::array<std::pair<CodeRefus, std::string_view>, 25> CODES_RE
     {CodeRefus::identifiant_suppression_manquant, "identifiant_suppression_manquant"},
     {CodeRefus::type_mutation_inconnu, "type_mutation_inconnu"},
     {CodeRefus::conflit, "conflit"},
+    {CodeRefus::hote_refuse, "hote_refuse"},
+    {CodeRefus::origine_refusee, "origine_refusee"},
+    {CodeRefus::type_contenu_refuse, "type_contenu_refuse"},
+    {CodeRefus::operation_trop_longue, "operation_trop_longue"},
+    {CodeRefus::identifiants_incorrects, "identifiants_incorrects"},
 }};
 
 // The table is indexed by the enumeration: a code added to one and not the other fails here.
@@ -78,8 +90,16 @@ static_assert([] {
   for (std::size_t i = 0; i < CODES_REFUS.size(); ++i) {
     if (static_cast<std::size_t>(CODES_REFUS[i].first) != i) return false;
   }
-  return static_cast<std::size_t>(CodeRefus::conflit) + 1 == CODES_REFUS.size();
+  return static_cast<std::size_t>(CodeRefus::identifiants_incorrects) + 1 == CODES_REFUS.size();
 }());
+
+/**
+ * Codes no longer sent: a wrong PIN and a wrong password now share one answer. They stay listed
+ * so that their texts are never given another meaning.
+ */
+[[nodiscard]] constexpr bool code_retire(CodeRefus code) {
+  return code == CodeRefus::pin_incorrect || code == CodeRefus::mot_de_passe_incorrect;
+}
 
 [[nodiscard]] constexpr std::string_view to_string(CodeRefus code) {
   return CODES_REFUS[static_cast<std::size_t>(code)].second;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 
 #include "lan/jeton.hpp"
 #include "lan/temps.hpp"
@@ -68,6 +69,46 @@ std::string premiers_caracteres(const std::string& texte, std::size_t n) {
   return texte;
 }
 
+std::size_t nombre_caracteres(const std::string& texte) {
+  return static_cast<std::size_t>(
+      std::count_if(texte.begin(), texte.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+/** What a role may do; unknown roles, an empty one and a missing one only read. */
+enum class Droits { lecture, ecriture, suppression };
+
+Droits droits_du_role(const json& role) {
+  const auto texte = texte_ou(role);
+  if (texte == "proprietaire" || texte == "gestionnaire") return Droits::suppression;
+  if (texte == "operateur") return Droits::ecriture;
+  return Droits::lecture;
+}
+
+/**
+ * Forgets sessions that ended more than an hour ago (revoked, expired or idle), then keeps at most
+ * SESSIONS_PAR_COMPTE_MAX per account, dropping the oldest.
+ */
+void elaguer_sessions(EtatPartage& etat, std::int64_t maintenant) {
+  std::erase_if(etat.sessions, [&](const Session& s) {
+    if (session_active(s, maintenant)) return false;
+    const auto derniere = std::max(s.derniere_activite_ms.value_or(s.cree_le_ms), s.cree_le_ms);
+    return maintenant - derniere > CONSERVATION_SESSION_MS;
+  });
+  std::map<std::string, std::size_t> par_compte;
+  for (const auto& s : etat.sessions) ++par_compte[s.compte_id.dump()];
+  for (auto& [compte, nombre] : par_compte) {
+    // Sessions are appended at login, so the first ones of an account are its oldest.
+    for (auto it = etat.sessions.begin(); nombre > SESSIONS_PAR_COMPTE_MAX && it != etat.sessions.end();) {
+      if (it->compte_id.dump() == compte) {
+        it = etat.sessions.erase(it);
+        --nombre;
+      } else {
+        ++it;
+      }
+    }
+  }
+}
+
 /** The session behind a bearer token and a copy of its account, or the refusal. */
 struct Verification {
   Session* session = nullptr;
@@ -81,8 +122,9 @@ Verification verifier_session(EtatPartage& etat, const std::string& jeton, std::
     resultat.refus = refus(401, CodeRefus::jeton_manquant, "Jeton de session manquant.");
     return resultat;
   }
+  const auto empreinte = empreinte_jeton(jeton);
   const auto position = std::find_if(etat.sessions.begin(), etat.sessions.end(), [&](const Session& s) {
-    return !s.token.empty() && egal_temps_constant(s.token, jeton);
+    return !s.empreinte.empty() && egal_temps_constant(s.empreinte, empreinte);
   });
   if (position == etat.sessions.end()) {
     resultat.refus = refus(401, CodeRefus::session_invalide, "Session inconnue ou expirée.");
@@ -115,6 +157,8 @@ Verification verifier_session(EtatPartage& etat, const std::string& jeton, std::
     return resultat;
   }
   session.derniere_activite_ms = maintenant;
+  // Rights follow the account as the latest snapshot has it, not as it was at login.
+  session.role = texte_ou(champ(*compte, "role"), "operateur");
   resultat.session = &session;
   resultat.compte = *compte;
   return resultat;
@@ -147,13 +191,29 @@ void noter_operation(EtatPartage& etat, const std::string& op_uuid) {
   while (etat.applied_op_uuids.size() > OPERATIONS_APPLIQUEES_MAX) etat.applied_op_uuids.pop_front();
 }
 
-/** Records a failed credential check; from the fifth in a row the account's logins wait. */
-void noter_echec(TentativesConnexion& tentatives, std::int64_t maintenant) {
+/**
+ * Records a failed credential check; from the fifth in a row the logins wait. A client address
+ * waits twice as long at each further failure; an account always waits the initial delay, so that
+ * its real user gets through once it is over even while a stranger keeps failing (that stranger's
+ * own address waits longer and longer).
+ */
+void noter_echec(TentativesConnexion& tentatives, std::int64_t maintenant, bool croissant) {
   ++tentatives.echecs;
   if (tentatives.echecs < ECHECS_AVANT_BLOCAGE) return;
   std::int64_t attente = BLOCAGE_INITIAL_MS;
-  for (int i = ECHECS_AVANT_BLOCAGE; i < tentatives.echecs && attente < BLOCAGE_MAX_MS; ++i) attente *= 2;
+  for (int i = ECHECS_AVANT_BLOCAGE; croissant && i < tentatives.echecs && attente < BLOCAGE_MAX_MS; ++i) attente *= 2;
   tentatives.bloque_jusqua_ms = maintenant + std::min(attente, BLOCAGE_MAX_MS);
+}
+
+/** Keeps the per-address table bounded: addresses that are not waiting are forgotten first. */
+TentativesConnexion& tentatives_adresse(EtatPartage& etat, const std::string& adresse, std::int64_t maintenant) {
+  if (etat.tentatives_adresses.size() >= ADRESSES_SUIVIES_MAX && !etat.tentatives_adresses.contains(adresse)) {
+    std::erase_if(etat.tentatives_adresses, [&](const auto& e) { return e.second.bloque_jusqua_ms <= maintenant; });
+    if (etat.tentatives_adresses.size() >= ADRESSES_SUIVIES_MAX) {
+      etat.tentatives_adresses.erase(etat.tentatives_adresses.begin());
+    }
+  }
+  return etat.tentatives_adresses[adresse];
 }
 
 }  // namespace
@@ -219,6 +279,7 @@ ReponseApi rejoindre(EtatPartage& etat, const json& corps, std::int64_t maintena
   const auto expiration = entier_positif(champ(*invitation, "expire_le_ms"));
   if (expiration && *expiration > 0 && *expiration < maintenant) {
     (*invitation)["statut"] = "expiree";
+    etat.statuts_invitations[code] = "expiree";
     etat.invitations_modifiees = true;
     return refus(400, CodeRefus::invitation_expiree,
                  "Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire.");
@@ -241,6 +302,7 @@ ReponseApi rejoindre(EtatPartage& etat, const json& corps, std::int64_t maintena
   if (compte == nullptr) return refus(404, CodeRefus::compte_introuvable, "Compte collaborateur associé introuvable.");
   if (!est_actif(*compte)) return refus(403, CodeRefus::compte_revoque, "Ce compte collaborateur a été révoqué.");
   (*invitation)["statut"] = "reservee";
+  etat.statuts_invitations[code] = "reservee";
   etat.invitations_modifiees = true;
   const auto& mot_de_passe = champ(*compte, "mot_de_passe_hash_hex");
   const auto& premier = champ(*compte, "premier_acces");
@@ -255,7 +317,7 @@ ReponseApi rejoindre(EtatPartage& etat, const json& corps, std::int64_t maintena
           false};
 }
 
-ReponseApi connecter(EtatPartage& etat, const json& corps, std::int64_t maintenant) {
+ReponseApi connecter(EtatPartage& etat, const json& corps, std::int64_t maintenant, const std::string& adresse) {
   const auto identifiant = minuscules(rogner(texte_corps(corps, "identifiant")));
   const auto code_invite = rogner(texte_corps(corps, "code_invite"));
   const auto nouveau_sel = texte_corps(corps, "nouveau_sel_hex");
@@ -275,24 +337,29 @@ ReponseApi connecter(EtatPartage& etat, const json& corps, std::int64_t maintena
 
   // A six-digit PIN would otherwise be open to guessing from anyone on the network.
   const auto cle_compte = champ(*compte, "id").dump();
-  auto& tentatives = etat.tentatives[cle_compte];
-  if (tentatives.bloque_jusqua_ms > maintenant) {
-    const auto secondes = (tentatives.bloque_jusqua_ms - maintenant + 999) / 1000;
+  auto& par_compte = etat.tentatives[cle_compte];
+  auto& par_adresse = tentatives_adresse(etat, adresse, maintenant);
+  const auto bloque_jusqua = std::max(par_compte.bloque_jusqua_ms, par_adresse.bloque_jusqua_ms);
+  if (bloque_jusqua > maintenant) {
+    const auto secondes = (bloque_jusqua - maintenant + 999) / 1000;
     return refus(403, CodeRefus::trop_de_tentatives,
                  "Trop de tentatives de connexion : réessayez dans " + std::to_string(secondes) + " s.");
   }
+  // Both secrets are checked, and a failure of either gets the same answer, so that the PIN
+  // cannot be guessed apart from the password.
   const auto pin = texte_corps(corps, "pin_hash_hex");
-  if (pin.empty() || !egal_temps_constant(pin, texte_ou(champ(*compte, "pin_hash_hex")))) {
-    noter_echec(tentatives, maintenant);
-    return refus(401, CodeRefus::pin_incorrect, "Code PIN incorrect.");
-  }
+  const bool pin_juste = !pin.empty() && egal_temps_constant(pin, texte_ou(champ(*compte, "pin_hash_hex")));
   const auto mot_de_passe_attendu = texte_ou(champ(*compte, "mot_de_passe_hash_hex"));
-  if (!mot_de_passe_attendu.empty() &&
-      !egal_temps_constant(texte_corps(corps, "mot_de_passe_hash_hex"), mot_de_passe_attendu)) {
-    noter_echec(tentatives, maintenant);
-    return refus(401, CodeRefus::mot_de_passe_incorrect, "Mot de passe incorrect.");
+  const bool mot_de_passe_juste =
+      mot_de_passe_attendu.empty() ||
+      egal_temps_constant(texte_corps(corps, "mot_de_passe_hash_hex"), mot_de_passe_attendu);
+  if (!pin_juste || !mot_de_passe_juste) {
+    noter_echec(par_compte, maintenant, false);
+    noter_echec(par_adresse, maintenant, true);
+    return refus(401, CodeRefus::identifiants_incorrects, "Code PIN ou mot de passe incorrect.");
   }
   etat.tentatives.erase(cle_compte);
+  etat.tentatives_adresses.erase(adresse);
 
   if (champ(*compte, "premier_acces") == true) {
     if (nouveau_sel.empty() || nouveau_pin.empty() || nouveau_mdp.empty()) {
@@ -304,12 +371,17 @@ ReponseApi connecter(EtatPartage& etat, const json& corps, std::int64_t maintena
     (*compte)["pin_hash_hex"] = nouveau_pin;
     (*compte)["mot_de_passe_hash_hex"] = nouveau_mdp;
     (*compte)["premier_acces"] = false;
+    etat.comptes_personnalises[cle_compte] = {{"sel_hex", nouveau_sel},
+                                              {"pin_hash_hex", nouveau_pin},
+                                              {"mot_de_passe_hash_hex", nouveau_mdp},
+                                              {"premier_acces", false}};
     etat.comptes_modifies = true;
   }
   if (!code_invite.empty() && etat.invitations.is_array()) {
     for (auto& invitation : etat.invitations) {
       if (champ(invitation, "code") == code_invite && champ(invitation, "statut") != "consommee") {
         invitation["statut"] = "consommee";
+        etat.statuts_invitations[code_invite] = "consommee";
         etat.invitations_modifiees = true;
       }
     }
@@ -317,6 +389,7 @@ ReponseApi connecter(EtatPartage& etat, const json& corps, std::int64_t maintena
 
   Session session;
   session.token = nouveau_jeton(maintenant);
+  session.empreinte = empreinte_jeton(session.token);
   session.compte_id = champ(*compte, "id");
   session.identifiant = champ(*compte, "identifiant");
   session.nom_complet = champ(*compte, "nom_complet");
@@ -328,6 +401,7 @@ ReponseApi connecter(EtatPartage& etat, const json& corps, std::int64_t maintena
   session.revoquee = false;
   const auto jeton = session.token;
   etat.sessions.push_back(std::move(session));
+  elaguer_sessions(etat, maintenant);
   return {200,
           {{"ok", true},
            {"token", jeton},
@@ -338,10 +412,18 @@ ReponseApi connecter(EtatPartage& etat, const json& corps, std::int64_t maintena
 }
 
 ReponseApi deconnecter(EtatPartage& etat, const std::string& jeton) {
-  for (auto& session : etat.sessions) {
-    if (!jeton.empty() && !session.token.empty() && egal_temps_constant(session.token, jeton)) session.revoquee = true;
+  // The state file is written only when a session actually ended here.
+  bool change = false;
+  if (!jeton.empty()) {
+    const auto empreinte = empreinte_jeton(jeton);
+    for (auto& session : etat.sessions) {
+      if (!session.revoquee && !session.empreinte.empty() && egal_temps_constant(session.empreinte, empreinte)) {
+        session.revoquee = true;
+        change = true;
+      }
+    }
   }
-  return {200, {{"ok", true}}, true};
+  return {200, {{"ok", true}}, change};
 }
 
 ReponseApi lire_snapshot(EtatPartage& etat, const std::string& jeton, std::int64_t maintenant) {
@@ -371,23 +453,35 @@ ReponseApi lire_snapshot(EtatPartage& etat, const std::string& jeton, std::int64
   return reponse;
 }
 
-ReponseApi muter(EtatPartage& etat, const std::string& jeton, const json& corps, std::int64_t maintenant) {
+ReponseApi muter(EtatPartage& etat, const std::string& jeton, json corps, std::int64_t maintenant) {
   auto verification = verifier_session(etat, jeton, maintenant);
   if (verification.session == nullptr) return verification.refus;
   const Session& session = *verification.session;
-  const auto demande = (corps.is_object() ? corps : json::object()).get<DemandeMutation>();
-  const auto role = texte_ou(session.role, "lecteur");
+  // The record is moved out rather than copied: this runs with the shared state locked, and a
+  // record may be large.
+  json record;
+  if (corps.is_object()) {
+    if (const auto position = corps.find("record"); position != corps.end()) record = std::move(*position);
+  }
+  auto demande = (corps.is_object() ? corps : json::object()).get<DemandeMutation>();
+  demande.record = std::move(record);
+  const auto droits = droits_du_role(champ(verification.compte, "role"));
   const auto utilisateur = texte_ou(session.identifiant, "collab");
 
-  if (role == "lecteur") {
+  if (droits == Droits::lecture) {
     return refus(403, CodeRefus::role_lecture_seule, "Rôle Lecteur : accès strictement en lecture seule.");
   }
-  if (demande.type == "delete" && role == "operateur") {
+  if (demande.type == "delete" && droits != Droits::suppression) {
     return refus(403, CodeRefus::role_suppression_refusee,
                  "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.");
   }
   if (demande.table.empty() || demande.op_uuid.empty()) {
     return refus(400, CodeRefus::mutation_incomplete, "Paramètres de mutation incomplets (table/op_uuid).");
+  }
+  // Operation ids are kept and written to the state file: a bounded length keeps both small.
+  if (nombre_caracteres(demande.op_uuid) > OP_UUID_MAX) {
+    return refus(400, CodeRefus::operation_trop_longue,
+                 "Identifiant d'opération trop long (" + std::to_string(OP_UUID_MAX) + " caractères au plus).");
   }
   if (std::find(etat.applied_op_uuids.begin(), etat.applied_op_uuids.end(), demande.op_uuid) !=
       etat.applied_op_uuids.end()) {
@@ -401,7 +495,7 @@ ReponseApi muter(EtatPartage& etat, const std::string& jeton, const json& corps,
 
   if (demande.type == "upsert") {
     if (!demande.record.is_object()) return refus(400, CodeRefus::enregistrement_manquant, "Enregistrement manquant.");
-    json copie = demande.record;
+    json copie = std::move(demande.record);
     const auto& id = champ(copie, "id");
     if (!id.is_string() || id.get<std::string>().empty()) {
       return refus(400, CodeRefus::identifiant_enregistrement_manquant, "Identifiant d'enregistrement manquant.");

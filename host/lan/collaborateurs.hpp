@@ -35,10 +35,12 @@ struct ReponseApi {
 [[nodiscard]] ReponseApi info(const EtatPartage& etat);
 [[nodiscard]] ReponseApi chercher_sel(const EtatPartage& etat, const std::string& identifiant);
 [[nodiscard]] ReponseApi rejoindre(EtatPartage& etat, const nlohmann::json& corps, std::int64_t maintenant);
-[[nodiscard]] ReponseApi connecter(EtatPartage& etat, const nlohmann::json& corps, std::int64_t maintenant);
+/** `adresse` is the client's address, for the per-address throttle ("" when unknown). */
+[[nodiscard]] ReponseApi connecter(EtatPartage& etat, const nlohmann::json& corps, std::int64_t maintenant,
+                                   const std::string& adresse = {});
 [[nodiscard]] ReponseApi deconnecter(EtatPartage& etat, const std::string& jeton);
 [[nodiscard]] ReponseApi lire_snapshot(EtatPartage& etat, const std::string& jeton, std::int64_t maintenant);
-[[nodiscard]] ReponseApi muter(EtatPartage& etat, const std::string& jeton, const nlohmann::json& corps,
+[[nodiscard]] ReponseApi muter(EtatPartage& etat, const std::string& jeton, nlohmann::json corps,
                                std::int64_t maintenant);
 
 }  // namespace korvel::lan

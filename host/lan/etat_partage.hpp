@@ -45,8 +45,16 @@ struct EtatPartage {
   std::uint64_t revision = 0;
   bool comptes_modifies = false;
   bool invitations_modifiees = false;
-  // Keyed by the account's id as JSON text; kept in memory only.
+  // The server's own changes to the principal's lists, record by record, until the principal
+  // pulls them: every snapshot's lists are applied whole, then these are laid over them again.
+  // Accounts: the personalisation of a first access (salt, hashes, `premier_acces`), keyed by the
+  // account's id as JSON text. Invitations: the status the server gave, keyed by code.
+  std::map<std::string, nlohmann::json> comptes_personnalises;
+  std::map<std::string, std::string> statuts_invitations;
+  // Failed logins, kept in memory only: per account (keyed by its id as JSON text) and per
+  // client address.
   std::map<std::string, TentativesConnexion> tentatives;
+  std::map<std::string, TentativesConnexion> tentatives_adresses;
 };
 
 }  // namespace korvel::lan

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "lan/jeton.hpp"
+
 namespace korvel::lan {
 
 namespace {
@@ -53,7 +55,7 @@ std::string texte_ou(const nlohmann::json& valeur, const std::string& defaut) {
 }
 
 void to_json(nlohmann::json& j, const Session& s) {
-  j = {{"token", s.token},
+  j = {{"token", s.token.empty() ? s.empreinte : s.token},
        {"compte_id", s.compte_id},
        {"identifiant", s.identifiant},
        {"nom_complet", s.nom_complet},
@@ -67,6 +69,8 @@ void to_json(nlohmann::json& j, const Session& s) {
 
 void from_json(const nlohmann::json& j, Session& s) {
   s.token = texte_ou(champ(j, "token"));
+  s.empreinte = texte_ou(champ(j, "empreinte_jeton"));
+  if (s.empreinte.empty() && !s.token.empty()) s.empreinte = empreinte_jeton(s.token);
   s.compte_id = champ(j, "compte_id");
   s.identifiant = champ(j, "identifiant");
   s.nom_complet = champ(j, "nom_complet");
@@ -148,7 +152,14 @@ void from_json(const nlohmann::json& j, ModificationsTirees& m) {
 }
 
 void to_json(nlohmann::json& j, const EtatSauvegarde& e) {
-  j = {{"sessions", e.sessions}, {"applied_op_uuids", e.applied_op_uuids}, {"revision", e.revision}};
+  auto sessions = nlohmann::json::array();
+  for (const auto& session : e.sessions) {
+    nlohmann::json ecrite = session;
+    ecrite.erase("token");
+    ecrite["empreinte_jeton"] = session.empreinte;
+    sessions.push_back(std::move(ecrite));
+  }
+  j = {{"sessions", std::move(sessions)}, {"applied_op_uuids", e.applied_op_uuids}, {"revision", e.revision}};
 }
 
 void from_json(const nlohmann::json& j, EtatSauvegarde& e) {

@@ -16,7 +16,11 @@
 namespace korvel::lan {
 
 struct Session {
+  // The token itself is known only for sessions opened by this process; a session restored from
+  // the state file has only its digest, which then also stands for it in the lists handed to
+  // the principal device (and revokes it).
   std::string token;
+  std::string empreinte;       // SHA-256 of the token, hexadecimal; what requests are checked against
   nlohmann::json compte_id;    // as the account carries it
   nlohmann::json identifiant;  // the account's identifiant, as stored
   nlohmann::json nom_complet;
@@ -28,7 +32,9 @@ struct Session {
   std::optional<std::int64_t> expire_le_ms;
   bool revoquee = false;
 };
+/** The session as listed to the principal device (the public form, without the digest). */
 void to_json(nlohmann::json& j, const Session& s);
+/** Reads either form: the listed one (with a token) or the state file's one (with the digest). */
 void from_json(const nlohmann::json& j, Session& s);
 
 /** A collaborator's accepted change, as queued for the principal device. */
@@ -77,7 +83,7 @@ struct ModificationsTirees {
 void to_json(nlohmann::json& j, const ModificationsTirees& m);
 void from_json(const nlohmann::json& j, ModificationsTirees& m);
 
-/** Content of wifi_state.json. */
+/** Content of wifi_state.json; its sessions carry `empreinte_jeton` instead of `token`. */
 struct EtatSauvegarde {
   std::vector<Session> sessions;
   std::vector<std::string> applied_op_uuids;

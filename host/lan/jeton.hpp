@@ -14,6 +14,15 @@ namespace korvel::lan {
 /** A new token for the given time in milliseconds. */
 [[nodiscard]] std::string nouveau_jeton(std::int64_t maintenant_ms);
 
+/** SHA-256 of `message`. */
+[[nodiscard]] std::array<std::uint8_t, 32> sha256(std::string_view message);
+
+/**
+ * What the state file keeps of a token: its SHA-256 in lowercase hexadecimal (64 characters), so
+ * that reading the file does not give a working token.
+ */
+[[nodiscard]] std::string empreinte_jeton(std::string_view jeton);
+
 /**
  * Equality of two secrets in time that depends only on their length: texts of different lengths
  * differ, others are compared byte by byte without early exit.

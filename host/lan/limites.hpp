@@ -18,6 +18,9 @@ inline constexpr std::uint32_t PORTS_ESSAYES = 10;
 inline constexpr std::size_t TAILLE_BLOC_LECTURE = 4096;
 inline constexpr std::size_t TETE_MAX = 65535;
 inline constexpr std::uint64_t CORPS_MAX = 4194304;  // 4 MiB; larger announced lengths count as this
+// Join, salt, login and logout carry a few short texts: their bodies are cut here, so an anonymous
+// client cannot make the server read and parse megabytes on routes that need no more.
+inline constexpr std::uint64_t CORPS_PETIT_MAX = 8192;
 // A read or a write that makes no progress for this long ends the wait.
 inline constexpr auto DELAI_INACTIVITE = 5s;
 // Whole-head and whole-body bounds, so that a client dripping bytes cannot hold a connection.
@@ -45,13 +48,27 @@ inline constexpr std::size_t CONNEXIONS_MAX = 16384;
 
 // Collaborator sessions and change intake.
 inline constexpr std::size_t OPERATIONS_APPLIQUEES_MAX = 1000;
-inline constexpr std::int64_t INACTIVITE_SESSION_MS = 300000;  // 5 minutes
-inline constexpr std::int64_t DUREE_SESSION_MS = 86400000;     // 24 hours
-inline constexpr std::size_t LIBELLE_APPAREIL_MAX = 80;        // characters, not bytes
+inline constexpr std::size_t OP_UUID_MAX = 64;  // characters; longer operation ids are refused
+// Sessions kept per account (the oldest give way), and how long a revoked or lapsed session is
+// still remembered so that its holder reads why it ended before it is forgotten.
+inline constexpr std::size_t SESSIONS_PAR_COMPTE_MAX = 8;
+inline constexpr std::int64_t CONSERVATION_SESSION_MS = 3600000;  // 1 hour
+inline constexpr std::int64_t INACTIVITE_SESSION_MS = 300000;     // 5 minutes
+inline constexpr std::int64_t DUREE_SESSION_MS = 86400000;        // 24 hours
+inline constexpr std::size_t LIBELLE_APPAREIL_MAX = 80;           // characters, not bytes
 
-// Login throttling per account.
+// Login throttling. Per client address the wait doubles up to the maximum; per account it stays
+// at the initial wait, so a stranger cannot keep an account closed to its real user.
 inline constexpr int ECHECS_AVANT_BLOCAGE = 5;
 inline constexpr std::int64_t BLOCAGE_INITIAL_MS = 30000;
 inline constexpr std::int64_t BLOCAGE_MAX_MS = 900000;  // 15 minutes
+inline constexpr std::size_t ADRESSES_SUIVIES_MAX = 4096;
+
+// The state file: a burst of changes within this delay costs one write.
+inline constexpr auto DELAI_REGROUPEMENT_FICHIER = std::chrono::milliseconds(100);
+
+// The window's bridge waits at most this long for the shared state on the main thread; a command
+// that would wait longer is answered later from the bridge's own thread.
+inline constexpr auto ATTENTE_PONT_MAX = std::chrono::milliseconds(20);
 
 }  // namespace korvel::lan

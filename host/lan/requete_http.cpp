@@ -128,6 +128,12 @@ std::string parametre_requete(std::string_view chaine, std::string_view cle) {
   }
 }
 
+std::uint64_t corps_max_pour(std::string_view chemin) {
+  // Only changes carry records; every other route of the API reads a few short texts.
+  if (chemin.starts_with("/api/wifi/") && chemin != "/api/wifi/mutate") return CORPS_PETIT_MAX;
+  return CORPS_MAX;
+}
+
 RequeteHttp analyser_tete(std::string_view tete) {
   RequeteHttp requete;
   bool premiere = true;
@@ -162,6 +168,9 @@ RequeteHttp analyser_tete(std::string_view tete) {
       const auto valeur = rogner(ligne.substr(deux_points + 1));
       if (nom == "authorization") requete.jeton = utf8_valide(extraire_jeton(valeur));
       if (nom == "content-length") requete.longueur_contenu = lire_longueur_contenu(valeur);
+      if (nom == "host") requete.hote = utf8_valide(valeur);
+      if (nom == "origin") requete.origine = utf8_valide(valeur);
+      if (nom == "content-type") requete.type_contenu = utf8_valide(valeur);
     }
     if (fin == std::string_view::npos) break;
     tete.remove_prefix(fin + 1);
@@ -188,6 +197,8 @@ AnalyseurRequete::Etat AnalyseurRequete::ajouter(std::string_view octets) {
     tampon_.shrink_to_fit();
     etat_ = Etat::Corps;
     if (requete_.ligne_invalide) requete_.longueur_contenu = 0;
+    // A longer body is cut, so it ends up invalid and counts as an empty object.
+    requete_.longueur_contenu = std::min(requete_.longueur_contenu, corps_max_pour(requete_.chemin));
   } else if (etat_ == Etat::Corps) {
     const auto manque = requete_.longueur_contenu - requete_.corps.size();
     requete_.corps.append(octets.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(manque, octets.size()))));

@@ -15,6 +15,12 @@ struct RequeteHttp {
   std::string chemin;          // decoded, without the query string
   std::string chaine_requete;  // raw, after the first "?"
   std::string jeton;           // bearer token, "" when none
+  // Host, Origin and Content-Type as sent (last occurrence), "" when absent; the API checks them
+  // so that a web page elsewhere cannot use it through a collaborator's browser.
+  std::string hote;
+  std::string origine;
+  std::string type_contenu;
+  std::string adresse_client;  // the peer's IP address, set by the server; "" when unknown
   std::uint64_t longueur_contenu = 0;
   std::string corps;
   bool ligne_invalide = false;  // fewer than two words on the request line
@@ -34,6 +40,12 @@ struct RequeteHttp {
 
 /** Value of the first "cle=valeur" part of a query string, decoded like a path; "" when absent. */
 [[nodiscard]] std::string parametre_requete(std::string_view chaine, std::string_view cle);
+
+/**
+ * Largest body read for a request: small for the API routes that only carry a few short texts,
+ * CORPS_MAX otherwise.
+ */
+[[nodiscard]] std::uint64_t corps_max_pour(std::string_view chemin);
 
 /** Parses a complete head (request line and headers, without the blank line). */
 [[nodiscard]] RequeteHttp analyser_tete(std::string_view tete);

@@ -3,9 +3,11 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "lan/fichier_etat.hpp"
+#include "lan/jeton.hpp"
 #include "lan/routeur_lan.hpp"
 #include "lan/serveur_http.hpp"
 #include "lan/temps.hpp"
@@ -28,6 +30,48 @@ bool adresse_annoncable(const std::string& adresse) {
   const std::uint32_t b = (hote >> 16) & 0xFFU;
   if (a == 127 || hote == 0) return false;
   return !(a == 169 && b == 254);
+}
+
+std::vector<std::string> hotes_lan_environnement() {
+  std::vector<std::string> hotes;
+  const char* valeur = std::getenv("KORVEL_HOTES_LAN");
+  if (valeur == nullptr) return hotes;
+  std::string_view reste = valeur;
+  while (!reste.empty()) {
+    const auto virgule = reste.find(',');
+    std::string nom(reste.substr(0, virgule));
+    for (auto& c : nom) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (!nom.empty()) hotes.push_back(std::move(nom));
+    if (virgule == std::string_view::npos) break;
+    reste.remove_prefix(virgule + 1);
+  }
+  return hotes;
+}
+
+bool hote_autorise(std::string_view hote, const std::vector<std::string>& supplementaires) {
+  const auto port_valide = [](std::string_view port) {
+    return port.empty() || (port.size() > 1 && port.size() <= 6 && port.front() == ':' &&
+                            port.substr(1).find_first_not_of("0123456789") == std::string_view::npos);
+  };
+  if (hote.starts_with('[')) {
+    const auto fin = hote.find(']');
+    if (fin == std::string_view::npos || !port_valide(hote.substr(fin + 1))) return false;
+    const std::string adresse(hote.substr(1, fin - 1));
+    in6_addr brute{};
+    return ::inet_pton(AF_INET6, adresse.c_str(), &brute) == 1;
+  }
+  const auto deux_points = hote.find(':');
+  if (deux_points != std::string_view::npos && !port_valide(hote.substr(deux_points))) return false;
+  std::string nom(hote.substr(0, deux_points));
+  for (auto& c : nom) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (nom.empty()) return false;
+  in_addr brute{};
+  if (::inet_pton(AF_INET, nom.c_str(), &brute) == 1 || nom == "localhost") return true;
+  return std::find(supplementaires.begin(), supplementaires.end(), nom) != supplementaires.end();
 }
 
 RuntimeLan::RuntimeLan() : RuntimeLan(OptionsRuntime{}) {}
@@ -98,8 +142,15 @@ void RuntimeLan::appliquer_snapshot(const json& snapshot) {
   }
   if (const auto& v = champ(snapshot, "structure"); v.is_object()) etat_.structure = v;
   if (const auto& v = champ(snapshot, "comptes"); v.is_array()) {
-    // While the server's own account changes wait to be pulled, they are not overwritten.
-    if (!etat_.comptes_modifies) etat_.comptes = v;
+    // The owner's list always wins (revocations, removals, roles); the first-access personalisation
+    // that the principal has not pulled yet is laid over it again, and never revives an account.
+    etat_.comptes = v;
+    for (auto& compte : etat_.comptes) {
+      if (!compte.is_object() || champ(compte, "actif") != true) continue;
+      const auto position = etat_.comptes_personnalises.find(champ(compte, "id").dump());
+      if (position == etat_.comptes_personnalises.end()) continue;
+      for (const auto& [cle, valeur] : position->second.items()) compte[cle] = valeur;
+    }
     for (auto& session : etat_.sessions) {
       const bool compte_actif = std::any_of(etat_.comptes.begin(), etat_.comptes.end(), [&](const json& compte) {
         return !session.compte_id.is_null() && champ(compte, "id") == session.compte_id &&
@@ -108,8 +159,18 @@ void RuntimeLan::appliquer_snapshot(const json& snapshot) {
       if (!compte_actif) session.revoquee = true;
     }
   }
-  if (const auto& v = champ(snapshot, "invitations"); v.is_array() && !etat_.invitations_modifiees) {
+  if (const auto& v = champ(snapshot, "invitations"); v.is_array()) {
+    // Likewise the owner's invitations win, with the statuses given here laid over them; a
+    // cancelled or consumed invitation stays so.
     etat_.invitations = v;
+    for (auto& invitation : etat_.invitations) {
+      const auto* code = champ(invitation, "code").get_ptr<const std::string*>();
+      if (code == nullptr) continue;
+      const auto position = etat_.statuts_invitations.find(*code);
+      if (position == etat_.statuts_invitations.end()) continue;
+      const auto statut = texte_ou(champ(invitation, "statut"));
+      if (statut != "annulee" && statut != "consommee") invitation["statut"] = position->second;
+    }
   }
   if (const auto& v = champ(snapshot, "tables"); v.is_object()) {
     std::map<std::string, json> tables;
@@ -140,6 +201,11 @@ void RuntimeLan::appliquer_snapshot(const json& snapshot) {
     etat_.positions.clear();
   }
   if (const auto& v = champ(snapshot, "tombstones"); v.is_array()) etat_.tombstones = v;
+  // The revision never goes back below what the principal last saw, even if the state file that
+  // carried it was lost.
+  if (const auto revision = entier_positif(champ(snapshot, "revision"))) {
+    etat_.revision = std::max(etat_.revision, static_cast<std::uint64_t>(*revision));
+  }
   ++etat_.revision;
 }
 
@@ -180,6 +246,7 @@ void RuntimeLan::ecrire_fichier_etat_courant() {
   }
   // A failed write leaves the previous file whole; the next change tries again.
   (void)ecrire_fichier_etat(*chemin, json(contenu).dump(-1, ' ', false, json::error_handler_t::replace));
+  ++ecritures_fichier_;
 }
 
 void RuntimeLan::boucle_ecrivain() {
@@ -187,6 +254,9 @@ void RuntimeLan::boucle_ecrivain() {
   for (;;) {
     condition_fichier_.wait(verrou, [this] { return changements_ecrits_ < changements_demandes_ || arret_ecrivain_; });
     if (changements_ecrits_ == changements_demandes_) return;
+    // A burst of changes (logins, revocations, accepted changes) within a short delay costs one
+    // write; on stop, what is pending is written at once.
+    condition_fichier_.wait_for(verrou, DELAI_REGROUPEMENT_FICHIER, [this] { return arret_ecrivain_; });
     // The copy is taken after this count is read, so it holds every change counted so far.
     const auto demandes = changements_demandes_;
     verrou.unlock();
@@ -283,10 +353,12 @@ ModificationsTirees RuntimeLan::tirer() {
   if (etat_.comptes_modifies) {
     tirees.comptes_maj = etat_.comptes;
     etat_.comptes_modifies = false;
+    etat_.comptes_personnalises.clear();
   }
   if (etat_.invitations_modifiees) {
     tirees.invitations_maj = etat_.invitations;
     etat_.invitations_modifiees = false;
+    etat_.statuts_invitations.clear();
   }
   tirees.sessions = statut_verrouille(false).sessions;
   tirees.revision = etat_.revision;
@@ -294,11 +366,19 @@ ModificationsTirees RuntimeLan::tirer() {
 }
 
 void RuntimeLan::revoquer(const std::string& token) {
+  bool change = false;
   {
     const std::lock_guard verrou(mutex_);
-    (void)deconnecter(etat_, token);
+    change = deconnecter(etat_, token).sauvegarder;
+    // A session restored from the state file is listed under its digest, which revokes it too.
+    for (auto& session : etat_.sessions) {
+      if (!token.empty() && !session.revoquee && egal_temps_constant(session.empreinte, token)) {
+        session.revoquee = true;
+        change = true;
+      }
+    }
   }
-  signaler_changement_etat();
+  if (change) signaler_changement_etat();
 }
 
 ReponseHttp RuntimeLan::traiter_api(const std::function<ReponseApi(EtatPartage&, std::int64_t)>& operation) {
@@ -316,6 +396,12 @@ ReponseHttp RuntimeLan::traiter_api(const std::function<ReponseApi(EtatPartage&,
     return http;
   }
   return reponse_json(reponse.code, reponse.corps);
+}
+
+std::unique_lock<std::recursive_timed_mutex> RuntimeLan::reserver(std::chrono::milliseconds attente) {
+  std::unique_lock verrou(mutex_, std::defer_lock);
+  (void)verrou.try_lock_for(attente);
+  return verrou;
 }
 
 EtatPartage RuntimeLan::copie_etat() {

@@ -4,12 +4,14 @@
 // starts when the web application asks for it.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -33,6 +35,16 @@ class ServeurHttp;
 /** An address worth announcing: IPv4, not loopback, not 0.0.0.0, not link-local. */
 [[nodiscard]] bool adresse_annoncable(const std::string& adresse);
 
+/** The names listed in KORVEL_HOTES_LAN, lower-cased. */
+[[nodiscard]] std::vector<std::string> hotes_lan_environnement();
+
+/**
+ * True for a Host header naming the server by an IP address literal or "localhost", with an
+ * optional port, or by one of `supplementaires`. A page served under a domain name (as a DNS
+ * rebinding page always is) never gets past this.
+ */
+[[nodiscard]] bool hote_autorise(std::string_view hote, const std::vector<std::string>& supplementaires);
+
 struct OptionsRuntime {
   // Replaceable so tests can age sessions without waiting.
   std::function<std::int64_t()> horloge;
@@ -40,6 +52,9 @@ struct OptionsRuntime {
   std::vector<std::string> cibles_sonde = cibles_sonde_par_defaut();
   // All interfaces in the product; tests keep the server on loopback.
   std::string adresse_ecoute = "0.0.0.0";
+  // Host names answered besides addresses and "localhost" (tests only); by default read from
+  // KORVEL_HOTES_LAN, names separated by commas.
+  std::vector<std::string> hotes_supplementaires = hotes_lan_environnement();
 };
 
 class RuntimeLan {
@@ -51,6 +66,20 @@ class RuntimeLan {
   ~RuntimeLan();
 
   [[nodiscard]] bool actif() const { return actif_.load(); }
+
+  [[nodiscard]] bool hote_autorise(std::string_view hote) const {
+    return lan::hote_autorise(hote, options_.hotes_supplementaires);
+  }
+
+  /**
+   * Takes the shared state for the calling thread if it is free within `attente`; while the lock
+   * returned holds it, that thread's commands run without waiting for it. The window's bridge
+   * uses this so that the main thread never waits long on the LAN server.
+   */
+  [[nodiscard]] std::unique_lock<std::recursive_timed_mutex> reserver(std::chrono::milliseconds attente);
+
+  /** Writes of the state file so far (for tests and figures). */
+  [[nodiscard]] std::uint64_t ecritures_fichier_etat() const { return ecritures_fichier_.load(); }
 
   // The six native commands.
   [[nodiscard]] Resultat<Statut> demarrer(std::uint16_t port, const std::string& snapshot_json,
@@ -94,19 +123,22 @@ class RuntimeLan {
   OptionsRuntime options_;
   bool fichier_etat_charge_ = false;  // under mutex_
   std::atomic<bool> actif_{false};
-  std::mutex mutex_;
+  // Recursive so that a thread holding a reservation (above) runs commands that lock it again.
+  std::recursive_timed_mutex mutex_;
   EtatPartage etat_;
 
   // The state file's writer: requests only count up, and each write copies the state as it is
   // then, so a burst of changes costs one write and the last content always reaches the disk.
-  // Never taken while holding mutex_, and the writer releases it before taking mutex_.
+  // Never held while taking mutex_: the writer releases it before taking mutex_.
   std::mutex mutex_fichier_;
   std::condition_variable condition_fichier_;
   std::uint64_t changements_demandes_ = 0;
   std::uint64_t changements_ecrits_ = 0;
   bool arret_ecrivain_ = false;
+  std::atomic<std::uint64_t> ecritures_fichier_{0};
 
-  // Start and stop; never taken while holding mutex_.
+  // Start and stop. Taken before mutex_, except by a command run under a reservation; the window's
+  // bridge runs those only while no other thread runs a command, so the orders never cross.
   std::mutex mutex_cycle_;
   std::unique_ptr<ServeurHttp> serveur_;
   std::vector<std::unique_ptr<ServeurHttp>> serveurs_arretes_;

@@ -33,6 +33,7 @@ struct Connexion {
   std::string sortie;
   std::size_t ecrits = 0;
   std::size_t retenus = 0;  // bytes of this connection counted in the memory budget
+  std::string adresse;      // the peer's address, for the per-address login throttle
 };
 
 constexpr std::uint64_t ID_ECOUTE = 0;
@@ -166,7 +167,9 @@ void ServeurHttp::boucle() {
     ::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, connexion.socket.get(), nullptr);
     {
       const std::lock_guard verrou(mutex_travaux_);
-      travaux_.push_back({id, std::move(connexion.analyseur.requete())});
+      auto& requete = connexion.analyseur.requete();
+      requete.adresse_client = std::move(connexion.adresse);
+      travaux_.push_back({id, std::move(requete)});
     }
     travaux_disponibles_.notify_one();
   };
@@ -255,6 +258,7 @@ void ServeurHttp::boucle() {
       const auto maintenant = Horloge::now();
       Connexion connexion;
       connexion.socket = std::move(socket);
+      connexion.adresse = posix::adresse_pair(connexion.socket);
       connexion.accepte = connexion.debut_phase = connexion.derniere_activite = maintenant;
       surveiller(epoll_.get(), connexion.socket.get(), EPOLLIN | EPOLLRDHUP, id, EPOLL_CTL_ADD);
       connexions.emplace(id, std::move(connexion));

@@ -117,6 +117,32 @@ TEST_F(EnregistrementFichier, EcritDansLeSousDossierEtRemplace) {
   EXPECT_TRUE(lancements_.empty());
 }
 
+// Saved files are the user's alone, a 250-character name still saves, and a link planted in place
+// of the application's folder is not followed.
+TEST_F(EnregistrementFichier, FichiersPrivesNomsLongsEtLienRefuse) {
+  const auto dossier = racine_ / "Documents" / "KORVEL Agence Immobiliere Pro";
+  const std::string long_nom = std::string(246, 'a') + ".pdf";
+  const auto resultat = enregistrer(long_nom, "JVBERi0=");
+  ASSERT_TRUE(resultat.ok()) << resultat.erreur();
+  EXPECT_EQ(*resultat.valeur(), (dossier / long_nom).string());
+  EXPECT_EQ(lire(dossier / long_nom), "%PDF-");
+  const auto droits = [](const std::filesystem::path& chemin) {
+    return std::filesystem::status(chemin).permissions() & std::filesystem::perms::all;
+  };
+  EXPECT_EQ(droits(dossier / long_nom), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(droits(dossier), std::filesystem::perms::owner_all);
+
+  const auto ailleurs = racine_ / "ailleurs";
+  std::filesystem::create_directories(ailleurs);
+  std::filesystem::remove_all(dossier);
+  std::filesystem::create_directory_symlink(ailleurs, dossier);
+  const auto refuse = enregistrer("a.csv", "YQ==");
+  ASSERT_FALSE(refuse.ok());
+  EXPECT_EQ(refuse.erreur(),
+            "Enregistrement refusé : le dossier « KORVEL Agence Immobiliere Pro » sort du dossier Documents.");
+  EXPECT_TRUE(std::filesystem::is_empty(ailleurs));
+}
+
 TEST_F(EnregistrementFichier, Base64InvalideNEcritRien) {
   const auto resultat = enregistrer("a.pdf", "JVBERi0*");
   ASSERT_FALSE(resultat.ok());
@@ -153,7 +179,10 @@ TEST_F(EnregistrementFichier, SeulsLesLiensWhatsAppSontOuverts) {
   EXPECT_FALSE(whatsapp.valeur().has_value());
   for (const std::string_view refuse :
        {"http://wa.me/242", "https://wa.me", "https://wa.me.exemple.test/", "file:///etc/passwd",
-        "https://exemple.test", " https://wa.me/242", "javascript:alert(1)"}) {
+        "https://exemple.test", " https://wa.me/242", "javascript:alert(1)", "https://wa.me/242\nhttps://exemple.test/",
+        "https://wa.me/242 https://exemple.test/", "https://wa.me/242\thttps://exemple.test/", "https://wa.me/242\r",
+        "https://wa.me/\x01", "https://wa.me/242\x7F", "https://wa.me/Bonjour\xC3\xA9", "https://wa.me@exemple.test/",
+        "https://wa.me:443/242", "https://wa.me\\@exemple.test/", "HTTPS://wa.me/242", "https://WA.ME/242"}) {
     const auto resultat = table_->executer("ouvrir_url_externe", {{"url", refuse}});
     ASSERT_FALSE(resultat.ok()) << refuse;
     EXPECT_NE(resultat.erreur().find("seul un lien WhatsApp"), std::string::npos);
@@ -189,7 +218,7 @@ TEST(OuvreurReel, ArgumentsIntactsEtRefusSansLancement) {
 
   ContexteHote contexte;
   const auto table = creer_table_commandes(contexte);
-  const std::string lien = "https://wa.me/242?text=a b; touch " + (dossier / "pirate").string();
+  const std::string lien = "https://wa.me/242?text=a;touch${IFS}" + (dossier / "pirate").string() + "|$(id)";
   ASSERT_TRUE(table.executer("ouvrir_url_externe", {{"url", lien}}).ok());
   ASSERT_FALSE(table.executer("ouvrir_url_externe", {{"url", "https://exemple.test/$(touch x)"}}).ok());
   for (int essai = 0; essai < 100 && lire(trace).empty(); ++essai) {

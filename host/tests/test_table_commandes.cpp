@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "commandes/commandes_natives.hpp"
 #include "commandes/pont.hpp"
@@ -57,18 +64,123 @@ TEST(TableCommandes, ErreursDesGestionnairesEtArgumentsTypes) {
   }
 }
 
+constexpr std::string_view CLE = "cle-de-test";
+
+std::string message(std::string_view commande, std::string_view cle = CLE) {
+  return nlohmann::json({{"commande", commande}, {"arguments", nlohmann::json::object()}, {"cle", cle}}).dump();
+}
+
 TEST_F(TableNative, MessagesDuPont) {
-  const auto ok = traiter_message_pont(table, R"({"commande":"etat_serveur_wifi","arguments":{}})");
+  const auto ok = traiter_message_pont(table, message("etat_serveur_wifi"), CLE);
   ASSERT_TRUE(ok.ok());
   EXPECT_NE(ok.valeur()->find("\"actif\":false"), std::string::npos);
 
-  for (const std::string_view message : {"", "{", "[]", R"({"arguments":{}})", R"({"commande":42})"}) {
-    const auto resultat = traiter_message_pont(table, message);
-    ASSERT_FALSE(resultat.ok()) << message;
+  for (const std::string_view brut : {"", "{", "[]", R"({"arguments":{}})", R"({"commande":42})"}) {
+    const auto resultat = traiter_message_pont(table, brut, CLE);
+    ASSERT_FALSE(resultat.ok()) << brut;
     EXPECT_EQ(resultat.erreur(), "Message invalide pour le pont natif : le nom de la commande manque.");
   }
-  EXPECT_EQ(traiter_message_pont(table, R"({"commande":"inconnue"})").erreur(),
-            "Commande native inconnue : « inconnue ».");
+  EXPECT_EQ(traiter_message_pont(table, message("inconnue"), CLE).erreur(), "Commande native inconnue : « inconnue ».");
+}
+
+// A frame that did not get the bridge script (another frame, a data: or blob: page) posts to the
+// message handler without the process's key: refused before any command runs.
+TEST_F(TableNative, MessagesSansLaCleDuPontRefuses) {
+  const std::string sans_cle = R"({"commande":"etat_serveur_wifi","arguments":{}})";
+  for (const auto& brut : {sans_cle, message("etat_serveur_wifi", "autre"), message("etat_serveur_wifi", "")}) {
+    const auto resultat = traiter_message_pont(table, brut, CLE);
+    ASSERT_FALSE(resultat.ok()) << brut;
+    EXPECT_EQ(resultat.erreur(), "Commande native refusée hors de l'application.");
+  }
+  EXPECT_FALSE(traiter_message_pont(table, message("etat_serveur_wifi", ""), "").ok());
+  EXPECT_EQ(nouvelle_cle_pont().size(), 64U);
+  EXPECT_NE(nouvelle_cle_pont(), nouvelle_cle_pont());
+  const auto script = script_pont_natif("0123abcd");
+  EXPECT_NE(script.find("const cle = '0123abcd';"), std::string::npos);
+}
+
+TEST(Navigation, SeulesLApplicationEtLaPageVide) {
+  const std::pair<std::string_view, bool> cas[] = {
+      {"korvel://app/", true},
+      {"korvel://app/index.html#/biens", true},
+      {"korvel://app", true},
+      {"about:blank", true},
+      {"korvel://application/", false},
+      {"korvel://app.autre/", false},
+      {"about:srcdoc", false},
+      {"data:text/html,<script>1</script>", false},
+      {"blob:korvel://app/1234", false},
+      {"https://wa.me/22500000000", false},
+      {"http://127.0.0.1:47820/", false},
+  };
+  for (const auto& [uri, permise] : cas) EXPECT_EQ(navigation_permise(uri), permise) << uri;
+}
+
+// The window's dispatcher: while an API request holds the LAN server's state, a LAN command from
+// the page does not keep the main thread waiting; it answers later, in order, from the bridge's
+// own thread, and commands that do not use the LAN state still answer at once.
+TEST_F(TableNative, CommandeLanDiffereeQuandLEtatEstOccupe) {
+  std::mutex mutex_taches;
+  std::deque<std::function<void()>> taches;  // the main thread's event loop, as the test runs it
+  RepartiteurPont pont(table, contexte.lan, std::string(CLE), [&](std::function<void()> tache) {
+    const std::lock_guard verrou(mutex_taches);
+    taches.push_back(std::move(tache));
+  });
+  const auto executer_taches = [&] {
+    std::deque<std::function<void()>> pretes;
+    {
+      const std::lock_guard verrou(mutex_taches);
+      pretes.swap(taches);
+    }
+    for (auto& tache : pretes) tache();
+  };
+
+  // Free state: answered at once, on this thread.
+  std::vector<std::string> reponses;
+  pont.traiter(message("etat_serveur_wifi"),
+               [&](const ResultatCommande& r) { reponses.push_back(r.valeur().value_or("")); });
+  ASSERT_EQ(reponses.size(), 1U);
+
+  std::promise<void> liberer;
+  std::promise<void> tenu;
+  std::thread requete([&] {
+    (void)contexte.lan->traiter_api([&](lan::EtatPartage&, std::int64_t) {
+      tenu.set_value();
+      liberer.get_future().wait();
+      return lan::ReponseApi{200, nlohmann::json::object(), false};
+    });
+  });
+  tenu.get_future().wait();
+
+  const auto debut = std::chrono::steady_clock::now();
+  pont.traiter(message("tirer_mutations_wifi"),
+               [&](const ResultatCommande& r) { reponses.push_back("tirer:" + r.valeur().value_or("")); });
+  pont.traiter(message("etat_serveur_wifi"),
+               [&](const ResultatCommande& r) { reponses.push_back("etat:" + r.valeur().value_or("")); });
+  bool impression = false;
+  pont.traiter(R"({"commande":"preparer_impression","arguments":{"orientation":"landscape"},"cle":"cle-de-test"})",
+               [&](const ResultatCommande& r) { impression = r.ok(); });
+  const auto attente = std::chrono::steady_clock::now() - debut;
+  // The bound is ATTENTE_PONT_MAX for the first command; the rest only queue. A wide margin
+  // keeps a loaded machine from failing this: without the dispatcher it would wait until freed.
+  EXPECT_LT(attente, std::chrono::seconds(2));
+  EXPECT_TRUE(impression);
+  EXPECT_EQ(reponses.size(), 1U);
+
+  liberer.set_value();
+  requete.join();
+  for (int i = 0; i < 500 && reponses.size() < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    executer_taches();
+  }
+  ASSERT_EQ(reponses.size(), 3U);
+  EXPECT_TRUE(reponses[1].starts_with("tirer:{\"comptes_maj\":null")) << reponses[1];
+  EXPECT_TRUE(reponses[2].starts_with("etat:{\"actif\":false")) << reponses[2];
+
+  // A message from elsewhere is refused by the dispatcher too.
+  std::string refus;
+  pont.traiter(message("etat_serveur_wifi", "faux"), [&](const ResultatCommande& r) { refus = r.erreur(); });
+  EXPECT_EQ(refus, "Commande native refusée hors de l'application.");
 }
 
 }  // namespace

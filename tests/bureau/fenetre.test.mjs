@@ -78,6 +78,38 @@ describe('fenêtre de bureau', () => {
     );
   });
 
+  it('refuse le pont aux messages venus d’ailleurs que son script et les cadres data: ou blob:', async () => {
+    const resultat = await pilote.executerAsync(`
+      const rejet = (p) => p.then((r) => 'résolu : ' + r, (e) => (e && e.message) || String(e));
+      const poster = (w) => w.webkit.messageHandlers.korvelNatif.postMessage({ commande: 'etat_serveur_wifi', arguments: {} });
+      const direct = await rejet(poster(window));
+      const cadre = document.createElement('iframe');
+      document.body.appendChild(cadre);
+      const depuisCadre = await rejet(poster(cadre.contentWindow));
+      cadre.remove();
+      const charger = (src) => new Promise((fin) => {
+        const f = document.createElement('iframe');
+        f.src = src;
+        document.body.appendChild(f);
+        setTimeout(() => {
+          let vu;
+          try { vu = f.contentDocument ? f.contentDocument.URL : 'inaccessible'; } catch { vu = 'inaccessible'; }
+          f.remove();
+          fin(vu);
+        }, 500);
+      });
+      const donnees = await charger('data:text/html,<p>cadre</p>');
+      const blob = await charger(URL.createObjectURL(new Blob(['<p>cadre</p>'], { type: 'text/html' })));
+      const toujours = JSON.parse(await window.korvelNatif.invoke('etat_serveur_wifi', {})).actif;
+      return { direct, depuisCadre, donnees, blob, toujours };`);
+    assert.equal(resultat.direct, "Commande native refusée hors de l'application.");
+    assert.equal(resultat.depuisCadre, "Commande native refusée hors de l'application.");
+    // Navigation to data: or blob: is ignored: the frames stay on their empty initial document.
+    assert.equal(resultat.donnees, 'about:blank');
+    assert.equal(resultat.blob, 'about:blank');
+    assert.equal(resultat.toujours, false);
+  });
+
   it('ne se réduit pas sous 360 × 560', async () => {
     await pilote.redimensionner(200, 200);
     assert.deepEqual(await pilote.executer('return [innerWidth, innerHeight]'), [360, 560]);

@@ -1,7 +1,7 @@
 // korvel-bench-lan: figures of the LAN server on loopback. Prints its measurements and never
 // fails on a slow machine.
 //   korvel-bench-lan serveur      serves on 127.0.0.1, prints the port, runs until stdin closes
-//   korvel-bench-lan mutations    5 × 10 000 records, 8 clients writing: mutate p99, one snapshot
+//   korvel-bench-lan mutations    5 × 10 000 records, 8 clients writing: mutate p99, snapshot median
 //                                 (mutations-sans-fichier: the same without the state file)
 //   korvel-bench-lan goutte       1 000 connections dripping a byte every 4 s beside a fresh client
 //   korvel-bench-lan connexions   1 000 wrong logins on one account spread over an hour (simulated clock)
@@ -133,16 +133,21 @@ int mutations(bool avec_fichier_etat) {
   for (auto& fil : fils) fil.join();
   std::vector<double> toutes;
   for (const auto& d : durees) toutes.insert(toutes.end(), d.begin(), d.end());
-  const auto debut = Horloge::now();
-  const auto lu =
-      korvel::lan::test::requete(port, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + jeton + "\r\n");
-  const auto duree_snapshot = ms(Horloge::now() - debut);
+  // The snapshot's time moves a lot on a shared machine: the median of five reads.
+  std::vector<double> lectures;
+  korvel::lan::test::Reponse lu;
+  for (int i = 0; i < 5; ++i) {
+    const auto debut = Horloge::now();
+    lu = korvel::lan::test::requete(port, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + jeton + "\r\n");
+    lectures.push_back(ms(Horloge::now() - debut));
+  }
+  const auto duree_snapshot = centile(lectures, 0.5);
   std::printf(
       "POST /api/wifi/mutate, 8 clients, 5 x 10000 records, %s: %zu requests, p50 %.2f ms, p99 %.2f ms "
       "(bar: p99 < 10 ms)\n",
       avec_fichier_etat ? "state file written" : "no state file", toutes.size(), centile(toutes, 0.5),
       centile(toutes, 0.99));
-  std::printf("GET /api/wifi/snapshot: %.1f ms for %.1f MB (bar: < 150 ms)\n", duree_snapshot,
+  std::printf("GET /api/wifi/snapshot, median of 5: %.1f ms for %.1f MB (bar: < 150 ms)\n", duree_snapshot,
               static_cast<double>(lu.corps.size()) / 1e6);
   if (avec_fichier_etat) {
     ::unsetenv("XDG_DATA_HOME");

@@ -43,8 +43,18 @@ class DossierDonnees {
   std::filesystem::path chemin_;
 };
 
-inline posix::Descripteur connecter_local(std::uint16_t port) {
+/**
+ * Connects to 127.0.0.1. `source` picks another loopback address for the client's side (as a
+ * second device would have its own address); the server is still reached on 127.0.0.1.
+ */
+inline posix::Descripteur connecter_local(std::uint16_t port, const char* source = nullptr) {
   posix::Descripteur client(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (source != nullptr) {
+    sockaddr_in locale{};
+    locale.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source, &locale.sin_addr);
+    if (::bind(client.get(), reinterpret_cast<const sockaddr*>(&locale), sizeof locale) != 0) return {};
+  }
   sockaddr_in adresse{};
   adresse.sin_family = AF_INET;
   adresse.sin_port = htons(port);
@@ -64,8 +74,8 @@ inline std::string lire_jusqua_fermeture(const posix::Descripteur& client) {
   return reponse;
 }
 
-inline std::string echanger(std::uint16_t port, const std::string& requete) {
-  const auto client = connecter_local(port);
+inline std::string echanger(std::uint16_t port, const std::string& requete, const char* source = nullptr) {
+  const auto client = connecter_local(port, source);
   if (!client || !posix::ecrire_tout(client, requete)) return {};
   return lire_jusqua_fermeture(client);
 }
@@ -90,10 +100,15 @@ inline Reponse analyser(const std::string& brute) {
   return reponse;
 }
 
+/** A request as the application sends it: Host the server's address, posts typed as JSON. */
 inline Reponse requete(std::uint16_t port, const std::string& methode, const std::string& cible,
-                       const std::string& corps = {}, const std::string& en_tetes = {}) {
-  return analyser(echanger(port, methode + " " + cible + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + en_tetes +
-                                     "Content-Length: " + std::to_string(corps.size()) + "\r\n\r\n" + corps));
+                       const std::string& corps = {}, const std::string& en_tetes = {}, const char* source = nullptr) {
+  const bool type_donne = en_tetes.find("Content-Type:") != std::string::npos;
+  const std::string type = methode == "POST" && !type_donne ? "Content-Type: application/json\r\n" : "";
+  return analyser(echanger(port,
+                           methode + " " + cible + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n" +
+                               type + en_tetes + "Content-Length: " + std::to_string(corps.size()) + "\r\n\r\n" + corps,
+                           source));
 }
 
 }  // namespace korvel::lan::test

@@ -296,7 +296,7 @@ TEST(Collaborateurs, SelEtInvitations) {
   EXPECT_EQ(etat.invitations[0]["statut"], "consommee");
   EXPECT_TRUE(r.sauvegarder);
   EXPECT_EQ(rejoindre(etat, {{"code", "123456"}}, T0).corps["erreur"], "Cette invitation a déjà été utilisée.");
-  EXPECT_EQ(connecter(etat, identifiants, T0).corps["erreur"], "Code PIN incorrect.");
+  EXPECT_EQ(connecter(etat, identifiants, T0).corps["erreur"], "Code PIN ou mot de passe incorrect.");
 }
 
 TEST(Collaborateurs, ConnexionEtSession) {
@@ -312,10 +312,19 @@ TEST(Collaborateurs, ConnexionEtSession) {
   EXPECT_EQ(json(session)["role"], "proprietaire");
   EXPECT_EQ(json(session)["identifiant"], "Proprio");
 
-  r = connecter(etat, {{"identifiant", "gest"}, {"pin_hash_hex", "pin-c-gest"}, {"device_label", 5}}, T0);
-  EXPECT_EQ(r.corps["erreur"], "Mot de passe incorrect.");
-  r = connecter(etat, {{"identifiant", "gest"}, {"pin_hash_hex", ""}}, T0);
-  EXPECT_EQ(r.corps["erreur"], "Code PIN incorrect.");
+  // A wrong PIN and a wrong password get the same answer: the PIN cannot be guessed on its own.
+  const json echecs[] = {{{"identifiant", "gest"}, {"pin_hash_hex", "pin-c-gest"}, {"device_label", 5}},
+                         {{"identifiant", "gest"}, {"pin_hash_hex", ""}, {"mot_de_passe_hash_hex", "mdp-c-gest"}},
+                         {{"identifiant", "gest"}, {"pin_hash_hex", "faux"}, {"mot_de_passe_hash_hex", "mdp-c-gest"}},
+                         {{"identifiant", "gest"}, {"pin_hash_hex", "faux"}, {"mot_de_passe_hash_hex", "faux"}}};
+  for (const auto& corps : echecs) {
+    r = connecter(etat, corps, T0);
+    EXPECT_EQ(r.code, 401) << corps.dump();
+    EXPECT_EQ(
+        r.corps,
+        json({{"ok", false}, {"code", "identifiants_incorrects"}, {"erreur", "Code PIN ou mot de passe incorrect."}}))
+        << corps.dump();
+  }
   EXPECT_EQ(connecter(etat, json::object(), T0).corps["erreur"], "Identifiant introuvable sur l'appareil maître.");
   etat.comptes[1]["actif"] = false;
   EXPECT_EQ(connecter(etat, {{"identifiant", "gest"}}, T0).corps["erreur"],
@@ -334,8 +343,10 @@ TEST(Collaborateurs, ConnexionsFreineesParCompte) {
   auto r = connecter(etat, juste, T0 + 1000);
   EXPECT_EQ(r.code, 403);
   EXPECT_EQ(r.corps["erreur"], "Trop de tentatives de connexion : réessayez dans 29 s.");
-  // Other accounts are not affected.
-  EXPECT_EQ(connecter(etat, {{"identifiant", "proprio"}, {"pin_hash_hex", "pin-c-prop"}}, T0).code, 200);
+  // Other accounts are not affected (from another device: the failing one waits for all accounts).
+  EXPECT_EQ(connecter(etat, {{"identifiant", "proprio"}, {"pin_hash_hex", "pin-c-prop"}}, T0, "192.168.1.20").code,
+            200);
+  EXPECT_EQ(connecter(etat, {{"identifiant", "proprio"}, {"pin_hash_hex", "pin-c-prop"}}, T0 + 1000).code, 403);
   // Each further failure doubles the wait.
   auto t = T0 + BLOCAGE_INITIAL_MS;
   EXPECT_EQ(connecter(etat, faux, t).code, 401);
@@ -356,6 +367,36 @@ TEST(Collaborateurs, ConnexionsFreineesParCompte) {
   // Success resets the count: the next failure is again one of five.
   EXPECT_EQ(connecter(etat2, faux, T0 + 3600000 + BLOCAGE_MAX_MS).code, 401);
   EXPECT_EQ(connecter(etat2, juste, T0 + 3600000 + BLOCAGE_MAX_MS).code, 200);
+}
+
+// A stranger who fails once each time the account's wait is over cannot keep its real user out:
+// the account waits only the initial delay, while the stranger's own address waits longer and
+// longer, and the real user's device gets through once that first delay is over.
+TEST(Collaborateurs, UnEtrangerNeBloquePasLeVraiUtilisateur) {
+  auto etat = etat_initial();
+  const json faux = {{"identifiant", "proprio"}, {"pin_hash_hex", "000000"}};
+  const json juste = {{"identifiant", "proprio"}, {"pin_hash_hex", "pin-c-prop"}};
+  const std::string etranger = "192.168.1.66";
+  const std::string proprietaire = "192.168.1.10";
+  for (int i = 0; i < ECHECS_AVANT_BLOCAGE; ++i) EXPECT_EQ(connecter(etat, faux, T0, etranger).code, 401);
+  EXPECT_EQ(connecter(etat, juste, T0 + 1000, proprietaire).code, 403);  // the first delay applies to all
+
+  // For two hours the stranger tries again as soon as anything lets it; the owner tries once a
+  // second after each of the stranger's attempts.
+  auto t = T0;
+  int essais_etranger = 0;
+  int entrees_proprietaire = 0;
+  for (; t < T0 + 7200000; t += 1000) {
+    const auto r = connecter(etat, faux, t, etranger);
+    if (r.code == 401) {
+      ++essais_etranger;
+      if (connecter(etat, juste, t + BLOCAGE_INITIAL_MS, proprietaire).code == 200) ++entrees_proprietaire;
+    }
+  }
+  EXPECT_LE(essais_etranger, 20);
+  EXPECT_EQ(entrees_proprietaire, essais_etranger);
+  // The owner's own device never waited longer than the initial delay.
+  EXPECT_EQ(connecter(etat, juste, t, proprietaire).code, 200);
 }
 
 TEST(Collaborateurs, InfoEtCorpsMalformes) {

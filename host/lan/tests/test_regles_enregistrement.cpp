@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lan/collaborateurs.hpp"
+#include "lan/jeton.hpp"
 #include "lan/temps.hpp"
 
 namespace korvel::lan {
@@ -86,6 +87,7 @@ TEST_P(ReglesEnregistrement, Cas) {
   etat.comptes = json::array({{{"id", "c-1"}, {"identifiant", utilisateur}, {"role", role}, {"actif", true}}});
   Session session;
   session.token = std::string(64, 'a');
+  session.empreinte = empreinte_jeton(session.token);
   session.compte_id = "c-1";
   session.identifiant = utilisateur;
   session.role = role;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "lan/fichier_etat.hpp"
+#include "lan/jeton.hpp"
 #include "lan/runtime_lan.hpp"
 #include "outils_test.hpp"
 
@@ -190,13 +191,118 @@ TEST_F(Runtime, FichierEtatEcritEnEntierEtPrive) {
   const auto lu = lire_fichier_etat(chemin);
   ASSERT_TRUE(lu.has_value());
   ASSERT_EQ(lu->sessions.size(), 1U);
-  EXPECT_EQ(lu->sessions[0].token, jeton);
+  // The file keeps the token's digest, never the token itself.
+  EXPECT_EQ(lu->sessions[0].token, "");
+  EXPECT_EQ(lu->sessions[0].empreinte, empreinte_jeton(jeton));
+  std::ifstream flux(chemin);
+  const std::string brut((std::istreambuf_iterator<char>(flux)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(brut.find(jeton), std::string::npos);
   EXPECT_EQ(lu->revision, 1U);
   runtime_.revoquer(jeton);
   runtime_.attendre_fichier_etat();
   EXPECT_TRUE(lire_fichier_etat(chemin)->sessions[0].revoquee);
   // Nothing but the file itself is left in its folder.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(chemin.parent_path()), {}), 1);
+}
+
+// The owner's revocations and cancellations apply at once, even while a collaborator's change to
+// the same lists waits to be pulled; the server's own changes are laid over them record by record.
+TEST_F(Runtime, LesListesDuProprietaireSAppliquentToujours) {
+  auto snapshot = snapshot_base();
+  snapshot["comptes"].push_back({{"id", "c2"},
+                                 {"identifiant", "bio"},
+                                 {"role", "operateur"},
+                                 {"actif", true},
+                                 {"premier_acces", true},
+                                 {"pin_hash_hex", "p"},
+                                 {"mot_de_passe_hash_hex", "m"}});
+  snapshot["invitations"] = json::array({{{"code", "123456"}, {"statut", "active"}, {"collaborateur_id", "c2"}},
+                                         {{"code", "654321"}, {"statut", "active"}, {"collaborateur_id", "c1"}}});
+  ASSERT_TRUE(runtime_.maj_snapshot(snapshot.dump()).ok());
+  const auto jeton = connexion();
+  // A collaborator's first access personalises c2 and consumes 123456; an anonymous join reserves 654321.
+  ASSERT_EQ(api([](EtatPartage& e, std::int64_t t) {
+              return connecter(e,
+                               {{"identifiant", "bio"},
+                                {"pin_hash_hex", "p"},
+                                {"mot_de_passe_hash_hex", "m"},
+                                {"code_invite", "123456"},
+                                {"nouveau_sel_hex", "s2"},
+                                {"nouveau_pin_hash_hex", "p2"},
+                                {"nouveau_mdp_hash_hex", "m2"}},
+                               t);
+            }).code,
+            200);
+  ASSERT_EQ(api([](EtatPartage& e, std::int64_t t) { return rejoindre(e, {{"code", "654321"}}, t); }).code, 200);
+
+  // Meanwhile the owner revokes awa (c1) and cancels 654321, before pulling.
+  auto revoque = snapshot;
+  revoque["comptes"][0]["actif"] = false;
+  revoque["invitations"][1]["statut"] = "annulee";
+  ASSERT_TRUE(runtime_.maj_snapshot(revoque.dump()).ok());
+  const auto etat = runtime_.copie_etat();
+  EXPECT_EQ(etat.comptes[0]["actif"], false);
+  EXPECT_EQ(etat.comptes[1]["pin_hash_hex"], "p2");  // the personalisation is kept
+  EXPECT_EQ(etat.comptes[1]["premier_acces"], false);
+  EXPECT_EQ(etat.invitations[0]["statut"], "consommee");
+  EXPECT_EQ(etat.invitations[1]["statut"], "annulee");  // never un-cancelled
+  // awa is out: the session, a new login and the cancelled code all fail.
+  EXPECT_EQ(json::parse(api([&](EtatPartage& e, std::int64_t t) { return lire_snapshot(e, jeton, t); }).corps)["code"],
+            "session_revoquee");
+  EXPECT_EQ(api([](EtatPartage& e, std::int64_t t) {
+              return connecter(e, {{"identifiant", "awa"}, {"pin_hash_hex", "p"}, {"mot_de_passe_hash_hex", "m"}}, t);
+            }).code,
+            403);
+  EXPECT_EQ(api([](EtatPartage& e, std::int64_t t) { return rejoindre(e, {{"code", "654321"}}, t); }).code, 400);
+
+  // The pull hands back the merged lists: the owner's revocation and cancellation stay.
+  const auto tirees = json(runtime_.tirer());
+  EXPECT_EQ(tirees["comptes_maj"][0]["actif"], false);
+  EXPECT_EQ(tirees["comptes_maj"][1]["pin_hash_hex"], "p2");
+  EXPECT_EQ(tirees["invitations_maj"][1]["statut"], "annulee");
+
+  // A removed account is not revived by a pending personalisation either.
+  ASSERT_TRUE(runtime_.maj_snapshot(snapshot.dump()).ok());
+  (void)api([](EtatPartage& e, std::int64_t t) {
+    return connecter(e,
+                     {{"identifiant", "bio"},
+                      {"pin_hash_hex", "p"},
+                      {"mot_de_passe_hash_hex", "m"},
+                      {"nouveau_sel_hex", "s3"},
+                      {"nouveau_pin_hash_hex", "p3"},
+                      {"nouveau_mdp_hash_hex", "m3"}},
+                     t);
+  });
+  auto sans_bio = snapshot;
+  sans_bio["comptes"].erase(1);
+  ASSERT_TRUE(runtime_.maj_snapshot(sans_bio.dump()).ok());
+  EXPECT_EQ(runtime_.copie_etat().comptes.size(), 1U);
+}
+
+// Logouts that end no session, as an anonymous client may send by the thousand, write nothing;
+// the revision never goes back below the one the principal's snapshot carries.
+TEST_F(Runtime, FichierEtatEcritSeulementQuandUneSessionChange) {
+  ASSERT_TRUE(runtime_.maj_snapshot(snapshot_base().dump()).ok());
+  const auto jeton = connexion();
+  runtime_.attendre_fichier_etat();
+  const auto ecritures = runtime_.ecritures_fichier_etat();
+  EXPECT_GE(ecritures, 1U);
+  for (int i = 0; i < 200; ++i) {
+    const auto r = api([&](EtatPartage& e, std::int64_t) { return deconnecter(e, i % 2 == 0 ? "" : "inconnu"); });
+    EXPECT_EQ(r.code, 200);
+  }
+  runtime_.revoquer("inconnu");
+  runtime_.attendre_fichier_etat();
+  EXPECT_EQ(runtime_.ecritures_fichier_etat(), ecritures);
+  (void)api([&](EtatPartage& e, std::int64_t) { return deconnecter(e, jeton); });
+  runtime_.attendre_fichier_etat();
+  EXPECT_EQ(runtime_.ecritures_fichier_etat(), ecritures + 1);
+
+  auto snapshot = snapshot_base();
+  snapshot["revision"] = 72;
+  ASSERT_EQ(runtime_.maj_snapshot(snapshot.dump()).valeur(), 73U);
+  snapshot["revision"] = 5;
+  ASSERT_EQ(runtime_.maj_snapshot(snapshot.dump()).valeur(), 74U);
 }
 
 TEST(FichierEtat, EmplacementSelonLEnvironnement) {

@@ -11,6 +11,7 @@
 
 #include "lan/codes_refus.hpp"
 #include "lan/fichiers_statiques.hpp"
+#include "lan/jeton.hpp"
 #include "lan/runtime_lan.hpp"
 #include "lan/serveur_http.hpp"
 #include "outils_test.hpp"
@@ -222,9 +223,10 @@ TEST_F(ServeurLan, ChaqueRefusPorteSonCodeEtSonMessage) {
   };
   const Jeton aucun = [] { return std::string(); };
   const Jeton freine = [&] {
-    // Five wrong PINs in a row hold the account's logins back.
+    // Five wrong PINs in a row, from another device, hold the account's logins back.
     for (int i = 0; i < ECHECS_AVANT_BLOCAGE; ++i) {
-      (void)envoyer("POST", "/api/wifi/login", R"({"identifiant":"frein","pin_hash_hex":"x"})", "");
+      (void)test::requete(port_, "POST", "/api/wifi/login", R"({"identifiant":"frein","pin_hash_hex":"x"})", "",
+                          "127.0.0.2");
     }
     return std::string();
   };
@@ -237,6 +239,7 @@ TEST_F(ServeurLan, ChaqueRefusPorteSonCodeEtSonMessage) {
     int statut;
     CodeRefus code;
     std::string erreur;
+    std::string en_tetes{};
   };
   const std::string login = "/api/wifi/login";
   const std::string rejoindre = "/api/wifi/rejoindre";
@@ -270,10 +273,10 @@ TEST_F(ServeurLan, ChaqueRefusPorteSonCodeEtSonMessage) {
        "Identifiant introuvable sur l'appareil maître."},
       {"POST", login, R"({"identifiant":"parti","pin_hash_hex":"p-c-parti"})", aucun, 403, CodeRefus::compte_revoque,
        "Ce compte collaborateur a été révoqué par le Propriétaire."},
-      {"POST", login, R"({"identifiant":"op","pin_hash_hex":"faux"})", aucun, 401, CodeRefus::pin_incorrect,
-       "Code PIN incorrect."},
-      {"POST", login, R"({"identifiant":"op","pin_hash_hex":"p-c-op"})", aucun, 401, CodeRefus::mot_de_passe_incorrect,
-       "Mot de passe incorrect."},
+      {"POST", login, R"({"identifiant":"op","pin_hash_hex":"faux","mot_de_passe_hash_hex":"m-c-op"})", aucun, 401,
+       CodeRefus::identifiants_incorrects, "Code PIN ou mot de passe incorrect."},
+      {"POST", login, R"({"identifiant":"op","pin_hash_hex":"p-c-op"})", aucun, 401, CodeRefus::identifiants_incorrects,
+       "Code PIN ou mot de passe incorrect."},
       {"POST", login, R"({"identifiant":"frein","pin_hash_hex":"p-c-frein","mot_de_passe_hash_hex":"m-c-frein"})",
        freine, 403, CodeRefus::trop_de_tentatives, "Trop de tentatives de connexion : réessayez dans 30 s."},
       {"POST", login, R"({"identifiant":"neuf","pin_hash_hex":"p-c-neuf","mot_de_passe_hash_hex":"m-c-neuf"})", aucun,
@@ -299,10 +302,24 @@ TEST_F(ServeurLan, ChaqueRefusPorteSonCodeEtSonMessage) {
        CodeRefus::type_mutation_inconnu, "Type de mutation inconnu."},
       {"POST", mutate, R"({"op_uuid":"g6","type":"upsert","table":"biens","record":{"id":"b1"},"base_version":1})",
        de("gest"), 409, CodeRefus::conflit, "Conflit de version : cette fiche a été modifiée ailleurs."},
+      {"POST", mutate,
+       R"({"op_uuid":")" + std::string(OP_UUID_MAX + 1, 'x') +
+           R"(","type":"upsert","table":"biens","record":{"id":"b"}})",
+       de("gest"), 400, CodeRefus::operation_trop_longue, "Identifiant d'opération trop long (64 caractères au plus)."},
+      {"GET", "/api/wifi/info", "", aucun, 403, CodeRefus::hote_refuse,
+       "Requête refusée : adresse de l'appareil maître non reconnue.", "Host: korvel.example\r\n"},
+      {"POST", rejoindre, R"({"code":"999999"})", aucun, 403, CodeRefus::origine_refusee,
+       "Requête refusée : elle ne vient pas de l'application servie par l'appareil maître.",
+       "Origin: http://page.example\r\n"},
+      {"POST", rejoindre, R"({"code":"999999"})", aucun, 403, CodeRefus::type_contenu_refuse,
+       "Requête refusée : le contenu envoyé doit être du JSON.", "Content-Type: text/plain\r\n"},
   };
   std::set<CodeRefus> vus;
   for (const auto& c : cas) {
-    const auto reponse = envoyer(c.methode, c.cible, c.corps, c.jeton());
+    const auto jeton = c.jeton();
+    const auto reponse =
+        test::requete(port_, c.methode, c.cible, c.corps,
+                      (jeton.empty() ? std::string() : "Authorization: Bearer " + jeton + "\r\n") + c.en_tetes);
     const auto corps = reponse.json();
     EXPECT_EQ(reponse.code, c.statut) << c.erreur << "\n" << reponse.corps;
     EXPECT_TRUE(reponse.a_en_tete("Content-Type: application/json; charset=utf-8")) << c.erreur;
@@ -314,7 +331,200 @@ TEST_F(ServeurLan, ChaqueRefusPorteSonCodeEtSonMessage) {
   // Every code is met at least once. The session check's own texts for a removed or deactivated
   // account need the account changed while its session is in use, which a published snapshot never
   // does (it revokes the session first); the unit tests of the session check cover those two.
-  EXPECT_EQ(vus.size(), CODES_REFUS.size()) << "un code de refus n'est jamais vérifié de bout en bout";
+  const auto retires = static_cast<std::size_t>(
+      std::count_if(CODES_REFUS.begin(), CODES_REFUS.end(), [](const auto& c) { return code_retire(c.first); }));
+  EXPECT_EQ(vus.size(), CODES_REFUS.size() - retires) << "un code de refus n'est jamais vérifié de bout en bout";
+}
+
+// A huge body, as an anonymous client may send, neither makes the parse grow with its square nor
+// holds the shared state: the principal's commands keep answering at once meanwhile.
+TEST_F(ServeurLan, UnCorpsEnormeNeRetientNiLeServeurNiLesCommandes) {
+  const auto jeton = connexion();
+  std::string liste = "[";
+  while (liste.size() < 4000000) liste += "{},";
+  liste.back() = ']';
+  const auto brut = [&](const std::string& cible, const std::string& corps, const std::string& autorisation) {
+    return "POST " + cible + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" + autorisation +
+           "Content-Length: " + std::to_string(corps.size()) + "\r\n\r\n" + corps;
+  };
+  std::atomic<bool> fini{false};
+  auto anonyme = std::async(std::launch::async, [&] {
+    // 768 KiB on a route that needs a few short texts: cut, counted as an empty body.
+    const auto client = test::connecter_local(port_);
+    (void)posix::ecrire_tout(client, brut("/api/wifi/rejoindre", liste.substr(0, 786432), ""));
+    (void)test::lire_jusqua_fermeture(client);
+  });
+  auto changement = std::async(std::launch::async, [&] {
+    const auto corps =
+        R"({"op_uuid":"gros","type":"upsert","table":"biens","record":{"id":"b1","liste":)" + liste + "}}";
+    auto reponse = test::analyser(
+        test::echanger(port_, brut("/api/wifi/mutate", corps, "Authorization: Bearer " + jeton + "\r\n")));
+    fini = true;
+    return reponse;
+  });
+  // Meanwhile the window's commands get the shared state without waiting long.
+  auto plus_longue = Horloge::duration::zero();
+  const auto limite = Horloge::now() + std::chrono::seconds(60);
+  while (!fini && Horloge::now() < limite) {
+    const auto debut = Horloge::now();
+    (void)runtime_->statut();
+    plus_longue = std::max(plus_longue, Horloge::now() - debut);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  anonyme.get();
+  const auto reponse = changement.get();
+  ASSERT_EQ(reponse.code, 200) << reponse.corps.substr(0, 200);
+  EXPECT_EQ(reponse.json()["record"]["liste"].size(), (liste.size() - 1) / 3);
+  // A wide margin for a loaded machine: the faults this guards against took tens of seconds.
+  EXPECT_LT(plus_longue, std::chrono::seconds(2));
+  EXPECT_EQ(runtime_->tirer().mutations.size(), 1U);
+  EXPECT_EQ(test::requete(port_, "GET", "/api/wifi/info").code, 200);
+}
+
+// Rights follow the account as the owner's latest snapshot has it, at every request, and only the
+// three known writing roles may write: anything else reads only.
+TEST_F(ServeurLan, DroitsSelonLeCompteCourantEtListeBlanche) {
+  auto snapshot = snapshot_base();
+  const std::pair<std::string, json> roles[] = {
+      {"vide", ""}, {"majuscule", "Lecteur"}, {"inconnu", "administrateur"}, {"sans", nullptr}, {"nombre", 3}};
+  for (const auto& [identifiant, role] : roles) {
+    auto compte = snapshot["comptes"][0];
+    compte["id"] = "c-" + identifiant;
+    compte["identifiant"] = identifiant;
+    if (role.is_null()) {
+      compte.erase("role");
+    } else {
+      compte["role"] = role;
+    }
+    snapshot["comptes"].push_back(compte);
+  }
+  ASSERT_TRUE(runtime_->maj_snapshot(snapshot.dump()).ok());
+  const auto jeton_de = [&](const std::string& identifiant) {
+    return test::requete(
+               port_, "POST", "/api/wifi/login",
+               json({{"identifiant", identifiant}, {"pin_hash_hex", "p"}, {"mot_de_passe_hash_hex", "m"}}).dump())
+        .json()
+        .value("token", "");
+  };
+  int numero = 0;
+  const auto muter_avec = [&](const std::string& jeton, const std::string& type) {
+    json corps = {{"op_uuid", "op-" + std::to_string(++numero)}, {"type", type}, {"table", "biens"}};
+    if (type == "upsert") corps["record"] = {{"id", "b" + std::to_string(numero)}};
+    if (type == "delete") corps["id"] = "b1";
+    return test::requete(port_, "POST", "/api/wifi/mutate", corps.dump(), "Authorization: Bearer " + jeton + "\r\n");
+  };
+  for (const auto& [identifiant, role] : roles) {
+    const auto jeton = jeton_de(identifiant);
+    ASSERT_EQ(jeton.size(), 64U) << identifiant;
+    for (const auto* type : {"upsert", "delete"}) {
+      const auto r = muter_avec(jeton, type);
+      EXPECT_EQ(r.code, 403) << identifiant << " " << type;
+      EXPECT_EQ(r.json()["code"], "role_lecture_seule") << identifiant << " " << type;
+    }
+  }
+
+  // A gestionnaire demoted while logged in loses the rights at the next request.
+  const auto jeton = connexion();
+  ASSERT_EQ(muter_avec(jeton, "upsert").code, 200);
+  snapshot["comptes"][0]["role"] = "operateur";
+  ASSERT_TRUE(runtime_->maj_snapshot(snapshot.dump()).ok());
+  EXPECT_EQ(muter_avec(jeton, "upsert").code, 200);
+  EXPECT_EQ(muter_avec(jeton, "delete").json()["code"], "role_suppression_refusee");
+  snapshot["comptes"][0]["role"] = "lecteur";
+  ASSERT_TRUE(runtime_->maj_snapshot(snapshot.dump()).ok());
+  EXPECT_EQ(muter_avec(jeton, "upsert").json()["code"], "role_lecture_seule");
+  EXPECT_EQ(runtime_->statut().sessions.back().role, "lecteur");
+}
+
+// Web pages elsewhere cannot use the API through a browser on the network: names other than
+// addresses (DNS rebinding), posts that are not JSON, and posts from another origin are refused.
+TEST_F(ServeurLan, RequetesDePagesEtrangeresRefusees) {
+  const auto port = std::to_string(port_);
+  struct Cas {
+    std::string methode;
+    std::string cible;
+    std::string en_tetes;
+    int code;
+  };
+  const Cas cas[] = {
+      {"GET", "/api/wifi/info", "Host: korvel.example:" + port + "\r\n", 403},
+      {"GET", "/api/wifi/info", "Host: 127.0.0.1.nip.example\r\n", 403},
+      {"GET", "/api/wifi/snapshot", "Host: rebind.example\r\n", 403},
+      {"GET", "/api/wifi/info", "Host: localhost:" + port + "\r\n", 200},
+      {"GET", "/api/wifi/info", "Host: LOCALHOST\r\n", 200},
+      {"GET", "/api/wifi/info", "Host: [::1]:" + port + "\r\n", 200},
+      {"GET", "/api/wifi/info", "Host: 192.168.1.20:" + port + "\r\n", 200},
+      {"GET", "/api/wifi/info", "Host: 127.0.0.1:abc\r\n", 403},
+      {"POST", "/api/wifi/rejoindre", "Content-Type: text/plain\r\n", 403},
+      {"POST", "/api/wifi/rejoindre", "Content-Type: application/x-www-form-urlencoded\r\n", 403},
+      {"POST", "/api/wifi/login", "Content-Type: multipart/form-data; boundary=x\r\n", 403},
+      {"POST", "/api/wifi/rejoindre", "Content-Type: Application/JSON; charset=utf-8\r\n", 404},
+      {"POST", "/api/wifi/rejoindre", "Origin: http://page.example\r\n", 403},
+      {"POST", "/api/wifi/rejoindre", "Origin: null\r\n", 403},
+      {"POST", "/api/wifi/rejoindre", "Origin: http://127.0.0.1:" + port + "\r\n", 404},
+      {"POST", "/api/wifi/logout", "Origin: http://127.0.0.1:1\r\n", 403},
+  };
+  for (const auto& c : cas) {
+    const auto r =
+        test::requete(port_, c.methode, c.cible, c.methode == "POST" ? R"({"code":"999999"})" : "", c.en_tetes);
+    EXPECT_EQ(r.code, c.code) << c.methode << " " << c.cible << " " << c.en_tetes;
+  }
+  // A text/plain post from a foreign page once joined invitations and locked accounts.
+  for (int i = 0; i < ECHECS_AVANT_BLOCAGE + 1; ++i) {
+    (void)test::requete(port_, "POST", "/api/wifi/login", CONNEXION.substr(0, 30) + "}",
+                        "Content-Type: text/plain\r\nOrigin: http://page.example\r\n");
+  }
+  EXPECT_FALSE(connexion().empty());
+  // A logout carries no body: it needs no type, as the phones send it.
+  const auto jeton = connexion();
+  const auto sortie = test::analyser(test::echanger(port_, "POST /api/wifi/logout HTTP/1.1\r\nHost: 127.0.0.1:" + port +
+                                                               "\r\nAuthorization: Bearer " + jeton + "\r\n\r\n"));
+  EXPECT_EQ(sortie.code, 200);
+  EXPECT_EQ(
+      test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + jeton + "\r\n").json()["code"],
+      "session_revoquee");
+  // The page and its files are still served under any name; preflights still answer.
+  EXPECT_EQ(test::requete(port_, "GET", "/", "", "Host: agence.example\r\n").code, 200);
+  EXPECT_EQ(test::requete(port_, "OPTIONS", "/api/wifi/mutate").code, 204);
+
+  // Tests (and only they) may name the server otherwise, through the environment.
+  ::setenv("KORVEL_HOTES_LAN", "Serveur-Test,autre", 1);
+  const RuntimeLan nomme(OptionsRuntime{nullptr, {}, "127.0.0.1"});
+  ::unsetenv("KORVEL_HOTES_LAN");
+  EXPECT_TRUE(nomme.hote_autorise("serveur-test:47820"));
+  EXPECT_TRUE(nomme.hote_autorise("AUTRE"));
+  EXPECT_FALSE(nomme.hote_autorise("serveur-test.example"));
+  EXPECT_FALSE(runtime_->hote_autorise("serveur-test"));
+}
+
+// Sessions stay bounded: a few per account (the oldest give way), and ended ones are forgotten
+// after an hour; anonymous logouts never rewrite the state file.
+TEST_F(ServeurLan, SessionsBorneesEtDeconnexionsAnonymesSansEcriture) {
+  std::vector<std::string> jetons;
+  for (std::size_t i = 0; i < SESSIONS_PAR_COMPTE_MAX + 4; ++i) jetons.push_back(connexion());
+  EXPECT_EQ(runtime_->copie_etat().sessions.size(), SESSIONS_PAR_COMPTE_MAX);
+  const auto lire = [&](const std::string& jeton) {
+    return test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + jeton + "\r\n");
+  };
+  EXPECT_EQ(lire(jetons.front()).json()["code"], "session_invalide");
+  EXPECT_EQ(lire(jetons.back()).code, 200);
+
+  (void)test::requete(port_, "POST", "/api/wifi/logout", "", "Authorization: Bearer " + jetons.back() + "\r\n");
+  EXPECT_EQ(lire(jetons.back()).json()["code"], "session_revoquee");
+  runtime_->attendre_fichier_etat();
+  const auto ecritures = runtime_->ecritures_fichier_etat();
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(test::requete(port_, "POST", "/api/wifi/logout").code, 200);
+    (void)test::requete(port_, "POST", "/api/wifi/logout", "", "Authorization: Bearer " + jetons.back() + "\r\n");
+  }
+  runtime_->attendre_fichier_etat();
+  EXPECT_EQ(runtime_->ecritures_fichier_etat(), ecritures);
+
+  maintenant_ += CONSERVATION_SESSION_MS + 1;
+  const auto nouveau = connexion();
+  const auto sessions = runtime_->copie_etat().sessions;
+  ASSERT_EQ(sessions.size(), 1U);
+  EXPECT_EQ(sessions[0].token, nouveau);
 }
 
 // The slow cases run side by side so the whole test takes about one head deadline.
@@ -322,7 +532,9 @@ TEST_F(ServeurLan, DelaisDeLecture) {
   const auto debut = Horloge::now();
   auto corps_court = std::async(std::launch::async, [&] {
     const auto client = test::connecter_local(port_);
-    (void)posix::ecrire_tout(client, "POST /api/wifi/login HTTP/1.1\r\nContent-Length: 10\r\n\r\n{\"a\"");
+    (void)posix::ecrire_tout(client,
+                             "POST /api/wifi/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                             "Content-Length: 10\r\n\r\n{\"a\"");
     const auto reponse = test::analyser(test::lire_jusqua_fermeture(client));
     return std::make_pair(reponse, Horloge::now() - debut);
   });
@@ -377,7 +589,9 @@ TEST_F(ServeurLan, RedemarrageRestaureLesSessions) {
   demarrer();
   const auto statut = runtime_->statut();
   ASSERT_EQ(statut.sessions.size(), 1U);
-  EXPECT_EQ(statut.sessions[0].token, jeton);
+  // Only the token's digest was kept: it stands for the session in the list given to the owner.
+  const auto liste = json(statut)["sessions"];
+  EXPECT_EQ(liste[0]["token"], empreinte_jeton(jeton));
   EXPECT_EQ(statut.revision, revision);  // the stored revision wins over the fresh snapshot's
   EXPECT_EQ(test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + jeton + "\r\n").code, 200);
   EXPECT_EQ(test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + ancien + "\r\n").code,
@@ -387,6 +601,11 @@ TEST_F(ServeurLan, RedemarrageRestaureLesSessions) {
                                    R"({"op_uuid":"o1","type":"upsert","table":"biens","record":{"id":"b1"}})",
                                    "Authorization: Bearer " + jeton + "\r\n");
   EXPECT_EQ(rejeu.json()["idempotent"], true);
+  // The owner revokes the restored session by what the list shows.
+  runtime_->revoquer(liste[0]["token"].get<std::string>());
+  EXPECT_EQ(
+      test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + jeton + "\r\n").json()["code"],
+      "session_revoquee");
 }
 
 // Within one process, memory is newer than the file (activity is not written at each check):

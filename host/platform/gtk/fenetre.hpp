@@ -55,6 +55,7 @@ class Instance {
  */
 [[nodiscard]] Resultat<Rien> executer_application(Instance& instance, const ConfigurationApplication& configuration,
                                                   const TableCommandes& commandes, const actifs::MagasinActifs& magasin,
-                                                  ReglagesImpression& impression);
+                                                  ReglagesImpression& impression,
+                                                  const std::shared_ptr<lan::RuntimeLan>& lan);
 
 }  // namespace korvel::plateforme

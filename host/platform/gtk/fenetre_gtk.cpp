@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,14 +35,14 @@ struct Application {
   const TableCommandes& commandes;
   const actifs::MagasinActifs& magasin;
   ReglagesImpression& impression;
+  RepartiteurPont& pont;
+  std::string cle_pont;
   WebKitWebView* vue = nullptr;  // owned by the window, which GTK owns until it is closed
   // Set when the start-up is measured: the performance mark to wait for, "" for the first frame.
   std::optional<std::string> mesure_demarrage = std::nullopt;
 };
 
-bool est_origine_application(std::string_view uri) {
-  return uri == ORIGINE_APPLICATION || uri.starts_with(std::string(ORIGINE_APPLICATION) + "/");
-}
+bool est_origine_application(std::string_view uri) { return adresse_application(uri); }
 
 std::filesystem::path dossier_xdg(const char* variable, const char* defaut_sous_home) {
   if (const char* valeur = std::getenv(variable); valeur != nullptr && valeur[0] == '/') return valeur;
@@ -87,25 +89,50 @@ void servir_requete(WebKitURISchemeRequest* requete, gpointer donnees) {
 
 // --- Native bridge ---------------------------------------------------------------------------
 
+struct LibererReponse {
+  void operator()(WebKitScriptMessageReply* reponse) const { webkit_script_message_reply_unref(reponse); }
+};
+using ReponseScript = std::shared_ptr<WebKitScriptMessageReply>;
+
+/** Runs a task on the main thread from any thread: an idle callback owns it until it has run. */
+void vers_fil_principal(std::function<void()> tache) {
+  auto possedee = std::make_unique<std::function<void()>>(std::move(tache));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer donnees) -> gboolean {
+        (*static_cast<std::function<void()>*>(donnees))();
+        return G_SOURCE_REMOVE;
+      },
+      possedee.release(),
+      [](gpointer donnees) {
+        const std::unique_ptr<std::function<void()>> liberee(static_cast<std::function<void()>*>(donnees));
+      });
+}
+
 gboolean recevoir_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reponse,
                           gpointer donnees) {
-  const auto* application = static_cast<const Application*>(donnees);
-  // Only the application's own pages may reach the native commands.
+  auto* application = static_cast<Application*>(donnees);
+  // Only the application's own pages may reach the native commands; the bridge's key (checked by
+  // the dispatcher) also tells the top frame's bridge script from any other frame's message.
   const char* uri = webkit_web_view_get_uri(application->vue);
   if (uri == nullptr || !est_origine_application(uri)) {
-    webkit_script_message_reply_return_error_message(reponse, "Commande native refusée hors de l'application.");
+    webkit_script_message_reply_return_error_message(reponse, std::string(REFUS_HORS_APPLICATION).c_str());
     return TRUE;
   }
   const TexteG json(jsc_value_to_json(message, 0));
-  const auto resultat = traiter_message_pont(application->commandes, json ? json.get() : "");
-  if (!resultat) {
-    webkit_script_message_reply_return_error_message(reponse, resultat.erreur().c_str());
-    return TRUE;
-  }
-  JSCContext* contexte = jsc_value_get_context(message);
-  const ObjetG<JSCValue> valeur(resultat.valeur() ? jsc_value_new_string(contexte, resultat.valeur()->c_str())
-                                                  : jsc_value_new_null(contexte));
-  webkit_script_message_reply_return_value(reponse, valeur.get());
+  // The reply and the message's context are kept until the answer, which may come later.
+  const ReponseScript reponse_gardee(webkit_script_message_reply_ref(reponse), LibererReponse{});
+  const std::shared_ptr<JSCContext> contexte(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))),
+                                             LibererObjetG{});
+  application->pont.traiter(json ? json.get() : "", [reponse_gardee, contexte](ResultatCommande resultat) {
+    if (!resultat) {
+      webkit_script_message_reply_return_error_message(reponse_gardee.get(), resultat.erreur().c_str());
+      return;
+    }
+    const ObjetG<JSCValue> valeur(resultat.valeur() ? jsc_value_new_string(contexte.get(), resultat.valeur()->c_str())
+                                                    : jsc_value_new_null(contexte.get()));
+    webkit_script_message_reply_return_value(reponse_gardee.get(), valeur.get());
+  });
   return TRUE;
 }
 
@@ -119,9 +146,7 @@ gboolean decider_navigation(WebKitWebView*, WebKitPolicyDecision* decision, WebK
   const std::string_view uri = webkit_uri_request_get_uri(requete);
   // The window shows the application and nothing else: outside links go through the native
   // command that opens them in the user's own browser, and no page may open a second window.
-  const bool permise = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-                       (est_origine_application(uri) || uri.starts_with("about:") || uri.starts_with("blob:") ||
-                        uri.starts_with("data:"));
+  const bool permise = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && navigation_permise(uri);
   if (permise) {
     webkit_policy_decision_use(decision);
   } else {
@@ -282,7 +307,7 @@ ObjetG<WebKitUserContentManager> creer_contenu_utilisateur(Application& applicat
 
   const std::string origine = std::string(ORIGINE_APPLICATION) + "/*";
   const char* autorises[] = {origine.c_str(), nullptr};
-  const std::string source(SCRIPT_PONT_NATIF);
+  const std::string source = script_pont_natif(application.cle_pont);
   WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, autorises, nullptr);
   webkit_user_content_manager_add_script(contenu.get(), script);
@@ -343,11 +368,15 @@ Resultat<std::unique_ptr<Instance>> prendre_instance(const ConfigurationApplicat
 
 Resultat<Rien> executer_application(Instance& instance, const ConfigurationApplication& configuration,
                                     const TableCommandes& commandes, const actifs::MagasinActifs& magasin,
-                                    ReglagesImpression& impression) {
+                                    ReglagesImpression& impression, const std::shared_ptr<lan::RuntimeLan>& lan) {
   if (!gtk_init_check(nullptr, nullptr)) return Erreur{"impossible d'ouvrir l'affichage graphique"};
   GApplication* application_g = instance.etat().application.get();
 
-  Application application{configuration, commandes, magasin, impression};
+  // The bridge's commands that would wait for the LAN server are answered from the dispatcher's
+  // thread; it ends (and its queue is dropped) before the window's objects are released.
+  const auto cle_pont = nouvelle_cle_pont();
+  RepartiteurPont pont(commandes, lan, cle_pont, vers_fil_principal);
+  Application application{configuration, commandes, magasin, impression, pont, cle_pont};
   // "1" measures the first frame with content; any other value names the performance mark to wait for.
   if (const char* mesure = std::getenv(VARIABLE_MESURE_DEMARRAGE); mesure != nullptr) {
     application.mesure_demarrage = std::string_view(mesure) == "1" ? "" : mesure;

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -69,6 +70,23 @@ bool ecrire_tout(const Descripteur& socket, std::string_view octets) {
 
 Descripteur accepter(const Descripteur& ecoute) {
   return Descripteur(::accept4(ecoute.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+}
+
+std::string adresse_pair(const Descripteur& socket) {
+  sockaddr_storage adresse{};
+  socklen_t taille = sizeof adresse;
+  if (::getpeername(socket.get(), reinterpret_cast<sockaddr*>(&adresse), &taille) != 0) return {};
+  std::array<char, INET6_ADDRSTRLEN> texte{};
+  const void* brute = nullptr;
+  if (adresse.ss_family == AF_INET) {
+    brute = &reinterpret_cast<const sockaddr_in*>(&adresse)->sin_addr;
+  } else if (adresse.ss_family == AF_INET6) {
+    brute = &reinterpret_cast<const sockaddr_in6*>(&adresse)->sin6_addr;
+  } else {
+    return {};
+  }
+  if (::inet_ntop(adresse.ss_family, brute, texte.data(), static_cast<socklen_t>(texte.size())) == nullptr) return {};
+  return texte.data();
 }
 
 std::size_t relever_limite_descripteurs() {

@@ -29,6 +29,9 @@ void fixer_delais(const Descripteur& socket, std::chrono::milliseconds delai);
 /** Accepts one waiting connection, non-blocking and close-on-exec; an invalid descriptor and errno otherwise. */
 [[nodiscard]] Descripteur accepter(const Descripteur& ecoute);
 
+/** The peer's IP address of a connected socket (dotted IPv4 or IPv6 text), "" when unknown. */
+[[nodiscard]] std::string adresse_pair(const Descripteur& socket);
+
 /**
  * Raises the soft limit of open descriptors to the hard one and returns the soft limit in force.
  */
