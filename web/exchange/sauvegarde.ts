@@ -1,0 +1,195 @@
+// Encrypted backups: the five module stores and the organisation settings in one JSON content,
+// encrypted with AES-256-GCM under a key derived from the owner's pass phrase (PBKDF2-SHA-256),
+// inside a small JSON envelope that reveals nothing else. The phrase is never stored.
+import { IDENTIFIANT_PAQUET, dansTransaction, requete } from '../core/base';
+import { TABLES_CATALOGUE } from '../core/catalogue';
+import { octetsAleatoires } from '../core/crypto';
+import { enregistrerFichier, octetsVersBase64, type ResultatFichier } from '../core/fichiers';
+import { fusionnerStructure, type Structure } from '../core/parametres';
+import { remplacerDonneesSauvegarde } from '../core/sauvegarde';
+
+export const ITERATIONS_SAUVEGARDE = 600000;
+export const LONGUEUR_MIN_PHRASE = 6;
+export const MESSAGES_SAUVEGARDE = {
+  phraseCourte: 'La phrase secrète doit contenir au moins 6 caractères.',
+  phraseCourteChiffrement: 'La phrase de sauvegarde doit contenir au moins 6 caractères.',
+  invalide: 'Phrase secrète incorrecte ou fichier de sauvegarde invalide.',
+  echec: 'Échec de la sauvegarde.',
+  creee: 'Sauvegarde chiffrée AES-256-GCM créée. ',
+} as const;
+
+export interface Enveloppe {
+  version: number;
+  algorithme: string;
+  kdf: string;
+  iterations: number;
+  sel: number[];
+  iv: number[];
+  donnees: number[];
+}
+
+/** What an envelope file holds before it is read as numbers: the byte lists stay as given. */
+type EnveloppeLue = Partial<Record<keyof Enveloppe, unknown>>;
+
+function sousCrypto(): SubtleCrypto {
+  const subtil = (globalThis as { crypto?: Crypto }).crypto?.subtle;
+  if (!subtil) throw new Error('Chiffrement indisponible sur cet appareil.');
+  return subtil;
+}
+
+async function deriverCle(phrase: string, sel: Uint8Array, iterations: number, usage: KeyUsage): Promise<CryptoKey> {
+  const subtil = sousCrypto();
+  const base = await subtil.importKey('raw', new TextEncoder().encode(phrase), 'PBKDF2', false, ['deriveKey']);
+  return subtil.deriveKey(
+    { name: 'PBKDF2', hash: 'SHA-256', salt: sel as BufferSource, iterations },
+    base,
+    { name: 'AES-GCM', length: 256 },
+    false,
+    [usage],
+  );
+}
+
+/** Encrypts the content (compact JSON) under a fresh salt and initialisation vector. */
+export async function chiffrerSauvegarde(contenu: unknown, phrase: string, iterations = ITERATIONS_SAUVEGARDE): Promise<Enveloppe> {
+  if (typeof phrase !== 'string' || phrase.length < LONGUEUR_MIN_PHRASE) throw new Error(MESSAGES_SAUVEGARDE.phraseCourteChiffrement);
+  const sel = octetsAleatoires(16);
+  const iv = octetsAleatoires(12);
+  const cle = await deriverCle(phrase, sel, iterations, 'encrypt');
+  const clair = new TextEncoder().encode(JSON.stringify(contenu));
+  const chiffre = new Uint8Array(await sousCrypto().encrypt({ name: 'AES-GCM', iv: iv as BufferSource, tagLength: 128 }, cle, clair));
+  return {
+    version: 1,
+    algorithme: 'AES-256-GCM',
+    kdf: 'PBKDF2-SHA-256',
+    iterations,
+    sel: Array.from(sel),
+    iv: Array.from(iv),
+    donnees: Array.from(chiffre),
+  };
+}
+
+/** A list of byte values; anything else (a number out of range, a text) makes the file invalid. */
+function octets(valeur: unknown, longueur?: number): Uint8Array {
+  if (!Array.isArray(valeur) || (longueur !== undefined && valeur.length !== longueur)) throw new Error('octets');
+  const resultat = new Uint8Array(valeur.length);
+  for (let i = 0; i < valeur.length; i++) {
+    const n: unknown = valeur[i];
+    if (typeof n !== 'number' || !Number.isInteger(n) || n < 0 || n > 255) throw new Error('octets');
+    resultat[i] = n;
+  }
+  return resultat;
+}
+
+/**
+ * Decrypts an envelope with the phrase. The iteration count is the file's (600 000 when absent or
+ * zero); `version`, `algorithme` and `kdf` are not consulted. Rejects when the tag does not
+ * verify (wrong phrase or altered file) or the plaintext is not JSON.
+ */
+export async function dechiffrerSauvegarde(enveloppe: unknown, phrase: string): Promise<unknown> {
+  if (typeof enveloppe !== 'object' || enveloppe === null || Array.isArray(enveloppe)) throw new Error('enveloppe');
+  const e = enveloppe as EnveloppeLue;
+  const n = Number(e.iterations ?? 0);
+  // A huge count from a forged file would hold the page for hours.
+  if (!Number.isInteger(n) || n < 0 || n > 10_000_000) throw new Error('iterations');
+  const iterations = n === 0 ? ITERATIONS_SAUVEGARDE : n;
+  const sel = octets(e.sel);
+  const iv = octets(e.iv);
+  const donnees = octets(e.donnees);
+  if (iv.length === 0 || donnees.length < 16) throw new Error('enveloppe');
+  const cle = await deriverCle(String(phrase), sel, iterations, 'decrypt');
+  const clair = await sousCrypto().decrypt({ name: 'AES-GCM', iv: iv as BufferSource, tagLength: 128 }, cle, donnees as BufferSource);
+  return JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(clair));
+}
+
+const TEXTES_OCTETS = Array.from({ length: 256 }, (_, i) => `    ${i}`);
+
+/**
+ * The envelope written as the file stores it, with two-space indentation and one number per
+ * line, as UTF-8 bytes. The result is the text JSON.stringify(enveloppe, null, 2) would give,
+ * built straight into bytes: a large backup's file is tens of megabytes of short lines.
+ */
+export function octetsEnveloppe(e: Enveloppe): Uint8Array {
+  const tete = `{\n  "version": ${JSON.stringify(e.version)},\n  "algorithme": ${JSON.stringify(e.algorithme)},\n  "kdf": ${JSON.stringify(e.kdf)},\n  "iterations": ${JSON.stringify(e.iterations)},\n`;
+  const listes: [string, number[]][] = [['sel', e.sel], ['iv', e.iv], ['donnees', e.donnees]];
+  const total = tete.length + 4 + listes.reduce((t, [, l]) => t + 20 + l.length * 9, 0);
+  const sortie = new Uint8Array(total);
+  let p = 0;
+  const ecrire = (texte: string) => {
+    for (let i = 0; i < texte.length; i++) sortie[p++] = texte.charCodeAt(i);
+  };
+  ecrire(tete);
+  listes.forEach(([cle, liste], rang) => {
+    ecrire(`  "${cle}": [`);
+    if (liste.length > 0) {
+      for (let i = 0; i < liste.length; i++) {
+        sortie[p++] = 10;
+        ecrire(TEXTES_OCTETS[liste[i]!]!);
+        if (i < liste.length - 1) sortie[p++] = 44;
+      }
+      ecrire('\n  ');
+    }
+    ecrire(rang < listes.length - 1 ? '],\n' : ']\n');
+  });
+  ecrire('}');
+  return sortie.slice(0, p);
+}
+
+/** Every record of each module store in primary-key order, training and example records included. */
+export async function lireTablesModules(): Promise<Record<string, unknown[]>> {
+  return dansTransaction([...TABLES_CATALOGUE], 'readonly', async (tx) => {
+    const listes = await Promise.all(TABLES_CATALOGUE.map((table) => requete(tx.objectStore(table).getAll() as IDBRequest<unknown[]>)));
+    return Object.fromEntries(TABLES_CATALOGUE.map((table, i) => [table, listes[i]!]));
+  });
+}
+
+export async function contenuSauvegarde(structure: Structure, maintenant = new Date()): Promise<Record<string, unknown>> {
+  return { application: IDENTIFIANT_PAQUET, exporte_le: maintenant.toISOString(), structure, ...(await lireTablesModules()) };
+}
+
+export function nomFichierSauvegarde(ms: number): string {
+  return `imm-sauvegarde-${ms}.korvel.json`;
+}
+
+export type EnregistrerFichier = (nomFichier: string, typeMime: string, contenuBase64: string, ouvrirApres: boolean) => Promise<ResultatFichier>;
+
+/**
+ * Builds, encrypts and saves a backup. Rejects (message for the dialog) when building or
+ * encrypting fails; a failed save comes back as its result.
+ */
+export async function exporterSauvegarde(
+  structure: Structure,
+  phrase: string,
+  enregistrer: EnregistrerFichier = enregistrerFichier,
+): Promise<ResultatFichier> {
+  const maintenant = new Date();
+  const enveloppe = await chiffrerSauvegarde(await contenuSauvegarde(structure, maintenant), phrase);
+  return enregistrer(nomFichierSauvegarde(maintenant.getTime()), 'application/json', octetsVersBase64(octetsEnveloppe(enveloppe)), false);
+}
+
+export function messageExport(r: ResultatFichier): string {
+  return r.ok ? `${MESSAGES_SAUVEGARDE.creee}${r.message}` : r.message;
+}
+
+export interface ResultatRestaurationSauvegarde {
+  tables: number;
+  lignes: number;
+  /** The settings of the backup laid over the defaults, when it held any. */
+  structure?: Structure;
+  message: string;
+}
+
+/**
+ * Decrypts a backup file's text and restores it. Any failure (not JSON, wrong phrase, altered
+ * file, write error) rejects with the one message the user sees, and changes nothing.
+ */
+export async function restaurerSauvegarde(texte: string, phrase: string, utilisateur: string): Promise<ResultatRestaurationSauvegarde> {
+  let r: Awaited<ReturnType<typeof remplacerDonneesSauvegarde>>;
+  try {
+    const contenu = await dechiffrerSauvegarde(JSON.parse(texte), phrase);
+    r = await remplacerDonneesSauvegarde(contenu, utilisateur || 'proprietaire');
+  } catch {
+    throw new Error(MESSAGES_SAUVEGARDE.invalide);
+  }
+  const message = `Sauvegarde restaurée : ${r.tables} module(s), ${r.lignes} fiche(s).`;
+  return r.structure ? { tables: r.tables, lignes: r.lignes, structure: fusionnerStructure(r.structure), message } : { tables: r.tables, lignes: r.lignes, message };
+}
