@@ -25,6 +25,10 @@ export const REGISTRE_ECRANS: Record<Ecran, ComposantEcran> = {
       utilisateur={c.compte.identifiant}
       peutEcrire={c.permissions.peutEcrire}
       apresExemples={c.donneesModifiees}
+      apresRestauration={(s) => {
+        if (s) c.modifierStructure(s);
+        c.donneesModifiees();
+      }}
     />
   ),
   equipe: () => (
