@@ -140,7 +140,7 @@ describe('import into the database', () => {
       progres: (n, total) => progres.push(messageProgres(n, total)),
     });
     expect(r.message).toBe('450 ligne(s) importée(s) depuis le fichier CSV.');
-    expect(progres).toEqual(['Import CSV : 0 / 450 lignes', 'Import CSV : 200 / 450 lignes', 'Import CSV : 400 / 450 lignes', 'Import CSV : 450 / 450 lignes']);
+    expect(progres).toEqual([0, 100, 200, 300, 400, 450].map((n) => `Import CSV : ${n} / 450 lignes`));
     const stockes = await tout('caisse_immo');
     expect(stockes).toHaveLength(450);
     expect(new Set(stockes.map((e) => e['id'])).size).toBe(450);

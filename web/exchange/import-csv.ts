@@ -7,7 +7,7 @@ import { ajouterAuJournal, MAGASIN_JOURNAL } from '../core/journal';
 import { signalerEcriture } from '../core/lecture';
 import { lireFichierCsv, MESSAGES_CSV, valeursLigne } from './csv';
 
-export const TAILLE_LOT_CSV = 200;
+export const TAILLE_LOT_CSV = 100;
 
 /** Saves a batch of new records; returns how many were saved. */
 export type EnregistrerLot = (valeurs: Record<string, unknown>[]) => Promise<number>;

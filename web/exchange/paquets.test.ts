@@ -9,7 +9,7 @@ import { viderMemoireLectures } from '../core/lecture';
 import { lireTombstones } from '../core/tombstones';
 import { ajouterConflits, conflitsEnAttente, lignesConflit, resoudreConflitPaquet, retirerPremierConflit, titreConflit, viderConflits } from './conflits';
 import { empreinteBase, poser, tout } from './essai-outils.test-outil';
-import { construirePaquet, importerPaquet, MESSAGE_PAQUET_INVALIDE } from './paquets';
+import { construirePaquet, differentes, importerPaquet, MESSAGE_PAQUET_INVALIDE } from './paquets';
 
 const T = 'caisse_immo';
 const fiche = (id: string, version: number, extra: Record<string, unknown> = {}) => ({
@@ -178,5 +178,20 @@ describe('conflicts', () => {
     ajouterConflits([c, c]);
     viderConflits();
     expect(conflitsEnAttente()).toEqual([]);
+  });
+});
+
+describe('comparison of two records at the same version', () => {
+  it.each([
+    [{ a: 1, b: 'x' }, { b: 'x', a: 1 }, false],
+    [{ a: 1, modifie_le: '1', op_uuid: 'p' }, { a: 1, modifie_le: '2', op_uuid: 'q' }, false],
+    [{ a: 1 }, { a: 1, b: undefined }, true],
+    [{ a: 1, b: 2 }, { a: 1 }, true],
+    [{ a: '1' }, { a: 1 }, true],
+    [{ a: { x: [1] } }, { a: { x: [1] } }, false],
+    [{ a: null }, { a: {} }, true],
+  ])('%j and %j differ: %s', (a, b, attendu) => {
+    expect(differentes(a, b)).toBe(attendu);
+    expect(differentes(b, a)).toBe(attendu);
   });
 });

@@ -98,9 +98,28 @@ function version(e: Readonly<Record<string, unknown>>): number {
   return Number.isFinite(n) ? n : 0;
 }
 
-/** The record as compared: `modifie_le` and `op_uuid` blanked, the rest serialised. */
-function empreinteComparee(e: Readonly<Record<string, unknown>>): string {
-  return JSON.stringify({ ...e, modifie_le: '', op_uuid: '' });
+const IGNORES = new Set(['modifie_le', 'op_uuid']);
+
+function memeValeur(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (typeof a !== 'object' || typeof b !== 'object' || a === null || b === null) return false;
+  return JSON.stringify(a) === JSON.stringify(b);
+}
+
+/**
+ * Whether two records differ once `modifie_le` and `op_uuid` are set aside: field by field, so
+ * that the order in which a device wrote the keys does not count as a change, and without
+ * serialising whole records (an import of an equal database compares every record).
+ */
+export function differentes(a: Readonly<Record<string, unknown>>, b: Readonly<Record<string, unknown>>): boolean {
+  let communes = 0;
+  for (const cle in a) {
+    if (IGNORES.has(cle)) continue;
+    if (!(cle in b) || !memeValeur(a[cle], b[cle])) return true;
+    communes++;
+  }
+  for (const cle in b) if (!IGNORES.has(cle)) communes--;
+  return communes !== 0;
 }
 
 export interface Classement {
@@ -118,7 +137,7 @@ export function classer(locaux: readonly Readonly<Record<string, unknown>>[] | R
     const local = parId.get(id);
     if (!local) r.ajoutes.push(entrant);
     else if (version(entrant) > version(local)) r.remplaces.push(entrant);
-    else if (version(entrant) === version(local) && empreinteComparee(entrant) !== empreinteComparee(local)) {
+    else if (version(entrant) === version(local) && differentes(entrant, local)) {
       r.conflits.push({ table, id, local, distant: entrant, source: 'paquet' });
     }
   }
