@@ -13,8 +13,9 @@ export function BoutonsPaquets(p: { utilisateur: string; apresImport: () => void
   const [occupe, setOccupe] = useState(false);
   const fichier = useRef<HTMLInputElement>(null);
 
-  const travailler = async (travail: () => Promise<string>) => {
+  const travailler = async (travail: () => Promise<string>, enCours: string) => {
     setOccupe(true);
+    annoncerMessageSync(enCours);
     try {
       annoncerMessageSync(await travail());
     } finally {
@@ -22,7 +23,8 @@ export function BoutonsPaquets(p: { utilisateur: string; apresImport: () => void
     }
   };
 
-  const exporter = () => travailler(() => exporterPaquet().catch((e: unknown) => (e instanceof Error ? e.message : String(e))));
+  const exporter = () =>
+    travailler(() => exporterPaquet().catch((e: unknown) => (e instanceof Error ? e.message : String(e))), 'Préparation du paquet de synchronisation…');
 
   const importer = async (e: ChangeEvent<HTMLInputElement>) => {
     const choisi = e.target.files?.[0];
@@ -38,7 +40,7 @@ export function BoutonsPaquets(p: { utilisateur: string; apresImport: () => void
       } finally {
         p.apresImport();
       }
-    });
+    }, 'Lecture du paquet de synchronisation…');
   };
 
   return (
