@@ -78,9 +78,9 @@ export async function sauvegarde(n: number, tours: number) {
   await baseVide();
   const donnees = jeu(n);
   await ecrireNu(donnees);
-  let fichier = '';
-  const garder: EnregistrerFichier = async (nom, _type, base64) => {
-    fichier = new TextDecoder().decode(base64VersOctets(base64));
+  let base64 = '';
+  const garder: EnregistrerFichier = async (nom, _type, contenu) => {
+    base64 = contenu;
     return { ok: true, chemin: nom, message: '' };
   };
   const r = { derivation: [] as number[], lecture: [] as number[], ecriture: [] as number[], export: [] as number[], restauration: [] as number[], octets: 0 };
@@ -88,10 +88,13 @@ export async function sauvegarde(n: number, tours: number) {
     r.derivation.push(await chrono(derivation));
     r.lecture.push(await chrono(lireNu));
     r.export.push(await chrono(() => exporterSauvegarde(structureParDefaut(), PHRASE, garder)));
+    // The file's text as a file choice would give it, outside the measure.
+    const fichier = new TextDecoder().decode(base64VersOctets(base64));
+    base64 = '';
+    r.octets = fichier.length;
     r.ecriture.push(await chrono(() => ecrireNu(donnees)));
     r.restauration.push(await chrono(() => restaurerSauvegarde(fichier, PHRASE, 'banc')));
   }
-  r.octets = fichier.length;
   return { derivation: mediane(r.derivation), lecture: mediane(r.lecture), ecriture: mediane(r.ecriture), export: mediane(r.export), restauration: mediane(r.restauration), octets: r.octets };
 }
 

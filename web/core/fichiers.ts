@@ -3,7 +3,7 @@
 import { NOM_APPLICATION } from './identite';
 import { pontNatif, messageErreur, type PontNatif } from './natif';
 
-const TRANCHE_BASE64 = 32768;
+const TRANCHE_BASE64 = 3 * 16384;
 const DELAI_LIBERATION_MS = 1500;
 
 export interface ResultatFichier {
@@ -22,13 +22,17 @@ export function dossierApplication(nom: string = NOM_APPLICATION): string {
   return simple === '' ? 'KORVEL' : simple;
 }
 
-/** Bytes to standard base64, in slices so that large documents do not overflow the call stack. */
+/**
+ * Bytes to standard base64, a slice at a time: each slice is a multiple of three bytes, so the
+ * pieces join into the same text as one encoding of the whole, without ever holding the whole
+ * content as one binary string (a large backup is hundreds of megabytes).
+ */
 export function octetsVersBase64(octets: Uint8Array): string {
-  let binaire = '';
+  const morceaux: string[] = [];
   for (let debut = 0; debut < octets.length; debut += TRANCHE_BASE64) {
-    binaire += String.fromCharCode(...octets.subarray(debut, debut + TRANCHE_BASE64));
+    morceaux.push(btoa(String.fromCharCode(...octets.subarray(debut, debut + TRANCHE_BASE64))));
   }
-  return btoa(binaire);
+  return morceaux.join('');
 }
 
 export function texteVersBase64(texte: string): string {

@@ -10,6 +10,7 @@ import {
   chiffrerSauvegarde,
   dechiffrerSauvegarde,
   exporterSauvegarde,
+  lireEnveloppe,
   MESSAGES_SAUVEGARDE,
   octetsEnveloppe,
   restaurerSauvegarde,
@@ -81,6 +82,31 @@ describe('backup file', () => {
       expect(new TextDecoder().decode(octetsEnveloppe(env))).toBe(JSON.stringify(env, null, 2));
     }
   });
+
+  it.each([
+    ['{"iv": [1], "donnees": [\n    0,\n    255,\n    7\n  ]}', [0, 255, 7]],
+    ['{"donnees": []}', []],
+    ['{"donnees":[1 , 2]}', [1, 2]],
+  ])('reads the byte list of %j directly, as JSON.parse would', (texte, attendu) => {
+    const lu = lireEnveloppe(texte) as { donnees: Uint8Array };
+    expect(lu.donnees).toBeInstanceOf(Uint8Array);
+    expect(Array.from(lu.donnees)).toEqual(attendu);
+    expect(Array.from(lu.donnees)).toEqual(JSON.parse(texte).donnees);
+  });
+
+  it.each(['{"donnees": [256]}', '{"donnees": [1,,2]}', '{"donnees": [1,]}', '{"donnees": [01]}', '{"donnees": [-1]}', '{"donnees": [1.5]}', '{"donnees": ["1"]}', '{"donnees": [1 2]}'])(
+    'leaves %j to JSON, whose list the decryption then refuses',
+    async (texte) => {
+      let lu: unknown;
+      try {
+        lu = lireEnveloppe(texte);
+      } catch {
+        return;
+      }
+      expect(Array.isArray((lu as { donnees: unknown }).donnees)).toBe(true);
+      await expect(dechiffrerSauvegarde({ ...(lu as object), sel: [1], iv: [1] }, PHRASE)).rejects.toThrow();
+    },
+  );
 
   it('two exports of the same data differ in salt, vector and data', async () => {
     const a = await chiffrerSauvegarde({ x: 1 }, PHRASE, 1000);

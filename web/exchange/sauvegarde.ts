@@ -49,28 +49,29 @@ async function deriverCle(phrase: string, sel: Uint8Array, iterations: number, u
   );
 }
 
-/** Encrypts the content (compact JSON) under a fresh salt and initialisation vector. */
-export async function chiffrerSauvegarde(contenu: unknown, phrase: string, iterations = ITERATIONS_SAUVEGARDE): Promise<Enveloppe> {
+/** The envelope with its byte lists kept as bytes, as the export writes it. */
+export type EnveloppeOctets = Omit<Enveloppe, 'sel' | 'iv' | 'donnees'> & { sel: ArrayLike<number>; iv: ArrayLike<number>; donnees: ArrayLike<number> };
+
+async function chiffrer(contenu: unknown, phrase: string, iterations: number): Promise<EnveloppeOctets> {
   if (typeof phrase !== 'string' || phrase.length < LONGUEUR_MIN_PHRASE) throw new Error(MESSAGES_SAUVEGARDE.phraseCourteChiffrement);
   const sel = octetsAleatoires(16);
   const iv = octetsAleatoires(12);
   const cle = await deriverCle(phrase, sel, iterations, 'encrypt');
   const clair = new TextEncoder().encode(JSON.stringify(contenu));
-  const chiffre = new Uint8Array(await sousCrypto().encrypt({ name: 'AES-GCM', iv: iv as BufferSource, tagLength: 128 }, cle, clair));
-  return {
-    version: 1,
-    algorithme: 'AES-256-GCM',
-    kdf: 'PBKDF2-SHA-256',
-    iterations,
-    sel: Array.from(sel),
-    iv: Array.from(iv),
-    donnees: Array.from(chiffre),
-  };
+  const donnees = new Uint8Array(await sousCrypto().encrypt({ name: 'AES-GCM', iv: iv as BufferSource, tagLength: 128 }, cle, clair));
+  return { version: 1, algorithme: 'AES-256-GCM', kdf: 'PBKDF2-SHA-256', iterations, sel, iv, donnees };
+}
+
+/** Encrypts the content (compact JSON) under a fresh salt and initialisation vector. */
+export async function chiffrerSauvegarde(contenu: unknown, phrase: string, iterations = ITERATIONS_SAUVEGARDE): Promise<Enveloppe> {
+  const e = await chiffrer(contenu, phrase, iterations);
+  return { ...e, sel: Array.from(e.sel), iv: Array.from(e.iv), donnees: Array.from(e.donnees) };
 }
 
 /** A list of byte values; anything else (a number out of range, a text) makes the file invalid. */
-function octets(valeur: unknown, longueur?: number): Uint8Array {
-  if (!Array.isArray(valeur) || (longueur !== undefined && valeur.length !== longueur)) throw new Error('octets');
+function octets(valeur: unknown): Uint8Array {
+  if (valeur instanceof Uint8Array) return valeur;
+  if (!Array.isArray(valeur)) throw new Error('octets');
   const resultat = new Uint8Array(valeur.length);
   for (let i = 0; i < valeur.length; i++) {
     const n: unknown = valeur[i];
@@ -108,9 +109,9 @@ const TEXTES_OCTETS = Array.from({ length: 256 }, (_, i) => `    ${i}`);
  * line, as UTF-8 bytes. The result is the text JSON.stringify(enveloppe, null, 2) would give,
  * built straight into bytes: a large backup's file is tens of megabytes of short lines.
  */
-export function octetsEnveloppe(e: Enveloppe): Uint8Array {
+export function octetsEnveloppe(e: Enveloppe | EnveloppeOctets): Uint8Array {
   const tete = `{\n  "version": ${JSON.stringify(e.version)},\n  "algorithme": ${JSON.stringify(e.algorithme)},\n  "kdf": ${JSON.stringify(e.kdf)},\n  "iterations": ${JSON.stringify(e.iterations)},\n`;
-  const listes: [string, number[]][] = [['sel', e.sel], ['iv', e.iv], ['donnees', e.donnees]];
+  const listes: [string, ArrayLike<number>][] = [['sel', e.sel], ['iv', e.iv], ['donnees', e.donnees]];
   const total = tete.length + 4 + listes.reduce((t, [, l]) => t + 20 + l.length * 9, 0);
   const sortie = new Uint8Array(total);
   let p = 0;
@@ -162,12 +163,66 @@ export async function exporterSauvegarde(
   enregistrer: EnregistrerFichier = enregistrerFichier,
 ): Promise<ResultatFichier> {
   const maintenant = new Date();
-  const enveloppe = await chiffrerSauvegarde(await contenuSauvegarde(structure, maintenant), phrase);
+  const enveloppe = await chiffrer(await contenuSauvegarde(structure, maintenant), phrase, ITERATIONS_SAUVEGARDE);
   return enregistrer(nomFichierSauvegarde(maintenant.getTime()), 'application/json', octetsVersBase64(octetsEnveloppe(enveloppe)), false);
 }
 
 export function messageExport(r: ResultatFichier): string {
   return r.ok ? `${MESSAGES_SAUVEGARDE.creee}${r.message}` : r.message;
+}
+
+const OUVERTURE_DONNEES = /"donnees"\s*:\s*\[/g;
+
+/**
+ * The byte list of `donnees` read straight from the file's text, without making tens of millions
+ * of numbers first; null when the text is not laid out as a plain list of byte values there (the
+ * caller then reads the file as ordinary JSON, which has the last word).
+ */
+function lireDonneesDirectement(texte: string): { octets: Uint8Array; reste: string } | null {
+  OUVERTURE_DONNEES.lastIndex = 0;
+  const ouverture = OUVERTURE_DONNEES.exec(texte);
+  if (!ouverture || OUVERTURE_DONNEES.exec(texte)) return null;
+  const debut = ouverture.index + ouverture[0].length;
+  const fin = texte.indexOf(']', debut);
+  if (fin < 0) return null;
+  const sortie = new Uint8Array((fin - debut) >> 1);
+  let n = 0;
+  let valeur = -1;
+  let chiffres = 0;
+  let virgule = true;
+  for (let i = debut; i < fin; i++) {
+    const c = texte.charCodeAt(i);
+    if (c >= 48 && c <= 57) {
+      if (!virgule || (chiffres === 1 && valeur === 0) || chiffres === 3) return null;
+      valeur = chiffres === 0 ? c - 48 : valeur * 10 + c - 48;
+      chiffres++;
+    } else if (c === 44 || c === 32 || c === 10 || c === 13 || c === 9) {
+      if (chiffres > 0) {
+        if (valeur > 255) return null;
+        sortie[n++] = valeur;
+        chiffres = 0;
+        virgule = false;
+      }
+      if (c === 44) {
+        if (virgule) return null;
+        virgule = true;
+      }
+    } else return null;
+  }
+  if (chiffres > 0) {
+    if (valeur > 255 || !virgule) return null;
+    sortie[n++] = valeur;
+  } else if (n > 0 && virgule) return null;
+  return { octets: sortie.slice(0, n), reste: `${texte.slice(0, debut)}${texte.slice(fin)}` };
+}
+
+/** The envelope of a backup file's text, its ciphertext read directly when it can be. */
+export function lireEnveloppe(texte: string): unknown {
+  const direct = lireDonneesDirectement(texte);
+  if (!direct) return JSON.parse(texte);
+  const enveloppe: unknown = JSON.parse(direct.reste);
+  if (typeof enveloppe === 'object' && enveloppe !== null && !Array.isArray(enveloppe)) (enveloppe as Record<string, unknown>)['donnees'] = direct.octets;
+  return enveloppe;
 }
 
 export interface ResultatRestaurationSauvegarde {
@@ -185,7 +240,7 @@ export interface ResultatRestaurationSauvegarde {
 export async function restaurerSauvegarde(texte: string, phrase: string, utilisateur: string): Promise<ResultatRestaurationSauvegarde> {
   let r: Awaited<ReturnType<typeof remplacerDonneesSauvegarde>>;
   try {
-    const contenu = await dechiffrerSauvegarde(JSON.parse(texte), phrase);
+    const contenu = await dechiffrerSauvegarde(lireEnveloppe(texte), phrase);
     r = await remplacerDonneesSauvegarde(contenu, utilisateur || 'proprietaire');
   } catch {
     throw new Error(MESSAGES_SAUVEGARDE.invalide);
