@@ -102,37 +102,43 @@ export async function dechiffrerSauvegarde(enveloppe: unknown, phrase: string): 
   return JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(clair));
 }
 
-const TEXTES_OCTETS = Array.from({ length: 256 }, (_, i) => `    ${i}`);
-
 /**
  * The envelope written as the file stores it, with two-space indentation and one number per
  * line, as UTF-8 bytes. The result is the text JSON.stringify(enveloppe, null, 2) would give,
- * built straight into bytes: a large backup's file is tens of megabytes of short lines.
+ * built straight into bytes: a large backup's file is hundreds of megabytes of short lines.
  */
 export function octetsEnveloppe(e: Enveloppe | EnveloppeOctets): Uint8Array {
   const tete = `{\n  "version": ${JSON.stringify(e.version)},\n  "algorithme": ${JSON.stringify(e.algorithme)},\n  "kdf": ${JSON.stringify(e.kdf)},\n  "iterations": ${JSON.stringify(e.iterations)},\n`;
   const listes: [string, ArrayLike<number>][] = [['sel', e.sel], ['iv', e.iv], ['donnees', e.donnees]];
-  const total = tete.length + 4 + listes.reduce((t, [, l]) => t + 20 + l.length * 9, 0);
-  const sortie = new Uint8Array(total);
-  let p = 0;
+  const enTete = new TextEncoder().encode(tete);
+  const sortie = new Uint8Array(enTete.length + 4 + listes.reduce((t, [, l]) => t + 20 + l.length * 9, 0));
+  sortie.set(enTete);
+  let p = enTete.length;
   const ecrire = (texte: string) => {
     for (let i = 0; i < texte.length; i++) sortie[p++] = texte.charCodeAt(i);
   };
-  ecrire(tete);
   listes.forEach(([cle, liste], rang) => {
     ecrire(`  "${cle}": [`);
-    if (liste.length > 0) {
-      for (let i = 0; i < liste.length; i++) {
-        sortie[p++] = 10;
-        ecrire(TEXTES_OCTETS[liste[i]!]!);
-        if (i < liste.length - 1) sortie[p++] = 44;
-      }
-      ecrire('\n  ');
+    const n = liste.length;
+    for (let i = 0; i < n; i++) {
+      const v = liste[i]! & 255;
+      // "\n    <value>" then "," except after the last value.
+      sortie[p] = 10;
+      sortie[p + 1] = 32;
+      sortie[p + 2] = 32;
+      sortie[p + 3] = 32;
+      sortie[p + 4] = 32;
+      p += 5;
+      if (v >= 100) sortie[p++] = 48 + ((v / 100) | 0);
+      if (v >= 10) sortie[p++] = 48 + (((v / 10) | 0) % 10);
+      sortie[p++] = 48 + (v % 10);
+      if (i < n - 1) sortie[p++] = 44;
     }
+    if (n > 0) ecrire('\n  ');
     ecrire(rang < listes.length - 1 ? '],\n' : ']\n');
   });
   ecrire('}');
-  return sortie.slice(0, p);
+  return sortie.subarray(0, p);
 }
 
 /** Every record of each module store in primary-key order, training and example records included. */
