@@ -86,3 +86,10 @@ describe('téléchargement sans pont natif', () => {
     expect(resultat.message).toMatch(/^Échec du téléchargement : /);
   });
 });
+
+describe('octetsVersBase64', () => {
+  it.each([0, 1, 2, 3, 4, 5, 6, 7, 100, 60001])('matches Node for %i random bytes', (n) => {
+    const octets = crypto.getRandomValues(new Uint8Array(n));
+    expect(octetsVersBase64(octets)).toBe(Buffer.from(octets).toString('base64'));
+  });
+});

@@ -3,7 +3,6 @@
 import { NOM_APPLICATION } from './identite';
 import { pontNatif, messageErreur, type PontNatif } from './natif';
 
-const TRANCHE_BASE64 = 32768;
 const DELAI_LIBERATION_MS = 1500;
 
 export interface ResultatFichier {
@@ -22,13 +21,36 @@ export function dossierApplication(nom: string = NOM_APPLICATION): string {
   return simple === '' ? 'KORVEL' : simple;
 }
 
-/** Bytes to standard base64, in slices so that large documents do not overflow the call stack. */
+const ALPHABET_BASE64 = Uint8Array.from('ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/', (c) => c.charCodeAt(0));
+
+/**
+ * Bytes to standard base64 with padding. Written out by hand into ASCII bytes and decoded once:
+ * a large backup is hundreds of megabytes, where building a binary string for `btoa` costs
+ * several times as much (and `btoa` itself is slow outside browsers).
+ */
 export function octetsVersBase64(octets: Uint8Array): string {
-  let binaire = '';
-  for (let debut = 0; debut < octets.length; debut += TRANCHE_BASE64) {
-    binaire += String.fromCharCode(...octets.subarray(debut, debut + TRANCHE_BASE64));
+  const n = octets.length;
+  const sortie = new Uint8Array(Math.ceil(n / 3) * 4);
+  const a = ALPHABET_BASE64;
+  let p = 0;
+  let i = 0;
+  for (; i + 2 < n; i += 3) {
+    const v = (octets[i]! << 16) | (octets[i + 1]! << 8) | octets[i + 2]!;
+    sortie[p++] = a[v >> 18]!;
+    sortie[p++] = a[(v >> 12) & 63]!;
+    sortie[p++] = a[(v >> 6) & 63]!;
+    sortie[p++] = a[v & 63]!;
   }
-  return btoa(binaire);
+  if (i < n) {
+    const deux = i + 1 < n;
+    const v = (octets[i]! << 16) | (deux ? octets[i + 1]! << 8 : 0);
+    sortie[p] = a[v >> 18]!;
+    sortie[p + 1] = a[(v >> 12) & 63]!;
+    sortie[p + 2] = deux ? a[(v >> 6) & 63]! : 61;
+    sortie[p + 3] = 61;
+  }
+  // Every byte is ASCII, where UTF-8 decoding is the fastest path and gives the same text.
+  return new TextDecoder().decode(sortie);
 }
 
 export function texteVersBase64(texte: string): string {

@@ -1,8 +1,10 @@
 // Replacing module data from a decrypted backup. Stores absent from the backup are left as they
-// are; accounts, the journal, deletion markers and training results are never touched.
-import { journaliser } from './journal';
+// are; accounts, the journal's earlier entries, deletion markers and training results are never
+// touched. Everything happens in one transaction: a restore that fails halfway would leave some
+// stores from the backup and others from before, which is worse than either.
+import { ajouterAuJournal, MAGASIN_JOURNAL } from './journal';
 import { dansTransaction, requete } from './base';
-import { CATALOGUE } from './catalogue';
+import { TABLES_CATALOGUE } from './catalogue';
 import { signalerEcriture } from './lecture';
 
 export interface ResultatRestauration {
@@ -23,35 +25,31 @@ function aUnIdentifiant(ligne: unknown): boolean {
 
 export async function remplacerDonneesSauvegarde(sauvegarde: unknown, utilisateur: string): Promise<ResultatRestauration> {
   const source = estObjet(sauvegarde) ? sauvegarde : {};
-  const aRestaurer = CATALOGUE.filter((d) => Array.isArray(source[d.table]));
-  // Every row is checked before any store is cleared: a damaged backup must not empty a store.
-  for (const definition of aRestaurer) {
-    if (!(source[definition.table] as unknown[]).every(aUnIdentifiant)) {
-      throw new Error(`Sauvegarde illisible : la table « ${definition.table} » contient une ligne sans identifiant.`);
+  const aRestaurer = TABLES_CATALOGUE.filter((table) => Array.isArray(source[table]));
+  // Every row is checked before the transaction starts, so a damaged backup reports which store.
+  for (const table of aRestaurer) {
+    if (!(source[table] as unknown[]).every(aUnIdentifiant)) {
+      throw new Error(`Sauvegarde illisible : la table « ${table} » contient une ligne sans identifiant.`);
     }
-  }
-  let tables = 0;
-  let lignes = 0;
-  for (const definition of aRestaurer) {
-    const rangees = source[definition.table] as Record<string, unknown>[];
-    // One transaction per store: a failure leaves that store as it was and stops the restore.
-    try {
-      await dansTransaction(definition.table, 'readwrite', async (tx) => {
-        const magasin = tx.objectStore(definition.table);
-        magasin.clear();
-        for (const rangee of rangees) magasin.put(rangee);
-        await requete(magasin.count());
-      });
-    } finally {
-      signalerEcriture([definition.table]);
-    }
-    tables++;
-    lignes += rangees.length;
   }
   const structure = estObjet(source['structure']) ? source['structure'] : undefined;
-  if (structure) {
-    await dansTransaction('parametres', 'readwrite', (tx) => requete(tx.objectStore('parametres').put({ cle: 'structure', valeur: structure })));
+  let lignes = 0;
+  try {
+    await dansTransaction([...aRestaurer, 'parametres', MAGASIN_JOURNAL], 'readwrite', async (tx) => {
+      for (const table of aRestaurer) {
+        const magasin = tx.objectStore(table);
+        const rangees = source[table] as Record<string, unknown>[];
+        magasin.clear();
+        for (const rangee of rangees) magasin.put(rangee);
+        lignes += rangees.length;
+      }
+      if (structure) tx.objectStore('parametres').put({ cle: 'structure', valeur: structure });
+      await ajouterAuJournal(tx, utilisateur, 'RESTAURATION_SAUVEGARDE', 'base_locale', `tables=${aRestaurer.length};lignes=${lignes}`);
+      if (aRestaurer.length > 0) await requete(tx.objectStore(aRestaurer[0]!).count());
+    });
+  } finally {
+    signalerEcriture(aRestaurer);
   }
-  await journaliser(utilisateur, 'RESTAURATION_SAUVEGARDE', 'base_locale', `tables=${tables};lignes=${lignes}`);
+  const tables = aRestaurer.length;
   return structure ? { tables, lignes, structure } : { tables, lignes };
 }

@@ -7,9 +7,9 @@
 // to read the small stamp to learn whether its record carries a marker. The list must only ever
 // be written through `ecrireDansTransaction`, which keeps the stamp and the list together.
 import { nouvelUuid } from './crypto';
-import { journaliser } from './journal';
+import { ajouterAuJournal, MAGASIN_JOURNAL } from './journal';
 import { dansTransaction, requete } from './base';
-import { TABLES_MODULES } from './catalogue';
+import { TABLES_CATALOGUE, TABLES_MODULES } from './catalogue';
 import { signalerEcriture } from './lecture';
 
 export interface Tombstone {
@@ -98,35 +98,51 @@ export function fusionnerTombstones(entrants: readonly Tombstone[]): Promise<Tom
   });
 }
 
+/** Whether a marker names a record of a module store that a deletion can reach. */
+function viseUnEnregistrement(t: Tombstone): boolean {
+  return TABLES_MODULES.has(t.table) && t.id !== undefined && t.id !== null && String(t.id) !== '';
+}
+
 /**
- * Applies the deletions of a synchronisation package: deletes the records they name in module
- * stores, keeps their markers, and returns how many records were actually deleted. Markers are
- * applied without comparing times.
+ * Applies incoming deletions inside a read-write transaction that covers every module store,
+ * `meta` and `journal`: deletes the records they name, merges the whole list into the stored one
+ * and journals `SYNC_TOMBSTONES` when something was deleted. Returns the number deleted and the
+ * stored list after the merge. Markers are applied without comparing times.
+ */
+export async function appliquerTombstonesDansTransaction(
+  tx: IDBTransaction,
+  entrants: readonly Tombstone[],
+  utilisateur: string,
+): Promise<{ supprimes: number; liste: Tombstone[]; tables: string[] }> {
+  const liste = listeTombstones(entrants);
+  const stockee = await lireDansTransaction(tx);
+  if (liste.length === 0) return { supprimes: 0, liste: stockee, tables: [] };
+  let supprimes = 0;
+  const tables = new Set<string>();
+  for (const t of liste.filter(viseUnEnregistrement)) {
+    const magasin = tx.objectStore(t.table);
+    const id = String(t.id);
+    if ((await requete(magasin.getKey(id))) === undefined) continue;
+    await requete(magasin.delete(id));
+    tables.add(t.table);
+    supprimes++;
+  }
+  const fusion = fusionnerListes(stockee, liste);
+  await ecrireDansTransaction(tx, fusion);
+  if (supprimes > 0) await ajouterAuJournal(tx, utilisateur, 'SYNC_TOMBSTONES', 'sync_locale', `nb=${supprimes}`);
+  return { supprimes, liste: fusion, tables: [...tables] };
+}
+
+/**
+ * Applies the deletions of a synchronisation package in one transaction: the deletions, the
+ * merged list and the journal entry are kept or lost together. Returns how many records were
+ * actually deleted.
  */
 export async function appliquerTombstones(entrants: readonly Tombstone[], utilisateur: string): Promise<number> {
-  const liste = listeTombstones(entrants);
-  if (liste.length === 0) return 0;
-  const visees = liste.filter((t) => TABLES_MODULES.has(t.table) && t.id !== undefined && t.id !== null && String(t.id) !== '');
-  const tables = [...new Set(visees.map((t) => t.table))];
-  let supprimes = 0;
-  if (tables.length > 0) {
-    try {
-      supprimes = await dansTransaction(tables, 'readwrite', async (tx) => {
-        let nombre = 0;
-        for (const t of visees) {
-          const magasin = tx.objectStore(t.table);
-          const id = String(t.id);
-          if ((await requete(magasin.getKey(id))) === undefined) continue;
-          await requete(magasin.delete(id));
-          nombre++;
-        }
-        return nombre;
-      });
-    } finally {
-      signalerEcriture(tables);
-    }
-  }
-  await fusionnerTombstones(liste);
-  if (supprimes > 0) await journaliser(utilisateur, 'SYNC_TOMBSTONES', 'sync_locale', `nb=${supprimes}`);
-  return supprimes;
+  if (listeTombstones(entrants).length === 0) return 0;
+  const r = await dansTransaction([...TABLES_CATALOGUE, 'meta', MAGASIN_JOURNAL], 'readwrite', (tx) =>
+    appliquerTombstonesDansTransaction(tx, entrants, utilisateur),
+  );
+  signalerEcriture(r.tables);
+  return r.supprimes;
 }

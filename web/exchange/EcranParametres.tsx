@@ -1,5 +1,6 @@
 // The settings screen: identity (edited in memory at once, stored by a save), document visuals,
-// and the display section with the form density and the example records.
+// the display section with the form density, the encrypted backups and the example records, and
+// the synchronisation packages.
 import { useRef, useState, type ChangeEvent, type MouseEvent } from 'react';
 import { chargerExemples, effacerExemples } from '../core/exemples';
 import { messageErreur } from '../core/natif';
@@ -10,6 +11,7 @@ import { Champ, ChampTexte } from '../ui/Champ';
 import { Icone } from '../ui/Icone';
 import { BlocOrientations } from '../documents/BlocOrientations';
 import { MESSAGE_ENREGISTREMENT, changerPays, type Structure } from '../core/parametres';
+import { BoutonsSauvegarde } from './BoutonsSauvegarde';
 import './parametres.css';
 
 export const MESSAGE_VISUEL_IMPORTE = 'Visuel importé et activé pour vos documents A4.';
@@ -53,6 +55,8 @@ export interface ProprietesParametres {
   utilisateur: string;
   peutEcrire: boolean;
   apresExemples: () => void;
+  /** After a backup restore: the settings it carried, if any; the record counts are refreshed. */
+  apresRestauration: (structure: Structure | undefined) => void;
 }
 
 export function EcranParametres(p: ProprietesParametres) {
@@ -249,6 +253,9 @@ export function EcranParametres(p: ProprietesParametres) {
           >
             {p.telephone ? 'Rétablir par défaut (40 dp / 2 dp)' : 'Rétablir les valeurs par défaut'}
           </button>
+        </div>
+        <div className="korvel-actions">
+          <BoutonsSauvegarde structure={structure} utilisateur={p.utilisateur} disabled={occupe} onMessage={setMessage} apresRestauration={p.apresRestauration} />
         </div>
         {p.peutEcrire && (
           <div className="korvel-actions">

@@ -4,6 +4,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useState } from 'react';
 import { enregistrerStructure as stockerStructure, type Structure } from '../core/parametres';
 import { stockageLocal } from '../core/stockage-web';
+import { ConflitsEnAttente } from '../exchange/ConflitsEnAttente';
 import { lireComptes } from '../security/comptes';
 import { EcranVerrou } from '../security/EcranVerrou';
 import { permissionsDuRole, type Compte } from '../security/roles';
@@ -205,6 +206,7 @@ export function Coquille({ initial }: { initial: EtatInitial }) {
           </div>
         </main>
       </div>
+      <ConflitsEnAttente utilisateur={compte.identifiant} apresResolution={rafraichirComptes} />
       {navigation.gardeOuverte && <GardeSortie continuer={navigation.continuerSaisie} quitter={navigation.quitterSansEnregistrer} />}
       {barreBasVisible && <BarreBas {...nav} plusOuvert={tiroir === 'plus'} basculerPlus={() => navigation.basculerTiroir('plus')} />}
     </div>

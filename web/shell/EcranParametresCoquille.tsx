@@ -14,6 +14,10 @@ export function EcranParametresCoquille({ contexte: c }: { contexte: ContexteEcr
       utilisateur={c.compte.identifiant}
       peutEcrire={c.permissions.peutEcrire}
       apresExemples={c.donneesModifiees}
+      apresRestauration={(s) => {
+        if (s) c.modifierStructure(s);
+        c.donneesModifiees();
+      }}
     />
   );
 }

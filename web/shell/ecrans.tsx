@@ -23,8 +23,14 @@ const DIFFERES: Partial<Record<Ecran, () => Promise<ComposantEcran>>> = {
   parametres: () => import('./EcranParametresCoquille').then((m) => m.EcranParametresCoquille),
   journal: () => import('../security/EcranJournal').then((m) => m.EcranJournal as ComposantEcran),
   equipe: () =>
-    import('./equipe/EcranEquipe').then(({ EcranEquipe }) => {
-      const EcranEquipeCoquille = ({ contexte: c }: { contexte: ContexteEcran }) => <EcranEquipe compte={c.compte} structure={c.structure} />;
+    Promise.all([import('./equipe/EcranEquipe'), import('../exchange/BoutonsPaquets')]).then(([{ EcranEquipe }, { BoutonsPaquets }]) => {
+      const EcranEquipeCoquille = ({ contexte: c }: { contexte: ContexteEcran }) => (
+        <EcranEquipe
+          compte={c.compte}
+          structure={c.structure}
+          boutonsPaquets={<BoutonsPaquets utilisateur={c.compte.identifiant} apresImport={c.donneesModifiees} />}
+        />
+      );
       return EcranEquipeCoquille;
     }),
 };

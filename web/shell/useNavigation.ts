@@ -3,6 +3,8 @@
 // which other parts of the application ask for a back step or a screen.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { CATALOGUE } from '../core/catalogue';
+import { conflitsEnAttente, viderConflits } from '../exchange/conflits';
+import { fermerDialogueSauvegarde, sauvegardeOuverte } from '../exchange/fermetures';
 import type { Permissions } from '../security/roles';
 import type { VueModule } from './contexte';
 import { ECRANS, ecranPermis, etapeRetour, pousserHistoire, revenir, type Ecran, type Emplacement } from './navigation';
@@ -114,12 +116,14 @@ export function useNavigation({ permissions, secondaire, verrouille, surAccueil 
     const etape = etapeRetour({
       calendrierOuvert: calendrier.current,
       gardeOuverte: e.enAttente !== null,
-      sauvegardeOuverte: false,
-      conflitsEnAttente: false,
+      sauvegardeOuverte: sauvegardeOuverte(),
+      conflitsEnAttente: conflitsEnAttente().length > 0,
       tiroirOuvert: e.tiroir !== null,
     });
     if (etape === 'calendrier') return void window.dispatchEvent(new Event('korvel-back-cal'));
     if (etape === 'garde') return setEnAttente(null);
+    if (etape === 'sauvegarde') return void fermerDialogueSauvegarde();
+    if (etape === 'conflits') return viderConflits();
     if (etape === 'tiroir') return setTiroir(null);
     if (etape !== 'module') return;
     // The module screen cancels the event when it used the request itself (closing a form).

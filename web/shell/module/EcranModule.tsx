@@ -9,6 +9,7 @@ import { structureParDefaut, type Structure } from '../../core/parametres';
 import { stockageLocal } from '../../core/stockage-web';
 import { calculerVue } from '../../core/vue';
 import { useDocumentsModule } from '../../documents/DocumentsModule';
+import { OutilsCsv } from '../../exchange/OutilsCsv';
 import { modeTelephone } from '../ecran-telephone';
 import { BarreContexte, LigneMessage } from './BarresModule';
 import { DialogueNonEnregistre, DialogueSuppression } from './DialoguesModule';
@@ -208,7 +209,21 @@ function Ecran(p: ProprietesEcranModule) {
           outilsOuverts={etat.outilsOuverts}
           onBasculerOutils={() => envoyer({ type: 'basculerOutils' })}
           onFermerOutils={() => envoyer({ type: 'fermer', quoi: 'outils' })}
-          outils={docs.outilsListe}
+          outils={
+            <>
+              {docs.outilsListe}
+              <OutilsCsv
+                definition={definition}
+                listes={listes}
+                peutEcrire={peutEcrire}
+                utilisateur={p.identifiant}
+                formation={p.formation}
+                enregistrerUn={contexte.soumettre && !p.formation ? async (v) => (await enregistrerFiche(contexte, v, null, 0)).ok : null}
+                onMessage={direMessage}
+                apresImport={async () => (await charger(), p.onDonneesModifiees?.())}
+              />
+            </>
+          }
         />
       )}
       {etat.message !== '' && <LigneMessage message={etat.message} onFermer={() => envoyer({ type: 'message', message: '' })} />}

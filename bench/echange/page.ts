@@ -1,0 +1,143 @@
+// Exchange measurements inside headless Chromium against its real IndexedDB and Web Crypto:
+// backups against their floor (the key derivation alone plus a bare read or write of the same
+// records, measured in the same run), package imports and conflict classification, CSV import
+// (with the longest main-thread task) and export.
+import { dansTransaction, fermerBase, NOM_BASE, requete, utiliserFabrique } from '../../web/core/base';
+import { CATALOGUE, TABLES_CATALOGUE } from '../../web/core/catalogue';
+import { nouvelUuid, octetsAleatoires } from '../../web/core/crypto';
+import type { DefinitionModule } from '../../web/core/definition';
+import { base64VersOctets, texteVersBase64 } from '../../web/core/fichiers';
+import { viderMemoireLectures } from '../../web/core/lecture';
+import { recalculer } from '../../web/core/modele';
+import { structureParDefaut } from '../../web/core/parametres';
+import { texteCsv } from '../../web/exchange/csv';
+import { enregistrerLotLocal, importerCsv } from '../../web/exchange/import-csv';
+import { classer, construirePaquet, importerPaquet } from '../../web/exchange/paquets';
+import { exporterSauvegarde, ITERATIONS_SAUVEGARDE, restaurerSauvegarde, type EnregistrerFichier } from '../../web/exchange/sauvegarde';
+
+const PHRASE = 'phrase-du-banc';
+
+function mediane(valeurs: number[]): number {
+  const v = [...valeurs].sort((a, b) => a - b);
+  const m = v.length >> 1;
+  return v.length % 2 ? v[m]! : (v[m - 1]! + v[m]!) / 2;
+}
+
+async function baseVide(): Promise<void> {
+  await fermerBase();
+  viderMemoireLectures();
+  await new Promise<void>((resolve, reject) => {
+    const req = indexedDB.deleteDatabase(NOM_BASE);
+    req.onsuccess = () => resolve();
+    req.onerror = () => reject(req.error);
+    req.onblocked = () => reject(new Error('suppression bloquée'));
+  });
+  utiliserFabrique(indexedDB);
+}
+
+/** A record of a module built from its examples, with a number of its own in every text. */
+function fiche(d: DefinitionModule, i: number): Record<string, unknown> {
+  const modele = d.exemples[i % d.exemples.length]!;
+  const valeurs: Record<string, unknown> = {};
+  for (const [cle, v] of Object.entries(modele)) valeurs[cle] = typeof v === 'string' ? `${v} ${i}` : (v as number) + (i % 97);
+  const instant = new Date(Date.UTC(2026, 0, 1) + i * 60000).toISOString();
+  return { ...recalculer(d, valeurs), id: nouvelUuid(), op_uuid: nouvelUuid(), version_enregistrement: 1, cree_le: instant, modifie_le: instant, est_exemple: false, est_formation: false };
+}
+
+function jeu(n: number): Record<string, Record<string, unknown>[]> {
+  return Object.fromEntries(CATALOGUE.map((d) => [d.table, Array.from({ length: n }, (_, i) => fiche(d, i))]));
+}
+
+async function ecrireNu(donnees: Record<string, Record<string, unknown>[]>): Promise<void> {
+  await dansTransaction([...TABLES_CATALOGUE], 'readwrite', async (tx) => {
+    for (const table of TABLES_CATALOGUE) {
+      const m = tx.objectStore(table);
+      m.clear();
+      for (const e of donnees[table]!) m.put(e);
+    }
+    await requete(tx.objectStore(TABLES_CATALOGUE[0]!).count());
+  });
+}
+
+function lireNu(): Promise<unknown[]> {
+  return dansTransaction([...TABLES_CATALOGUE], 'readonly', (tx) => Promise.all(TABLES_CATALOGUE.map((t) => requete(tx.objectStore(t).getAll()))));
+}
+
+async function derivation(): Promise<void> {
+  const base = await crypto.subtle.importKey('raw', new TextEncoder().encode(PHRASE), 'PBKDF2', false, ['deriveKey']);
+  await crypto.subtle.deriveKey({ name: 'PBKDF2', hash: 'SHA-256', salt: octetsAleatoires(16) as BufferSource, iterations: ITERATIONS_SAUVEGARDE }, base, { name: 'AES-GCM', length: 256 }, false, ['encrypt']);
+}
+
+async function chrono(f: () => Promise<unknown>): Promise<number> {
+  const t = performance.now();
+  await f();
+  return performance.now() - t;
+}
+
+export async function sauvegarde(n: number, tours: number) {
+  await baseVide();
+  const donnees = jeu(n);
+  await ecrireNu(donnees);
+  let base64 = '';
+  const garder: EnregistrerFichier = async (nom, _type, contenu) => {
+    base64 = contenu;
+    return { ok: true, chemin: nom, message: '' };
+  };
+  const r = { derivation: [] as number[], lecture: [] as number[], ecriture: [] as number[], export: [] as number[], restauration: [] as number[], octets: 0 };
+  for (let t = 0; t < tours; t++) {
+    r.derivation.push(await chrono(derivation));
+    r.lecture.push(await chrono(lireNu));
+    r.export.push(await chrono(() => exporterSauvegarde(structureParDefaut(), PHRASE, garder)));
+    // The file's text as a file choice would give it, outside the measure.
+    const fichier = new TextDecoder().decode(base64VersOctets(base64));
+    base64 = '';
+    r.octets = fichier.length;
+    r.ecriture.push(await chrono(() => ecrireNu(donnees)));
+    r.restauration.push(await chrono(() => restaurerSauvegarde(fichier, PHRASE, 'banc')));
+  }
+  return { derivation: mediane(r.derivation), lecture: mediane(r.lecture), ecriture: mediane(r.ecriture), export: mediane(r.export), restauration: mediane(r.restauration), octets: r.octets };
+}
+
+export async function paquets(n: number, conflits: number, tours: number) {
+  await baseVide();
+  await ecrireNu(jeu(n));
+  const texte = JSON.stringify(await construirePaquet(), null, 2);
+  const imports: number[] = [];
+  let message = '';
+  for (let t = 0; t < tours; t++) imports.push(await chrono(async () => (message = (await importerPaquet(texte, 'banc')).message)));
+  const d = CATALOGUE[0]!;
+  const locaux = Array.from({ length: conflits }, (_, i) => fiche(d, i));
+  const entrants = locaux.map((e) => ({ ...e, observations: 'modifiée ailleurs', op_uuid: nouvelUuid() }));
+  const classements: number[] = [];
+  let trouves = 0;
+  for (let t = 0; t < tours; t++) {
+    const debut = performance.now();
+    trouves = classer(locaux, entrants, d.table).conflits.length;
+    classements.push(performance.now() - debut);
+  }
+  return { import: mediane(imports), message, classement: mediane(classements), trouves };
+}
+
+export async function csv(lignes: number, exportes: number, tours: number) {
+  const d = CATALOGUE[4]!;
+  const fichier = new TextEncoder().encode(texteCsv(d, Array.from({ length: lignes }, (_, i) => fiche(d, i))));
+  const imports: number[] = [];
+  const taches: number[] = [];
+  let message = '';
+  for (let t = 0; t < tours; t++) {
+    await baseVide();
+    const longues: number[] = [];
+    const observateur = new PerformanceObserver((liste) => longues.push(...liste.getEntries().map((e) => e.duration)));
+    observateur.observe({ type: 'longtask' });
+    imports.push(await chrono(async () => (message = (await importerCsv(fichier, d, { peutEcrire: true, enregistrerLot: enregistrerLotLocal(d.table, 'banc', false) })).message)));
+    await new Promise((r) => setTimeout(r, 50));
+    observateur.disconnect();
+    taches.push(Math.max(0, ...longues));
+  }
+  const liste = Array.from({ length: exportes }, (_, i) => fiche(d, i));
+  const exports: number[] = [];
+  for (let t = 0; t < tours; t++) exports.push(await chrono(async () => texteVersBase64(texteCsv(d, liste))));
+  return { import: mediane(imports), tacheMax: Math.max(...taches), message, export: mediane(exports) };
+}
+
+(globalThis as Record<string, unknown>).bancEchange = { sauvegarde, paquets, csv };

@@ -1,0 +1,164 @@
+// CSV export and import of a module's records: semicolon-separated UTF-8 with a byte-order mark
+// and the field labels as header. An import makes one new record per data line, saved like a
+// record created in the form.
+import { aujourdhui } from '../core/dates';
+import { enregistrerFichier, texteVersBase64 } from '../core/fichiers';
+import type { DefinitionChamp, DefinitionModule } from '../core/definition';
+import { valeurAuto, valeurCalculee } from '../core/regles';
+
+export const MESSAGES_CSV = {
+  refus: 'Rôle Lecteur : import CSV refusé.',
+  vide: 'Le fichier CSV ne contient aucune donnée à importer.',
+  illisible: "Impossible de lire ce fichier CSV. Vérifiez l'encodage UTF-8 et les colonnes.",
+} as const;
+
+const BOM = '\ufeff';
+/** Characters that make a spreadsheet read a cell as a formula. */
+const DEBUTS_FORMULE = new Set(['=', '+', '-', '@', '\t', '\r']);
+const NOMBRE_SIMPLE = /^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/;
+
+/**
+ * The text of a stored value. A text that a spreadsheet would run as a formula gets a leading
+ * apostrophe (plain numbers such as "-12" excepted); the import takes it off again.
+ */
+export function texteCellule(valeur: unknown): string {
+  if (valeur === undefined || valeur === null) return '';
+  const texte = typeof valeur === 'object' ? JSON.stringify(valeur) : String(valeur);
+  if (typeof valeur === 'string' && texte !== '' && DEBUTS_FORMULE.has(texte[0]!) && !NOMBRE_SIMPLE.test(texte)) return `'${texte}`;
+  return texte;
+}
+
+/** Quoted, inner quotes doubled, when the text holds a semicolon, a quote, a CR or a LF. */
+export function citerCellule(texte: string): string {
+  return /[;"\r\n]/.test(texte) ? `"${texte.replace(/"/g, '""')}"` : texte;
+}
+
+export function texteCsv(definition: DefinitionModule, enregistrements: readonly Readonly<Record<string, unknown>>[]): string {
+  const champs = definition.champs;
+  const lignes = new Array<string>(enregistrements.length + 1);
+  lignes[0] = champs.map((c) => citerCellule(c.libelle)).join(';');
+  for (let i = 0; i < enregistrements.length; i++) {
+    const e = enregistrements[i]!;
+    let ligne = '';
+    for (let j = 0; j < champs.length; j++) {
+      if (j > 0) ligne += ';';
+      ligne += citerCellule(texteCellule(e[champs[j]!.cle]));
+    }
+    lignes[i + 1] = ligne;
+  }
+  return BOM + lignes.join('\r\n');
+}
+
+/** "<module id>-DD-MM-YYYY.csv" with today's local date. */
+export function nomFichierCsv(definition: DefinitionModule, maintenant = new Date()): string {
+  return `${definition.id}-${aujourdhui(maintenant).replace(/\//g, '-')}.csv`;
+}
+
+/**
+ * The file's lines: split at every LF (a CR before it goes too), except inside a quoted cell, so
+ * a multi-line text exported here comes back whole. Blank lines are dropped.
+ */
+export function decouperLignes(texte: string): string[] {
+  const lignes: string[] = [];
+  let debut = 0;
+  let guillemets = false;
+  for (let i = 0; i < texte.length; i++) {
+    const c = texte.charCodeAt(i);
+    if (c === 34) guillemets = !guillemets;
+    else if (c === 10 && !guillemets) {
+      lignes.push(texte.slice(debut, i > debut && texte.charCodeAt(i - 1) === 13 ? i - 1 : i));
+      debut = i + 1;
+    }
+  }
+  lignes.push(texte.slice(debut));
+  return lignes.filter((l) => l.trim() !== '');
+}
+
+/** One line's cells, each trimmed; quotes switch quoting on wherever they stand. */
+export function decouperLigne(ligne: string, separateur: string): string[] {
+  const cellules: string[] = [];
+  let cellule = '';
+  let dedans = false;
+  for (let i = 0; i < ligne.length; i++) {
+    const c = ligne[i]!;
+    if (dedans) {
+      if (c === '"') {
+        if (ligne[i + 1] === '"') {
+          cellule += '"';
+          i++;
+        } else dedans = false;
+      } else cellule += c;
+    } else if (c === '"') dedans = true;
+    else if (c === separateur) {
+      cellules.push(cellule.trim());
+      cellule = '';
+    } else cellule += c;
+  }
+  cellules.push(cellule.trim());
+  return cellules;
+}
+
+const NUMERIQUES = new Set(['entier', 'decimal', 'montant']);
+
+/** A numeric cell: blanks removed, the first comma read as a point, 0 when not a number. */
+export function nombreCellule(cellule: string): number {
+  const n = Number(cellule.replace(/\s/g, '').replace(',', '.'));
+  return Number.isFinite(n) ? n : 0;
+}
+
+function valeurCellule(champ: DefinitionChamp, cellule: string): unknown {
+  if (NUMERIQUES.has(champ.type)) return nombreCellule(cellule);
+  // One apostrophe put in front of a formula character by the export comes off.
+  if (cellule.length > 1 && cellule[0] === "'" && DEBUTS_FORMULE.has(cellule[1]!)) return cellule.slice(1);
+  return cellule;
+}
+
+export interface LectureCsv {
+  /** Field definitions matched by each column (null: column ignored). */
+  colonnes: (DefinitionChamp | null)[];
+  separateur: string;
+  /** The data lines, not yet split. */
+  lignes: string[];
+}
+
+/** Decodes the file as strict UTF-8 and reads its header; `null` when it holds no data line. */
+export function lireFichierCsv(octets: Uint8Array, definition: DefinitionModule): LectureCsv | null {
+  let texte = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true }).decode(octets);
+  if (texte.startsWith(BOM)) texte = texte.slice(1);
+  const lignes = decouperLignes(texte);
+  if (lignes.length < 2) return null;
+  const separateur = lignes[0]!.includes(';') ? ';' : ',';
+  const colonnes = decouperLigne(lignes[0]!, separateur).map((titre) => {
+    const bas = titre.toLowerCase();
+    return definition.champs.find((c) => c.cle.toLowerCase() === bas || c.libelle.toLowerCase() === bas) ?? null;
+  });
+  return { colonnes, separateur, lignes: lignes.slice(1) };
+}
+
+/** The values of one data line as a new record: read cells, then computed and automatic values. */
+export function valeursLigne(definition: DefinitionModule, lecture: LectureCsv, ligne: string, maintenant = new Date()): Record<string, unknown> {
+  const cellules = decouperLigne(ligne, lecture.separateur);
+  const valeurs: Record<string, unknown> = { est_exemple: false };
+  lecture.colonnes.forEach((champ, i) => {
+    if (champ && i < cellules.length) valeurs[champ.cle] = valeurCellule(champ, cellules[i]!);
+  });
+  const resultat = valeurs;
+  for (const champ of definition.champs) {
+    if (champ.type === 'calcule' && champ.calcule) resultat[champ.cle] = valeurCalculee(champ.calcule, resultat);
+    else if (champ.auto && (resultat[champ.cle] === undefined || resultat[champ.cle] === null || resultat[champ.cle] === '')) {
+      resultat[champ.cle] = valeurAuto(champ.auto, maintenant);
+    }
+  }
+  return resultat;
+}
+
+/** Saves the listed records as CSV and returns the message line's text; nothing listed, nothing done. */
+export async function exporterCsv(
+  definition: DefinitionModule,
+  listes: readonly Readonly<Record<string, unknown>>[],
+  enregistrer: (nom: string, type: string, base64: string, ouvrir: boolean) => Promise<{ ok: boolean; message: string }> = enregistrerFichier,
+): Promise<string | null> {
+  if (listes.length === 0) return null;
+  const r = await enregistrer(nomFichierCsv(definition), 'text/csv;charset=utf-8', texteVersBase64(texteCsv(definition, listes)), false);
+  return r.ok ? `${listes.length} ligne(s) CSV exportée(s). ${r.message}` : r.message;
+}

@@ -1,0 +1,76 @@
+// Running a CSV import: the file is read, then its lines are saved in batches, each batch one
+// transaction, with a pause between batches so that the page stays responsive and shows progress.
+import { dansTransaction } from '../core/base';
+import { nouvelUuid } from '../core/crypto';
+import type { DefinitionModule, Enregistrement } from '../core/definition';
+import { ajouterAuJournal, MAGASIN_JOURNAL } from '../core/journal';
+import { signalerEcriture } from '../core/lecture';
+import { lireFichierCsv, MESSAGES_CSV, valeursLigne } from './csv';
+
+export const TAILLE_LOT_CSV = 100;
+
+/** Saves a batch of new records; returns how many were saved. */
+export type EnregistrerLot = (valeurs: Record<string, unknown>[]) => Promise<number>;
+
+/**
+ * New records written exactly as the form's save writes a creation (new id and operation id,
+ * version 1, both dates now, a `CREATION` entry each outside training), a batch at a time.
+ */
+export function enregistrerLotLocal(table: string, utilisateur: string, formation: boolean): EnregistrerLot {
+  return async (lot) => {
+    if (lot.length === 0) return 0;
+    await dansTransaction([table, MAGASIN_JOURNAL], 'readwrite', async (tx) => {
+      const magasin = tx.objectStore(table);
+      for (const valeurs of lot) {
+        const maintenant = new Date().toISOString();
+        const id = nouvelUuid();
+        const e: Enregistrement = { ...valeurs, id, op_uuid: nouvelUuid(), version_enregistrement: 1, cree_le: maintenant, modifie_le: maintenant, est_exemple: false, est_formation: formation };
+        magasin.add(e);
+        if (!formation) await ajouterAuJournal(tx, utilisateur, 'CREATION', `${table}:${id}`, 'version=1');
+      }
+    });
+    signalerEcriture([table]);
+    return lot.length;
+  };
+}
+
+export interface OptionsImportCsv {
+  peutEcrire: boolean;
+  enregistrerLot: EnregistrerLot;
+  /** Called before each batch and at the end. */
+  progres?: (faites: number, total: number) => void;
+  /** The pause between batches (a macrotask by default, so the page can paint). */
+  pause?: () => Promise<void>;
+}
+
+export function messageProgres(faites: number, total: number): string {
+  return `Import CSV : ${faites} / ${total} lignes`;
+}
+
+const pauseParDefaut = () => new Promise<void>((r) => setTimeout(r, 0));
+
+/**
+ * Imports a chosen file's bytes. Returns the message for the screen; records saved before a
+ * failure stay saved.
+ */
+export async function importerCsv(octets: Uint8Array, definition: DefinitionModule, o: OptionsImportCsv): Promise<{ message: string; importes: number }> {
+  if (!o.peutEcrire) return { message: MESSAGES_CSV.refus, importes: 0 };
+  let importes = 0;
+  try {
+    const lecture = lireFichierCsv(octets, definition);
+    if (!lecture) return { message: MESSAGES_CSV.vide, importes: 0 };
+    const total = lecture.lignes.length;
+    const pause = o.pause ?? pauseParDefaut;
+    for (let debut = 0; debut < total; debut += TAILLE_LOT_CSV) {
+      o.progres?.(debut, total);
+      const maintenant = new Date();
+      const lot = lecture.lignes.slice(debut, debut + TAILLE_LOT_CSV).map((l) => valeursLigne(definition, lecture, l, maintenant));
+      importes += await o.enregistrerLot(lot);
+      await pause();
+    }
+    o.progres?.(total, total);
+  } catch {
+    return { message: MESSAGES_CSV.illisible, importes };
+  }
+  return { message: `${importes} ligne(s) importée(s) depuis le fichier CSV.`, importes };
+}

@@ -1,0 +1,197 @@
+// Synchronisation packages between databases of the real storage code (fake-indexeddb), and the
+// conflict queue with its resolution.
+import { beforeEach, describe, expect, it } from 'vitest';
+import { fermerBase, utiliserFabrique } from '../core/base';
+import { baseNeuve } from '../core/base-essai';
+import { enregistrer, supprimer } from '../core/enregistrements';
+import { lireEntreesRecentes } from '../core/journal';
+import { viderMemoireLectures } from '../core/lecture';
+import { lireTombstones } from '../core/tombstones';
+import { ajouterConflits, conflitsEnAttente, lignesConflit, resoudreConflitPaquet, retirerPremierConflit, titreConflit, viderConflits } from './conflits';
+import { empreinteBase, poser, tout } from './essai-outils.test-outil';
+import { construirePaquet, differentes, importerPaquet, MESSAGE_PAQUET_INVALIDE } from './paquets';
+
+const T = 'caisse_immo';
+const fiche = (id: string, version: number, extra: Record<string, unknown> = {}) => ({
+  id, op_uuid: `op-${id}-${version}`, version_enregistrement: version, cree_le: '2026-01-01T00:00:00.000Z', modifie_le: '2026-01-02T00:00:00.000Z',
+  est_exemple: false, est_formation: false, libelle_operation: 'Honoraires', montant: 1000, ...extra,
+});
+const paquet = (tables: Record<string, unknown>, tombstones: unknown[] = []) => JSON.stringify({ version_format: 1, appareil_emetteur: 'essai', genere_le: new Date().toISOString(), tables, tombstones });
+
+beforeEach(async () => {
+  viderConflits();
+  await baseNeuve();
+});
+
+describe('package import', () => {
+  it.each([
+    {
+      cas: 'a package exported here, imported back',
+      local: [fiche('a', 2), fiche('b', 1)],
+      entrants: null,
+      message: 'Synchronisation : 0 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.',
+    },
+    {
+      cas: 'a new, a newer, an older and an equal record',
+      local: [fiche('b', 2), fiche('c', 3), fiche('d', 1)],
+      entrants: [fiche('a', 1), fiche('b', 3, { montant: 5 }), fiche('c', 2, { montant: 7 }), fiche('d', 1)],
+      message: 'Synchronisation : 1 ajouté(s), 1 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.',
+    },
+    {
+      cas: 'equal versions differing only in modifie_le and op_uuid',
+      local: [fiche('a', 4)],
+      entrants: [{ ...fiche('a', 4), modifie_le: '2030-05-05T00:00:00.000Z', op_uuid: 'autre' }],
+      message: 'Synchronisation : 0 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.',
+    },
+    {
+      cas: 'equal versions with a field changed',
+      local: [fiche('a', 2)],
+      entrants: [fiche('a', 2, { montant: 2000 })],
+      message: 'Synchronisation : 0 ajouté(s), 0 mis à jour, 0 supprimé(s), 1 conflit(s) à arbitrer.',
+    },
+  ])('$cas', async ({ local, entrants, message }) => {
+    await poser(T, local);
+    const texte = entrants ? paquet({ [T]: entrants }) : JSON.stringify(await construirePaquet());
+    const r = await importerPaquet(texte, 'gerant');
+    expect(r.message).toBe(message);
+  });
+
+  it('writes incoming records as they come and journals them once', async () => {
+    const entrant = fiche('a', 5, { est_exemple: true });
+    const r = await importerPaquet(paquet({ [T]: [entrant], inconnue: 'ignorée' }), 'gerant');
+    expect(r.ajoutes).toBe(1);
+    expect(await tout(T)).toEqual([entrant]);
+    const [e] = await lireEntreesRecentes(1);
+    expect([e!.action, e!.cible, e!.details]).toEqual(['IMPORT_PAQUET_SYNC', 'sync_locale', 'ajoutes=1;maj=0']);
+  });
+
+  it('counts tombstones: one for a record present, none (and no entry) for one already gone', async () => {
+    await poser(T, [fiche('a', 1)]);
+    const marque = (id: string) => ({ table: T, id, deleted_at: '2026-02-01T00:00:00.000Z', deleted_by: 'autre' });
+    let r = await importerPaquet(paquet({}, [marque('a'), { table: 'comptes', id: 'x' }, { table: T }]), 'gerant');
+    expect(r.supprimes).toBe(1);
+    expect(await tout(T)).toEqual([]);
+    expect((await lireEntreesRecentes(1))[0]!.details).toBe('nb=1');
+    expect((await lireTombstones()).length).toBe(3);
+    const entrees = (await lireEntreesRecentes(10)).length;
+    r = await importerPaquet(paquet({}, [marque('absent')]), 'gerant');
+    expect(r.supprimes).toBe(0);
+    expect((await lireEntreesRecentes(10)).length).toBe(entrees);
+  });
+
+  it('leaves training records out of an exported package, examples in', async () => {
+    await poser(T, [fiche('a', 1, { est_formation: true }), fiche('b', 1, { est_exemple: true })]);
+    const p = await construirePaquet();
+    expect(p.tables[T]!.map((e) => e.id)).toEqual(['b']);
+    expect(Object.keys(p.tables)).toEqual(['transactions_immo', 'mandats_baremes', 'portefeuille_biens', 'clients_immo', 'caisse_immo']);
+  });
+
+  it.each([
+    ['not JSON', 'pas du json'],
+    ['an empty file', ''],
+    ['JSON that is not an object', '[1]'],
+    ['no tables object', JSON.stringify({ tombstones: [] })],
+    ['a table that is not a list', paquet({ [T]: { id: 'a' } })],
+    ['a list holding non-objects', paquet({ [T]: [fiche('n', 1), 3] })],
+    ['a record without id', paquet({ [T]: [fiche('n', 1), { version_enregistrement: 1 }] })],
+    ['a huge version number', `{"tables":{"${T}":[{"id":"n","version_enregistrement":1e400}]},"tombstones":[]}`],
+    ['tombstones that are not a list', paquet({ [T]: [fiche('n', 1)] }).replace('"tombstones":[]', '"tombstones":"a"')],
+  ])('%s: the invalid-file message and nothing written', async (_cas, texte) => {
+    await poser(T, [fiche('a', 1)]);
+    // The valid tombstone would delete "a" if anything were applied before the check.
+    const avecMarqueur = texte.replace('"tombstones":[]', `"tombstones":[{"table":"${T}","id":"a","deleted_at":"x","deleted_by":"y"}]`);
+    const avant = await empreinteBase();
+    await expect(importerPaquet(avecMarqueur, 'gerant')).rejects.toThrow(MESSAGE_PAQUET_INVALIDE);
+    expect(await empreinteBase()).toBe(avant);
+    expect(conflitsEnAttente()).toEqual([]);
+  });
+});
+
+describe('a deletion survives exchanges in both directions', () => {
+  it('between two databases', async () => {
+    const fausse = await import('fake-indexeddb');
+    const [ici, labas] = [new fausse.IDBFactory(), new fausse.IDBFactory()];
+    const sur = async (f: IDBFactory) => {
+      await fermerBase();
+      viderMemoireLectures();
+      utiliserFabrique(f);
+    };
+    await sur(ici);
+    const cree = await enregistrer(T, { libelle_operation: 'Loyer' }, 'gerant');
+    const premier = JSON.stringify(await construirePaquet());
+    await sur(labas);
+    await importerPaquet(premier, 'autre');
+    expect((await tout(T)).map((e) => e['id'])).toEqual([cree.id]);
+    // Deleted here, still present over there: each side imports the other's package.
+    await sur(ici);
+    await supprimer(T, [cree.id], 'gerant');
+    const deIci = JSON.stringify(await construirePaquet());
+    await sur(labas);
+    const deLabas = JSON.stringify(await construirePaquet());
+    await sur(ici);
+    expect((await importerPaquet(deLabas, 'gerant')).ajoutes).toBe(0);
+    expect(await tout(T)).toEqual([]);
+    await sur(labas);
+    expect((await importerPaquet(deIci, 'autre')).supprimes).toBe(1);
+    expect(await tout(T)).toEqual([]);
+    // A record edited over there after the deletion comes back, and its marker goes.
+    await sur(ici);
+    const plusTard = { ...cree, version_enregistrement: 2, modifie_le: new Date(Date.now() + 60000).toISOString() };
+    const r = await importerPaquet(paquet({ [T]: [plusTard] }), 'gerant');
+    expect(r.ajoutes).toBe(1);
+    expect(await lireTombstones()).toEqual([]);
+    await fermerBase();
+  });
+});
+
+describe('conflicts', () => {
+  it('three conflicts: the title counts down, each resolution one version above both sides', async () => {
+    await poser(T, [fiche('a', 2), fiche('b', 3), fiche('c', 1)]);
+    const r = await importerPaquet(paquet({ [T]: [fiche('a', 2, { montant: 1 }), fiche('b', 3, { statut: 'Validée' }), fiche('c', 1, { montant: 9 })] }), 'gerant');
+    ajouterConflits(r.conflits);
+    const titres: string[] = [];
+    const choix = ['local', 'distant', 'local'] as const;
+    for (const [i, attendu] of [3, 4, 2].entries()) {
+      const c = conflitsEnAttente()[0]!;
+      titres.push(titreConflit(conflitsEnAttente().length));
+      const message = await resoudreConflitPaquet(c, choix[i]!, 'gerant');
+      retirerPremierConflit();
+      const stocke = (await tout(T)).find((e) => e['id'] === c.id)!;
+      expect(stocke['version_enregistrement']).toBe(attendu);
+      expect(stocke['montant']).toBe(choix[i] === 'local' ? c.local['montant'] : c.distant['montant']);
+      expect(stocke['op_uuid']).not.toBe(c.local['op_uuid']);
+      const [e] = await lireEntreesRecentes(1);
+      expect([e!.action, e!.cible, e!.details]).toEqual([choix[i] === 'local' ? 'CONFLIT_RESOLU_LOCAL' : 'CONFLIT_RESOLU_DISTANT', `${T}:${c.id}`, `version=${attendu}`]);
+      expect(message).toBe(choix[i] === 'local' ? `Conflit résolu sur ${c.id} (version locale conservée).` : `Conflit résolu sur ${c.id} (version distante appliquée).`);
+    }
+    expect(titres).toEqual(['Conflit de synchronisation (3 restants)', 'Conflit de synchronisation (2 restants)', 'Conflit de synchronisation (1 restant)']);
+    expect(conflitsEnAttente()).toEqual([]);
+  });
+
+  it('"Reporter" drops every pending conflict; a field on one side only shows "—" and differs', () => {
+    const c = { table: T, id: 'a', local: { id: 'a', montant: 5, observations: 'x', op_uuid: '1' }, distant: { id: 'a', montant: 5, statut: 'Validée' }, source: 'paquet' as const };
+    expect(lignesConflit(c)).toEqual([
+      { cle: 'montant', libelle: 'Montant', local: '5', distant: '5', differe: false },
+      { cle: 'observations', libelle: 'Bordereau virement, reçu Mobile Money & visa gérant', local: 'x', distant: '—', differe: true },
+      { cle: 'statut', libelle: 'Statut', local: '—', distant: 'Validée', differe: true },
+    ]);
+    ajouterConflits([c, c]);
+    viderConflits();
+    expect(conflitsEnAttente()).toEqual([]);
+  });
+});
+
+describe('comparison of two records at the same version', () => {
+  it.each([
+    [{ a: 1, b: 'x' }, { b: 'x', a: 1 }, false],
+    [{ a: 1, modifie_le: '1', op_uuid: 'p' }, { a: 1, modifie_le: '2', op_uuid: 'q' }, false],
+    [{ a: 1 }, { a: 1, b: undefined }, true],
+    [{ a: 1, b: 2 }, { a: 1 }, true],
+    [{ a: '1' }, { a: 1 }, true],
+    [{ a: { x: [1] } }, { a: { x: [1] } }, false],
+    [{ a: null }, { a: {} }, true],
+  ])('%j and %j differ: %s', (a, b, attendu) => {
+    expect(differentes(a, b)).toBe(attendu);
+    expect(differentes(b, a)).toBe(attendu);
+  });
+});

@@ -1,0 +1,221 @@
+// Synchronisation packages: two installations exchange their module records and deletion markers
+// as a plain JSON file. An import is checked whole first and then applied in one transaction, so
+// a bad file or a failing write changes nothing; records both sides changed from the same version
+// go to the conflict queue instead of being overwritten.
+import { dansTransaction, requete } from '../core/base';
+import { TABLES_CATALOGUE } from '../core/catalogue';
+import { nouvelUuid } from '../core/crypto';
+import type { Enregistrement } from '../core/definition';
+import { enregistrerFichier, texteVersBase64, type ResultatFichier } from '../core/fichiers';
+import { ajouterAuJournal, MAGASIN_JOURNAL } from '../core/journal';
+import { signalerEcriture } from '../core/lecture';
+import { ecrire, lire, stockageLocal } from '../core/stockage-web';
+import { appliquerTombstonesDansTransaction, ecrireDansTransaction, lireDansTransaction, lireTombstones, type Tombstone } from '../core/tombstones';
+import type { Conflit } from './conflits';
+import type { EnregistrerFichier } from './sauvegarde';
+import { lireTablesModules } from './sauvegarde';
+
+export const MESSAGE_PAQUET_INVALIDE = 'Fichier de synchronisation invalide.';
+const CLE_APPAREIL = 'korvel-appareil-v1';
+
+export interface Paquet {
+  version_format: 1;
+  appareil_emetteur: string;
+  genere_le: string;
+  tables: Record<string, Enregistrement[]>;
+  tombstones: Tombstone[];
+}
+
+/** A short name of this installation, drawn once; nothing reads it on import. */
+export function identifiantAppareil(): string {
+  const stocke = lire(stockageLocal(), CLE_APPAREIL);
+  if (stocke) return stocke;
+  const nouveau = `poste-${nouvelUuid().slice(0, 8)}`;
+  ecrire(stockageLocal(), CLE_APPAREIL, nouveau);
+  return nouveau;
+}
+
+/** Every module record but training ones, and the whole deletion list. */
+export async function construirePaquet(maintenant = new Date()): Promise<Paquet> {
+  const toutes = await lireTablesModules();
+  const tables: Record<string, Enregistrement[]> = {};
+  for (const table of TABLES_CATALOGUE) tables[table] = (toutes[table] as Enregistrement[]).filter((e) => e.est_formation !== true);
+  return { version_format: 1, appareil_emetteur: identifiantAppareil(), genere_le: maintenant.toISOString(), tables, tombstones: await lireTombstones() };
+}
+
+export function nomFichierPaquet(ms: number): string {
+  return `sync-imm-${ms}.json`;
+}
+
+export async function exporterPaquet(enregistrer: EnregistrerFichier = enregistrerFichier): Promise<string> {
+  const paquet = await construirePaquet();
+  const r: ResultatFichier = await enregistrer(nomFichierPaquet(Date.parse(paquet.genere_le)), 'application/json', texteVersBase64(JSON.stringify(paquet, null, 2)), false);
+  return r.ok ? `Paquet de synchronisation exporté (incluant ${paquet.tombstones.length} suppression(s)). ${r.message}` : r.message;
+}
+
+function estObjet(v: unknown): v is Record<string, unknown> {
+  return typeof v === 'object' && v !== null && !Array.isArray(v);
+}
+
+function idValide(v: unknown): boolean {
+  return (typeof v === 'string' && v !== '') || (typeof v === 'number' && Number.isFinite(v));
+}
+
+/** A version absent, or a finite number: an endless or textual one cannot be compared or raised. */
+function versionValide(v: unknown): boolean {
+  return v === undefined || v === null || (typeof v === 'number' && Number.isFinite(v));
+}
+
+interface PaquetLu {
+  tables: Map<string, Record<string, unknown>[]>;
+  tombstones: Tombstone[];
+}
+
+/**
+ * The package checked whole: an object whose `tables` is an object, each module table in it a
+ * list of objects with a non-empty `id` and a readable version, and `tombstones` a list of
+ * objects (absent means none). Throws on anything else; properties of other names are ignored.
+ */
+export function validerPaquet(valeur: unknown): PaquetLu {
+  if (!estObjet(valeur) || !estObjet(valeur['tables'])) throw new Error(MESSAGE_PAQUET_INVALIDE);
+  const source = valeur['tables'];
+  const tables = new Map<string, Record<string, unknown>[]>();
+  for (const table of TABLES_CATALOGUE) {
+    if (!(table in source)) continue;
+    const liste = source[table];
+    if (!Array.isArray(liste) || !liste.every((e) => estObjet(e) && idValide(e['id']) && versionValide(e['version_enregistrement']))) {
+      throw new Error(MESSAGE_PAQUET_INVALIDE);
+    }
+    tables.set(table, liste as Record<string, unknown>[]);
+  }
+  const marqueurs = valeur['tombstones'] ?? [];
+  if (!Array.isArray(marqueurs) || !marqueurs.every(estObjet)) throw new Error(MESSAGE_PAQUET_INVALIDE);
+  return { tables, tombstones: marqueurs as unknown as Tombstone[] };
+}
+
+function version(e: Readonly<Record<string, unknown>>): number {
+  const n = Number(e['version_enregistrement']);
+  return Number.isFinite(n) ? n : 0;
+}
+
+const IGNORES = new Set(['modifie_le', 'op_uuid']);
+
+function memeValeur(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (typeof a !== 'object' || typeof b !== 'object' || a === null || b === null) return false;
+  return JSON.stringify(a) === JSON.stringify(b);
+}
+
+/**
+ * Whether two records differ once `modifie_le` and `op_uuid` are set aside: field by field, so
+ * that the order in which a device wrote the keys does not count as a change, and without
+ * serialising whole records (an import of an equal database compares every record).
+ */
+export function differentes(a: Readonly<Record<string, unknown>>, b: Readonly<Record<string, unknown>>): boolean {
+  let communes = 0;
+  for (const cle in a) {
+    if (IGNORES.has(cle)) continue;
+    if (!(cle in b) || !memeValeur(a[cle], b[cle])) return true;
+    communes++;
+  }
+  for (const cle in b) if (!IGNORES.has(cle)) communes--;
+  return communes !== 0;
+}
+
+export interface Classement {
+  ajoutes: Record<string, unknown>[];
+  remplaces: Record<string, unknown>[];
+  conflits: Conflit[];
+}
+
+/** Incoming records against the local ones of a table, in package order. */
+export function classer(locaux: readonly Readonly<Record<string, unknown>>[] | ReadonlyMap<string, Readonly<Record<string, unknown>>>, entrants: readonly Record<string, unknown>[], table: string): Classement {
+  const parId = locaux instanceof Map ? locaux : new Map((locaux as readonly Readonly<Record<string, unknown>>[]).map((e) => [String(e['id']), e]));
+  const r: Classement = { ajoutes: [], remplaces: [], conflits: [] };
+  for (const entrant of entrants) {
+    const id = String(entrant['id']);
+    const local = parId.get(id);
+    if (!local) r.ajoutes.push(entrant);
+    else if (version(entrant) > version(local)) r.remplaces.push(entrant);
+    else if (version(entrant) === version(local) && differentes(entrant, local)) {
+      r.conflits.push({ table, id, local, distant: entrant, source: 'paquet' });
+    }
+  }
+  return r;
+}
+
+export interface ResultatImportPaquet {
+  ajoutes: number;
+  remplaces: number;
+  supprimes: number;
+  conflits: Conflit[];
+  message: string;
+}
+
+/**
+ * Whether an incoming record is held back by a local deletion: it is, unless it was changed
+ * after the deletion (then it comes back and the marker goes).
+ */
+function retenuParSuppression(entrant: Record<string, unknown>, marqueur: Tombstone | undefined): boolean {
+  if (!marqueur) return false;
+  const modifie = Date.parse(String(entrant['modifie_le'] ?? ''));
+  const supprime = Date.parse(String(marqueur.deleted_at ?? ''));
+  return !(Number.isFinite(modifie) && (!Number.isFinite(supprime) || modifie > supprime));
+}
+
+/**
+ * Applies a package's text: its deletions, then its new and newer records, in one transaction
+ * with one journal entry for the records written. Rejects with the invalid-file message on any
+ * failure, having changed nothing. The caller queues the conflicts.
+ */
+export async function importerPaquet(texte: string, utilisateur: string): Promise<ResultatImportPaquet> {
+  let lu: PaquetLu;
+  try {
+    lu = validerPaquet(JSON.parse(texte));
+  } catch {
+    throw new Error(MESSAGE_PAQUET_INVALIDE);
+  }
+  const qui = utilisateur || 'proprietaire';
+  const touchees = new Set<string>();
+  try {
+    const r = await dansTransaction([...TABLES_CATALOGUE, 'meta', MAGASIN_JOURNAL], 'readwrite', async (tx) => {
+      const t = await appliquerTombstonesDansTransaction(tx, lu.tombstones, qui);
+      for (const table of t.tables) touchees.add(table);
+      const marqueurs = new Map(t.liste.map((m) => [`${m.table}|${m.id}`, m]));
+      const revenus = new Set<string>();
+      let ajoutes = 0;
+      let remplaces = 0;
+      const conflits: Conflit[] = [];
+      for (const table of TABLES_CATALOGUE) {
+        const entrants = lu.tables.get(table);
+        if (!entrants) continue;
+        const magasin = tx.objectStore(table);
+        const locaux = (await requete(magasin.getAll())) as Record<string, unknown>[];
+        const gardes = entrants.filter((e) => {
+          const cle = `${table}|${String(e['id'])}`;
+          if (retenuParSuppression(e, marqueurs.get(cle))) return false;
+          if (marqueurs.has(cle)) revenus.add(cle);
+          return true;
+        });
+        const c = classer(new Map(locaux.map((e) => [String(e['id']), e])), gardes, table);
+        for (const e of c.ajoutes) magasin.put(e);
+        for (const e of c.remplaces) magasin.put(e);
+        if (c.ajoutes.length + c.remplaces.length > 0) touchees.add(table);
+        ajoutes += c.ajoutes.length;
+        remplaces += c.remplaces.length;
+        conflits.push(...c.conflits);
+      }
+      if (revenus.size > 0) await ecrireDansTransaction(tx, (await lireDansTransaction(tx)).filter((m) => !revenus.has(`${m.table}|${m.id}`)));
+      if (ajoutes + remplaces > 0) await ajouterAuJournal(tx, qui, 'IMPORT_PAQUET_SYNC', 'sync_locale', `ajoutes=${ajoutes};maj=${remplaces}`);
+      return { ajoutes, remplaces, supprimes: t.supprimes, conflits };
+    });
+    return {
+      ...r,
+      message: `Synchronisation : ${r.ajoutes} ajouté(s), ${r.remplaces} mis à jour, ${r.supprimes} supprimé(s), ${r.conflits.length} conflit(s) à arbitrer.`,
+    };
+  } catch {
+    throw new Error(MESSAGE_PAQUET_INVALIDE);
+  } finally {
+    signalerEcriture(touchees);
+  }
+}
