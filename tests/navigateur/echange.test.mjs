@@ -167,7 +167,7 @@ describe('sauvegardes, paquets et CSV', () => {
     // newer here, and recreates only that one, which "Reporter" puts off.
     await page.evaluate(() => window.dispatchEvent(new Event('korvel-back')));
     await dialogue.waitFor({ state: 'detached' });
-    await page.getByText('Identité de votre entreprise et documents A4').waitFor();
+    await page.getByText("Comptes de l'appareil").waitFor();
     await page.getByLabel('Paquet de synchronisation').setInputFiles({ name: 'sync-imm-1.json', mimeType: 'application/json', buffer: Buffer.from(paquet) });
     await dialogue.getByRole('heading', { name: 'Conflit de synchronisation (1 restant)' }).waitFor();
     await dialogue.getByRole('button', { name: 'Reporter' }).click();
