@@ -67,10 +67,16 @@ export function Coquille({ initial }: { initial: EtatInitial }) {
     poserVariablesDensite(d, racine());
   }, [telephone, compteActif]);
 
-  useEffect(rafraichirComptes, [rafraichirComptes]);
-  // The deferred screens load once the lock screen or the dashboard has been painted.
+  // Counted for the dashboard: a locked start counts once unlocked, leaving the lock screen's
+  // first frames to the lock screen.
+  const verrouilleAuDebut = initial.verrouille;
   useEffect(() => {
-    const attente = setTimeout(() => void prechargerEcrans(), 300);
+    if (!verrouilleAuDebut) rafraichirComptes();
+  }, [rafraichirComptes, verrouilleAuDebut]);
+  // The deferred screens load once the lock screen or the dashboard is on screen; the window's
+  // first frames are slow to come, and a script evaluated meanwhile would hold them back.
+  useEffect(() => {
+    const attente = setTimeout(() => void prechargerEcrans(), 1500);
     return () => clearTimeout(attente);
   }, []);
 
