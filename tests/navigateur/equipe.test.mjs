@@ -231,7 +231,8 @@ describe('partage WhatsApp d’une fiche', () => {
     const { page, contexte, suivi } = await nouvellePage();
     await creerProprietaire(page);
     await page.getByRole('button', { name: 'Charger des exemples (5 modules)' }).click();
-    await page.getByText('Total enregistrements').waitFor();
+    // The button goes once every example is written: a module opened earlier would list none.
+    await page.getByRole('button', { name: 'Charger des exemples (5 modules)' }).waitFor({ state: 'detached' });
     await page.evaluate(() => window.dispatchEvent(new CustomEvent('korvel-ouvrir', { detail: { moduleId: 'module4' } })));
     await page.getByRole('row', { name: /CLI-IMM-001/ }).getByRole('button', { name: 'Ouvrir' }).click();
     await page.getByRole('heading', { name: 'Fiche Fiche contact — CLI-IMM-001' }).waitFor();
