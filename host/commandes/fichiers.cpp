@@ -33,17 +33,6 @@ int valeur_base64(char c) {
   return -1;
 }
 
-bool tout_ecrire(int fd, const std::string& contenu) {
-  std::size_t ecrits = 0;
-  while (ecrits < contenu.size()) {
-    const auto n = ::write(fd, contenu.data() + ecrits, contenu.size() - ecrits);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    ecrits += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 std::filesystem::path variable_dossier(const char* nom) {
   const char* valeur = std::getenv(nom);
   return valeur != nullptr && valeur[0] != '\0' ? std::filesystem::path(valeur) : std::filesystem::path();
@@ -134,7 +123,7 @@ Resultat<std::string> enregistrer_fichier_local(const DemandeEnregistrement& dem
     const posix::Descripteur fichier(
         ::openat(repertoire.get(), temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fichier) return Erreur{"Écriture fichier impossible : " + std::generic_category().message(errno)};
-    if (!tout_ecrire(fichier.get(), contenu.valeur())) {
+    if (!posix::tout_ecrire(fichier.get(), contenu.valeur())) {
       const int erreur = errno != 0 ? errno : EIO;
       ::unlinkat(repertoire.get(), temporaire.c_str(), 0);
       return Erreur{"Écriture fichier impossible : " + std::generic_category().message(erreur)};

@@ -28,17 +28,6 @@ std::string variable(const char* nom) {
   return valeur == nullptr ? std::string() : std::string(valeur);
 }
 
-bool tout_ecrire(int fd, const std::string& contenu) {
-  std::size_t ecrits = 0;
-  while (ecrits < contenu.size()) {
-    const auto n = ::write(fd, contenu.data() + ecrits, contenu.size() - ecrits);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    ecrits += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string assainir_paquet(const std::string& identifiant_paquet) {
@@ -90,7 +79,7 @@ bool ecrire_fichier_etat(const std::filesystem::path& chemin, const std::string&
   {
     posix::Descripteur fichier(::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (!fichier) return false;
-    if (!tout_ecrire(fichier.get(), contenu) || ::fsync(fichier.get()) != 0) {
+    if (!posix::tout_ecrire(fichier.get(), contenu) || ::fsync(fichier.get()) != 0) {
       ::unlink(temporaire.c_str());
       return false;
     }

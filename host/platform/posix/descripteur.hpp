@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <string_view>
 #include <utility>
 
 namespace korvel::posix {
@@ -32,5 +34,17 @@ class Descripteur {
  private:
   int fd_ = -1;
 };
+
+/** Writes all of `contenu` to `fd`, going on after interrupted or partial writes. */
+[[nodiscard]] inline bool tout_ecrire(int fd, std::string_view contenu) {
+  std::size_t ecrits = 0;
+  while (ecrits < contenu.size()) {
+    const auto n = ::write(fd, contenu.data() + ecrits, contenu.size() - ecrits);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    ecrits += static_cast<std::size_t>(n);
+  }
+  return true;
+}
 
 }  // namespace korvel::posix
