@@ -375,8 +375,17 @@ TEST_F(ServeurLan, UnCorpsEnormeNeRetientNiLeServeurNiLesCommandes) {
   const auto reponse = changement.get();
   ASSERT_EQ(reponse.code, 200) << reponse.corps.substr(0, 200);
   EXPECT_EQ(reponse.json()["record"]["liste"].size(), (liste.size() - 1) / 3);
-  // A wide margin for a loaded machine: the faults this guards against took tens of seconds.
-  EXPECT_LT(plus_longue, std::chrono::seconds(2));
+  // Storing the accepted record copies it twice with the state locked, which is legitimate work
+  // whose cost depends on the machine (and on sanitizers): the bound is set against that cost, with
+  // a wide margin. The faults this guards against held the lock for tens of seconds.
+  const auto stocke = json::parse(liste);
+  const auto debut_copies = Horloge::now();
+  for (int i = 0; i < 2; ++i) {
+    const json copie = stocke;
+    EXPECT_EQ(copie.size(), stocke.size());
+  }
+  const auto copies = Horloge::now() - debut_copies;
+  EXPECT_LT(plus_longue, std::chrono::seconds(2) + 3 * copies) << "copies : " << copies.count() << " ns";
   EXPECT_EQ(runtime_->tirer().mutations.size(), 1U);
   EXPECT_EQ(test::requete(port_, "GET", "/api/wifi/info").code, 200);
 }
