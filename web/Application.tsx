@@ -1,6 +1,6 @@
 // Start-up: open the database, read the settings and the accounts, then show the owner
 // initialisation, the shell unlocked by a valid session marker, or the lock screen.
-import { useEffect, useState } from 'react';
+import { lazy, Suspense, useEffect, useState, type ReactNode } from 'react';
 import { ouvrirBase } from './core/base';
 import { estDansHote, messageErreur } from './core/natif';
 import { lireStructure, type Structure } from './core/parametres';
@@ -9,10 +9,9 @@ import { EcranInitialisation } from './security/EcranInitialisation';
 import { lireMarqueurSession } from './security/session';
 import { stockageLocal } from './core/stockage-web';
 import { decisionDemarrage } from './security/verrou';
-import { detecterSecondaire, environnementPage } from './shell/appareil-secondaire';
+import { detecterSecondaire, environnementPage } from './lan/detection';
 import { NOM_APPLICATION } from './core/identite';
 import { Coquille, type EtatInitial } from './shell/Coquille';
-import { EcranSecondaireAVenir } from './shell/EcranAVenir';
 import { EnTete } from './shell/EnTete';
 import { lireDensite, poserVariablesDensite } from './ui/densite';
 import { ecrireTheme, lireTheme, poserTheme } from './shell/theme';
@@ -22,13 +21,13 @@ type Phase =
   | { type: 'chargement' }
   | { type: 'erreur'; message: string }
   | { type: 'initialisation' }
-  | { type: 'secondaire'; structure: string | undefined }
+  | { type: 'secondaire'; structure: string | undefined; invite: string }
   | { type: 'coquille'; initial: EtatInitial };
 
 async function demarrer(): Promise<Phase> {
   // A collaborator's browser on the LAN share is told apart before any database is opened.
   const secondaire = await detecterSecondaire(environnementPage(estDansHote()));
-  if (secondaire.secondaire) return { type: 'secondaire', structure: secondaire.info?.structure_nom };
+  if (secondaire.secondaire) return { type: 'secondaire', structure: secondaire.info?.structure_nom, invite: secondaire.invite };
   await ouvrirBase();
   const [structure, comptes] = await Promise.all([lireStructure(), lireComptes()]);
   const decision = decisionDemarrage(comptes, lireMarqueurSession());
@@ -44,6 +43,10 @@ async function demarrer(): Promise<Phase> {
     },
   };
 }
+
+// A collaborator's browser loads the join screen and the LAN client on their own; the owner's
+// window never needs them.
+const ApplicationSecondaire = lazy(() => import('./shell/ApplicationSecondaire').then((m) => ({ default: m.ApplicationSecondaire })));
 
 let demarrage: Promise<Phase> | null = null;
 
@@ -86,6 +89,19 @@ export function Application() {
   };
 
   if (phase.type === 'coquille') return <Coquille initial={phase.initial} />;
+  const cadre = (contenu: ReactNode) => (
+    <div className="korvel-coquille">
+      <EnTete theme={theme} basculerTheme={basculerTheme} telephone={telephone} />
+      {contenu}
+    </div>
+  );
+  if (phase.type === 'secondaire') {
+    return (
+      <Suspense fallback={cadre(<p className="korvel-chargement">{`Chargement de ${NOM_APPLICATION}...`}</p>)}>
+        <ApplicationSecondaire invite={phase.invite} structureNom={phase.structure} cadre={cadre} />
+      </Suspense>
+    );
+  }
   return (
     <div className="korvel-coquille">
       <EnTete theme={theme} basculerTheme={basculerTheme} telephone={telephone} />
@@ -95,7 +111,6 @@ export function Application() {
           {phase.message}
         </p>
       )}
-      {phase.type === 'secondaire' && <EcranSecondaireAVenir structure={phase.structure} />}
       {phase.type === 'initialisation' && (
         <EcranInitialisation
           onCree={(compte, structure: Structure) =>

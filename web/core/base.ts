@@ -117,5 +117,17 @@ export async function dansTransaction<T>(
     throw erreur;
   }
   await fin;
+  if (mode === 'readwrite') generation++;
   return resultat;
+}
+
+let generation = 0;
+
+/**
+ * Counts the write transactions committed by this page. Whoever mirrors the database elsewhere
+ * (the LAN share's snapshot) compares it with the count it last saw instead of re-reading
+ * everything.
+ */
+export function generationEcritures(): number {
+  return generation;
 }

@@ -1,7 +1,7 @@
 // Invitations of collaborators: a six-digit code valid 15 minutes, the join link built on it, the
 // list kept newest first in the `meta` store (30 entries), the check of a typed code and the
 // WhatsApp message that carries it.
-import { requete } from '../core/base';
+import { dansTransaction, requete } from '../core/base';
 import { octetsAleatoires, type PlateformeCrypto } from '../core/crypto';
 
 export type StatutInvitation = 'active' | 'consommee' | 'annulee';
@@ -138,4 +138,23 @@ export async function lireInvitationsDansTransaction(tx: IDBTransaction): Promis
 /** Stores the list inside a transaction that covers `meta`. */
 export async function ecrireInvitationsDansTransaction(tx: IDBTransaction, liste: readonly Invitation[]): Promise<void> {
   await requete(tx.objectStore('meta').put({ cle: CLE_INVITATIONS, valeur: liste }));
+}
+
+export function lireInvitations(): Promise<Invitation[]> {
+  return dansTransaction('meta', 'readonly', lireInvitationsDansTransaction);
+}
+
+/**
+ * The statuses the LAN server set (a code used to join) laid over the stored list. The stored list
+ * keeps its entries and order: one issued since the server last heard of it stays, one the
+ * server still lists but this device has dropped does not come back, and a status moves only
+ * away from "active".
+ */
+export function statutsDuServeur(locales: readonly Invitation[], serveur: unknown): Invitation[] {
+  const recues = new Map(listeInvitations(serveur).map((i) => [i.code, i]));
+  return locales.map((locale) => {
+    const recue = recues.get(locale.code);
+    if (!recue || locale.statut !== 'active' || recue.collaborateur_id !== locale.collaborateur_id) return locale;
+    return recue.statut === 'consommee' || recue.statut === 'annulee' ? { ...locale, statut: recue.statut } : locale;
+  });
 }

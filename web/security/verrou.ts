@@ -11,6 +11,8 @@ export const RAISON_DEMARRAGE = 'Saisissez votre code PIN à 6 chiffres pour acc
 export const RAISON_MANUELLE = 'Session verrouillée manuellement.';
 export const RAISON_INACTIVITE = "Verrouillage automatique après 15 minutes d'inactivité.";
 export const RAISON_ARRIERE_PLAN = 'Verrouillage automatique après 15 minutes en arrière-plan.';
+export const RAISON_INACTIVITE_SECONDAIRE = "Session Wi-Fi expirée après 5 minutes d'inactivité.";
+export const RAISON_ARRIERE_PLAN_SECONDAIRE = "Session Wi-Fi fermée après 5 minutes d'inactivité.";
 export const SOUS_TITRE_SANS_RAISON = 'Session verrouillée — Déverrouillage local par PIN';
 
 export const ERREUR_IDENTIFIANT_VIDE = 'Sélectionnez ou saisissez votre identifiant.';
@@ -84,6 +86,7 @@ export class SurveillanceInactivite {
   constructor(
     private readonly maintenant: () => number = Date.now,
     private readonly limite: number = LIMITE_INACTIVITE_MS,
+    private readonly raisons: { inactivite: string; arrierePlan: string } = { inactivite: RAISON_INACTIVITE, arrierePlan: RAISON_ARRIERE_PLAN },
   ) {
     this.derniereActivite = maintenant();
   }
@@ -93,7 +96,7 @@ export class SurveillanceInactivite {
   }
 
   verifier(): string | null {
-    return this.maintenant() - this.derniereActivite >= this.limite ? RAISON_INACTIVITE : null;
+    return this.maintenant() - this.derniereActivite >= this.limite ? this.raisons.inactivite : null;
   }
 
   masquee(): void {
@@ -103,6 +106,6 @@ export class SurveillanceInactivite {
   visible(): string | null {
     const depuis = this.masqueeDepuis;
     this.masqueeDepuis = null;
-    return depuis !== null && this.maintenant() - depuis >= this.limite ? RAISON_ARRIERE_PLAN : null;
+    return depuis !== null && this.maintenant() - depuis >= this.limite ? this.raisons.arrierePlan : null;
   }
 }

@@ -1,10 +1,12 @@
 // The shell once an account exists: the lock state, the account with its theme and form density,
 // and the layout of header, drawers, bars and the current screen. Navigation, the inactivity watch
 // and the virtual keyboard are hooks of their own.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useState, type ReactNode } from 'react';
+import { CATALOGUE } from '../core/catalogue';
+import type { Enregistrement } from '../core/definition';
 import { enregistrerStructure as stockerStructure, type Structure } from '../core/parametres';
 import { stockageLocal } from '../core/stockage-web';
-import { ConflitsEnAttente } from '../exchange/ConflitsEnAttente';
+import { ConflitsEnAttente, type ResoudreConflitWifi } from '../exchange/ConflitsEnAttente';
 import { lireComptes } from '../security/comptes';
 import { EcranVerrou } from '../security/EcranVerrou';
 import { permissionsDuRole, type Compte } from '../security/roles';
@@ -24,6 +26,7 @@ import { useClavierVirtuel } from './useClavierVirtuel';
 import { useModeTelephone } from './useEcranTelephone';
 import { useInactivite } from './useInactivite';
 import { useNavigation } from './useNavigation';
+import type { SoumettreMutation } from './module/operations';
 import './shell.css';
 
 export interface EtatInitial {
@@ -34,18 +37,46 @@ export interface EtatInitial {
   raison: string;
 }
 
+/**
+ * A collaborator's session on a secondary device: the account, settings and tables come from the
+ * principal device, changes go back to it, and there is no lock screen (logging out replaces it).
+ */
+export interface ModeSecondaire {
+  compte: Compte;
+  structure: Structure;
+  tables: Readonly<Record<string, readonly Enregistrement[]>>;
+  soumettre: SoumettreMutation;
+  /** The banner over every screen. */
+  bandeau: ReactNode;
+  /** Ends the session; without a reason it is the "Déconnexion" button. */
+  deconnecter(motif?: string): void;
+  resoudreWifi: ResoudreConflitWifi;
+}
+
 const racine = () => document.documentElement;
 
-export function Coquille({ initial }: { initial: EtatInitial }) {
-  const secondaire = false;
+/** The LAN share's driver, loaded with the first need of it; the start-up script does without. */
+const pilote = () => import('../lan/publication');
+
+function comptagesDesTables(tables: ModeSecondaire['tables']): Comptes {
+  return Object.fromEntries(CATALOGUE.map((d) => [d.id, (tables[d.table] ?? []).filter((e) => e.est_formation !== true).length]));
+}
+
+export function Coquille({ initial, secondaire: modeSecondaire }: { initial: EtatInitial; secondaire?: ModeSecondaire }) {
+  const secondaire = modeSecondaire !== undefined;
   const [comptes, setComptes] = useState(initial.comptes);
-  const [compte, setCompte] = useState(initial.compte);
+  const [compteLocal, setCompte] = useState(initial.compte);
+  const compte = modeSecondaire?.compte ?? compteLocal;
   const [verrouille, setVerrouille] = useState(initial.verrouille);
   const [raison, setRaison] = useState(initial.raison);
-  const [structure, setStructure] = useState(initial.structure);
+  const [structureLocale, setStructure] = useState(initial.structure);
+  const structure = modeSecondaire?.structure ?? structureLocale;
   const [barreRepliee, setBarreRepliee] = useState(false);
   const [formation, setFormation] = useState(false);
-  const [comptages, setComptages] = useState<Comptes>({});
+  const [comptagesLocaux, setComptages] = useState<Comptes>({});
+  const tablesSecondaire = modeSecondaire?.tables;
+  const comptagesSecondaire = useMemo(() => (tablesSecondaire ? comptagesDesTables(tablesSecondaire) : null), [tablesSecondaire]);
+  const comptages = comptagesSecondaire ?? comptagesLocaux;
   const telephone = useModeTelephone();
   const compteActif = verrouille ? null : compte.id;
   const [theme, setTheme] = useState<Theme>(() => lireTheme(stockageLocal(), compteActif));
@@ -53,8 +84,31 @@ export function Coquille({ initial }: { initial: EtatInitial }) {
   const permissions = permissionsDuRole(compte.role);
 
   const rafraichirComptes = useCallback(() => {
-    compterEnregistrements().then(setComptages, () => undefined);
-  }, []);
+    if (!secondaire) compterEnregistrements().then(setComptages, () => undefined);
+  }, [secondaire]);
+  // A change made here reaches the collaborators' phones at once while the share runs.
+  const donneesModifiees = useCallback(() => {
+    rafraichirComptes();
+    if (!secondaire) void pilote().then((m) => m.demanderCycle(), () => undefined);
+  }, [rafraichirComptes, secondaire]);
+  // The share may run from before a reload of the page; records brought by a pull recount.
+  useEffect(() => {
+    if (secondaire) return undefined;
+    let fin: (() => void) | null = null;
+    let actif = true;
+    void pilote().then(
+      async (m) => {
+        if (!actif) return;
+        fin = m.abonnerDonneesTirees(rafraichirComptes);
+        await m.initialiserPartage();
+      },
+      () => undefined,
+    );
+    return () => {
+      actif = false;
+      fin?.();
+    };
+  }, [secondaire, rafraichirComptes]);
   const navigation = useNavigation({ permissions, secondaire, verrouille, surAccueil: rafraichirComptes });
   const { ecran, moduleId, ouvrirModule, ouvrirEcran, fermerTout, recommencer } = navigation;
 
@@ -71,8 +125,8 @@ export function Coquille({ initial }: { initial: EtatInitial }) {
   // first frames to the lock screen.
   const verrouilleAuDebut = initial.verrouille;
   useEffect(() => {
-    if (!verrouilleAuDebut) rafraichirComptes();
-  }, [rafraichirComptes, verrouilleAuDebut]);
+    if (!verrouilleAuDebut && !secondaire) rafraichirComptes();
+  }, [rafraichirComptes, verrouilleAuDebut, secondaire]);
   // The deferred screens load once the lock screen or the dashboard is on screen; the window's
   // first frames are slow to come, and a script evaluated meanwhile would hold them back.
   useEffect(() => {
@@ -80,8 +134,14 @@ export function Coquille({ initial }: { initial: EtatInitial }) {
     return () => clearTimeout(attente);
   }, []);
 
+  const deconnecterSecondaire = modeSecondaire?.deconnecter;
   const verrouiller = useCallback(
     (motif: string) => {
+      if (deconnecterSecondaire) {
+        fermerTout();
+        deconnecterSecondaire(motif);
+        return;
+      }
       supprimerMarqueurSession();
       setRaison(motif);
       setVerrouille(true);
@@ -89,9 +149,9 @@ export function Coquille({ initial }: { initial: EtatInitial }) {
       // The lock screen offers every account as it stands now.
       lireComptes().then((liste) => liste.length > 0 && setComptes(liste), () => undefined);
     },
-    [fermerTout],
+    [fermerTout, deconnecterSecondaire],
   );
-  const signalerActivite = useInactivite(!verrouille, verrouiller);
+  const signalerActivite = useInactivite(!verrouille, verrouiller, secondaire);
   useClavierVirtuel();
 
   const deverrouiller = (c: Compte) => {
@@ -113,7 +173,19 @@ export function Coquille({ initial }: { initial: EtatInitial }) {
     });
   }, [compte.id, verrouille]);
 
-  const verrouillerManuellement = useCallback(() => verrouiller(RAISON_MANUELLE), [verrouiller]);
+  const verrouillerManuellement = useCallback(() => {
+    if (deconnecterSecondaire) {
+      fermerTout();
+      deconnecterSecondaire();
+    } else {
+      verrouiller(RAISON_MANUELLE);
+    }
+  }, [verrouiller, deconnecterSecondaire, fermerTout]);
+  const soumettreSecondaire = modeSecondaire?.soumettre;
+  const donneesSecondaire = useMemo(
+    () => (tablesSecondaire && soumettreSecondaire ? { tables: tablesSecondaire, soumettre: soumettreSecondaire } : null),
+    [tablesSecondaire, soumettreSecondaire],
+  );
 
   const { formulaireModifie, vueModuleChangee, calendrierOuvert } = navigation;
   const contexte: ContexteEcran = useMemo(
@@ -129,7 +201,8 @@ export function Coquille({ initial }: { initial: EtatInitial }) {
       densite,
       ouvrirModule,
       ouvrirEcran,
-      donneesModifiees: rafraichirComptes,
+      donneesModifiees,
+      donneesSecondaire,
       formulaireModifie,
       vueModuleChangee,
       calendrierOuvert,
@@ -141,10 +214,11 @@ export function Coquille({ initial }: { initial: EtatInitial }) {
       enregistrerStructure: async (s: Structure) => {
         setStructure(s);
         await stockerStructure(s, compte.identifiant);
+        void pilote().then((m) => m.demanderCycle(), () => undefined);
       },
       appliquerDensite: (v) => setDensite(appliquerDensite(stockageLocal(), v, telephone, compte.id, racine())),
     }),
-    [compte, permissions, structure, secondaire, telephone, moduleId, formation, comptages, densite, ouvrirModule, ouvrirEcran, rafraichirComptes, formulaireModifie, vueModuleChangee, calendrierOuvert],
+    [compte, permissions, structure, secondaire, telephone, moduleId, formation, comptages, densite, ouvrirModule, ouvrirEcran, donneesModifiees, donneesSecondaire, formulaireModifie, vueModuleChangee, calendrierOuvert],
   );
 
   if (verrouille) {
@@ -181,6 +255,7 @@ export function Coquille({ initial }: { initial: EtatInitial }) {
           </button>
         </div>
       )}
+      {modeSecondaire?.bandeau}
       <EnTete
         theme={theme}
         basculerTheme={basculerTheme}
@@ -212,7 +287,11 @@ export function Coquille({ initial }: { initial: EtatInitial }) {
           </div>
         </main>
       </div>
-      <ConflitsEnAttente utilisateur={compte.identifiant} apresResolution={rafraichirComptes} />
+      <ConflitsEnAttente
+        utilisateur={compte.identifiant}
+        apresResolution={rafraichirComptes}
+        {...(modeSecondaire ? { resoudreWifi: modeSecondaire.resoudreWifi } : {})}
+      />
       {navigation.gardeOuverte && <GardeSortie continuer={navigation.continuerSaisie} quitter={navigation.quitterSansEnregistrer} />}
       {barreBasVisible && <BarreBas {...nav} plusOuvert={tiroir === 'plus'} basculerPlus={() => navigation.basculerTiroir('plus')} />}
     </div>

@@ -5,6 +5,8 @@ import type { Compte, Permissions } from '../security/roles';
 import type { Comptes } from './comptages';
 import type { Densite } from '../ui/densite';
 import type { Ecran } from './navigation';
+import type { Enregistrement } from '../core/definition';
+import type { SoumettreMutation } from './module/operations';
 
 export type VueModule = 'liste' | 'formulaire' | 'detail';
 
@@ -23,6 +25,8 @@ export interface ContexteEcran {
   ouvrirEcran(ecran: Ecran, reinitialiser?: boolean): void;
   /** After any save, deletion or import: refreshes the record counts. */
   donneesModifiees(): void;
+  /** On a secondary device: the principal device's tables and where changes go; else null. */
+  donneesSecondaire: { tables: Readonly<Record<string, readonly Enregistrement[]>>; soumettre: SoumettreMutation } | null;
   /** The module screen reports unsaved input and its current view. */
   formulaireModifie(modifie: boolean): void;
   vueModuleChangee(vue: VueModule): void;

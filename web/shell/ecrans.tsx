@@ -23,11 +23,12 @@ const DIFFERES: Partial<Record<Ecran, () => Promise<ComposantEcran>>> = {
   parametres: () => import('./EcranParametresCoquille').then((m) => m.EcranParametresCoquille),
   journal: () => import('../security/EcranJournal').then((m) => m.EcranJournal as ComposantEcran),
   equipe: () =>
-    Promise.all([import('./equipe/EcranEquipe'), import('../exchange/BoutonsPaquets')]).then(([{ EcranEquipe }, { BoutonsPaquets }]) => {
+    Promise.all([import('./equipe/EcranEquipe'), import('../exchange/BoutonsPaquets'), import('../lan/CartePartage')]).then(([{ EcranEquipe }, { BoutonsPaquets }, { CartePartage }]) => {
       const EcranEquipeCoquille = ({ contexte: c }: { contexte: ContexteEcran }) => (
         <EcranEquipe
           compte={c.compte}
           structure={c.structure}
+          cartePartage={(info, annoncer) => <CartePartage utilisateur={c.compte.identifiant} info={info} annoncer={annoncer} />}
           boutonsPaquets={<BoutonsPaquets utilisateur={c.compte.identifiant} apresImport={c.donneesModifiees} />}
         />
       );

@@ -7,7 +7,7 @@ import { messageErreur } from '../../core/natif';
 import type { Structure } from '../../core/parametres';
 import { paysParCode } from '../../core/pays';
 import { ouvrirWhatsApp } from '../../documents/whatsapp';
-import { adresseBaseInvitations, publierInstantane } from '../../lan/publication';
+import { abonnerComptesTires, adresseBaseInvitations, publierInstantane } from '../../lan/publication';
 import { lireComptes } from '../../security/comptes';
 import { basculerAcces, creerCollaborateur, reinviter, validerCode, type SaisieCollaborateur } from '../../security/equipe';
 import { abonnerInvitationAffichee, afficherInvitation, invitationAffichee } from '../../security/invitation-affichee';
@@ -25,9 +25,10 @@ export interface ProprietesEquipe {
   structure: Structure;
   /**
    * The LAN share card, drawn at the top of the screen; it shows `info` (the screen's message
-   * box) under its title. Without it the message box stands alone at the top.
+   * box) under its title and reports its own operations there through `annoncer`. Without it the
+   * message box stands alone at the top.
    */
-  cartePartage?: (info: ReactNode) => ReactNode;
+  cartePartage?: (info: ReactNode, annoncer: (message: string) => void) => ReactNode;
   /** The two synchronisation package buttons, at the bottom of the team card. */
   boutonsPaquets?: ReactNode;
 }
@@ -57,8 +58,11 @@ export function EcranEquipe(p: ProprietesEquipe) {
   useEffect(() => {
     monte.current = true;
     void recharger();
+    // A collaborator's first access, brought by a pull of the LAN share, shows at once.
+    const fin = abonnerComptesTires(() => void recharger());
     return () => {
       monte.current = false;
+      fin();
     };
   }, [recharger]);
 
@@ -135,7 +139,7 @@ export function EcranEquipe(p: ProprietesEquipe) {
 
   return (
     <div className="korvel-equipe">
-      <div className="korvel-equipe-partage">{p.cartePartage ? p.cartePartage(boiteInfo) : boiteInfo}</div>
+      <div className="korvel-equipe-partage">{p.cartePartage ? p.cartePartage(boiteInfo, setInfo) : boiteInfo}</div>
       <section className="korvel-section korvel-equipe-carte">
         <FormulaireCollaborateur indicatif={paysParCode(p.structure.paysCode).indicatif} nomWifi={nomWifi} onNomWifi={setNomWifi} occupe={occupe} onCreer={creer} />
         {invitation && (

@@ -17,6 +17,7 @@ export function EcranModuleCoquille({ contexte: c }: { contexte: ContexteEcran }
       onFormulaireModifie={c.formulaireModifie}
       onVueChangee={(vue) => c.vueModuleChangee(vue === 'fiche' ? 'detail' : vue)}
       onCalendrierOuvert={c.calendrierOuvert}
+      secondaire={c.donneesSecondaire}
     />
   );
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { detecterSecondaire, type EnvironnementDetection } from './appareil-secondaire';
+import { detecterSecondaire, type EnvironnementDetection } from './detection';
 
 const JSON_PRINCIPAL = { mode_principal: true, app_nom: 'KORVEL', app_version: '1.2.0', structure_nom: 'Agence Lagune', revision: 3 };
 type Reponse = 'reseau' | { ok: boolean; type: string; corps: unknown };

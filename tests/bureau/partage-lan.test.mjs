@@ -1,0 +1,262 @@
+// The LAN share end to end, both halves real: the owner's window (build/korvel under Xvfb, driven
+// by WebDriver) starts the share from the team screen; a phone-sized Chromium reaches its server
+// through a test host name, as a collaborator's phone on the Wi-Fi would (a non-secure origin: no
+// Web Crypto digest or key derivation there), joins with the invitation and works on the agency's
+// files.
+import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { lancerChromium, surveiller } from '../outils/chromium.mjs';
+import { KORVEL, dossierCaptures } from '../outils/korvel.mjs';
+import { PiloteWebDriver, environnementProfil } from '../outils/webdriver.mjs';
+
+const HOTE = 'korvel-lan.test';
+const M4 = 'module4';
+
+/** The principal's records of a store, read from its database. */
+function lireTable(pilote, table) {
+  return pilote.executerAsync(
+    `const r = indexedDB.open('korvel_com_korvel_agence_immobiliere');
+     await new Promise((ok) => (r.onsuccess = ok));
+     const g = r.result.transaction(a[0]).objectStore(a[0]).getAll();
+     await new Promise((ok) => (g.onsuccess = ok));
+     r.result.close();
+     return g.result;`,
+    [table],
+  );
+}
+
+async function lireMeta(pilote, cle) {
+  const entrees = await lireTable(pilote, 'meta');
+  return entrees.find((e) => e.cle === cle)?.valeur;
+}
+
+/** On the principal: opens a contact of the directory in its form, changes one field, saves. */
+async function modifierSurLeMaitre(pilote, nom, cle, valeur) {
+  await pilote.executer(`window.dispatchEvent(new CustomEvent('korvel-ouvrir', { detail: { moduleId: 'module4' } }));`);
+  await pilote.attendreTexte(nom);
+  await pilote.executer(
+    `const ligne = [...document.querySelectorAll('tr')].find((r) => r.textContent.includes(arguments[0]));
+     [...ligne.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Ouvrir').click();`,
+    [nom],
+  );
+  await pilote.attendreTexte('Modifier');
+  await pilote.cliquer('Modifier');
+  await pilote.attendre(async () => pilote.executer(`return document.getElementById('f-' + arguments[0]) !== null`, [cle]), 10_000, 'formulaire absent');
+  await pilote.executer(
+    `const champ = document.getElementById('f-' + arguments[0]);
+     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(champ, arguments[1]);
+     champ.dispatchEvent(new Event('input', { bubbles: true }));`,
+    [cle, valeur],
+  );
+  await pilote.cliquer('Mettre à jour');
+  await pilote.attendreTexte('Modifications enregistrées.');
+}
+
+async function attendreValeur(lecture, condition, delaiMs, message) {
+  const fin = Date.now() + delaiMs;
+  let derniere;
+  while (Date.now() < fin) {
+    derniere = await lecture();
+    if (condition(derniere)) return derniere;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`${message} : ${JSON.stringify(derniere)?.slice(0, 500)}`);
+}
+
+describe('partage Wi-Fi local : fenêtre maître et téléphone collaborateur', { timeout: 600_000 }, () => {
+  let profil;
+  let pilote;
+  let navigateur;
+  let telephone;
+  let contexte;
+  let suivi;
+  let adresse;
+
+  const capturerFenetre = async (nom) => writeFileSync(join(dossierCaptures(), `${nom}.png`), await pilote.capture());
+  const capturerTelephone = (nom) => telephone.screenshot({ path: join(dossierCaptures(), `${nom}.png`) });
+  const bandeau = () => telephone.locator('.korvel-lan-bandeau');
+
+  before(async () => {
+    profil = mkdtempSync(join(tmpdir(), 'korvel-bureau-lan-'));
+    pilote = await PiloteWebDriver.demarrer({ ...environnementProfil(profil), KORVEL_HOTES_LAN: HOTE });
+    await pilote.ouvrir(KORVEL);
+    navigateur = await lancerChromium({ argumentsEnPlus: [`--host-resolver-rules=MAP ${HOTE} 127.0.0.1`] });
+  });
+  after(async () => {
+    await navigateur?.close();
+    await pilote?.arreter();
+    if (profil) rmSync(profil, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 });
+  });
+
+  it("le propriétaire active le partage et invite une collaboratrice depuis l'écran de l'équipe", async () => {
+    await pilote.attendreTexte("Initialisation de l'appareil maître");
+    await pilote.saisir('Identifiant du Propriétaire *', 'Gerant');
+    await pilote.saisir('Code PIN personnel (6 chiffres) *', '482916');
+    await pilote.cliquer('Configurer ma structure');
+    await pilote.saisir('Nom de votre structure', 'Agence Lagune');
+    await pilote.cliquer('Créer le compte et démarrer');
+    await pilote.attendreTexte('Charger des exemples (5 modules)');
+    await pilote.cliquer('Charger des exemples (5 modules)');
+    await pilote.attendre(async () => !(await pilote.texte()).includes('Charger des exemples'), 15_000, 'exemples non chargés');
+    await pilote.executer(`window.dispatchEvent(new CustomEvent('korvel-ouvrir', { detail: { ecran: 'equipe' } }));`);
+    await pilote.attendreTexte('Partage Wi-Fi local multi-appareils');
+    await pilote.attendreTexte('Serveur Wi-Fi arrêté');
+    await pilote.cliquer('Activer le partage Wi-Fi local');
+    await pilote.attendreTexte('Partage Wi-Fi local actif sur http://');
+    const badge = await pilote.executer(`return document.querySelector('.korvel-lan-badge').textContent`);
+    const port = /^Actif · http:\/\/[^:]+:(\d+)$/.exec(badge)?.[1];
+    assert.ok(port, badge);
+    adresse = `http://${HOTE}:${port}`;
+    await pilote.attendreTexte('Aucun collaborateur connecté pour le moment.');
+
+    await pilote.saisir('Nom complet *', 'Awa Diallo');
+    await pilote.saisir('Identifiant *', 'awa');
+    await pilote.saisir('Mot de passe *', 'initial1');
+    await pilote.saisir('PIN (6 chiffres) *', '246810');
+    await pilote.saisir('Rôle', 'gestionnaire');
+    await pilote.cliquer('Créer collaborateur & invitation 15 min');
+    await pilote.attendreTexte('Collaborateur créé');
+    const lien = await pilote.executer(`return document.querySelector('.korvel-equipe-lien code').textContent`);
+    // The invitation is built on the server's address, not the window's own scheme.
+    assert.match(lien, new RegExp(`^http://[^/]+:${port}/rejoindre-equipe\\?invite=\\d{6}$`));
+    const journal = await lireTable(pilote, 'journal');
+    assert.ok(journal.some((e) => e.action === 'DEMARRAGE_WIFI_LOCAL' && e.details === 'actif'));
+    // Saved for the phone's test.
+    adresse = { base: adresse, code: /invite=(\d{6})$/.exec(lien)[1] };
+  });
+
+  it('la collaboratrice rejoint depuis son téléphone avec le lien, personnalise ses accès et se connecte', async () => {
+    contexte = await navigateur.newContext({ viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true });
+    telephone = await contexte.newPage();
+    suivi = surveiller(telephone);
+    await telephone.goto(`${adresse.base}/rejoindre-equipe?invite=${adresse.code}`);
+    await telephone.getByRole('heading', { name: "Rejoindre l'équipe" }).waitFor();
+    assert.equal(await telephone.evaluate(() => window.isSecureContext), false);
+    assert.equal(await telephone.getByLabel("Code d'invitation à 6 chiffres *").inputValue(), adresse.code);
+    await capturerTelephone('lan-rejoindre-telephone');
+    await telephone.getByRole('button', { name: "Valider le code d'invitation" }).click();
+    await telephone.getByText('Invitation validée pour Awa Diallo. Connectez-vous et personnalisez immédiatement votre mot de passe et votre PIN.').waitFor();
+    await telephone.getByLabel('Mot de passe initial (remis par le Propriétaire) *').fill('initial1');
+    await telephone.getByLabel('Code PIN initial à 6 chiffres *').fill('246810');
+    await telephone.getByLabel('Nouveau mot de passe personnel (6+ car.) *').fill('personnel2');
+    await telephone.getByLabel('Confirmer le nouveau mot de passe *').fill('personnel2');
+    await telephone.getByLabel('Nouveau PIN (6 chiffres) *').fill('246810');
+    await telephone.getByLabel('Confirmer le nouveau PIN *').fill('246810');
+    await telephone.getByRole('button', { name: "Enregistrer mes accès et ouvrir l'application" }).click();
+    await telephone.getByText('Choisissez un PIN personnel différent du PIN initial.').waitFor();
+    await telephone.getByLabel('Nouveau PIN (6 chiffres) *').fill('975310');
+    await telephone.getByLabel('Confirmer le nouveau PIN *').fill('975310');
+    await capturerTelephone('lan-premier-acces-telephone');
+    await telephone.getByRole('button', { name: "Enregistrer mes accès et ouvrir l'application" }).click();
+    // Five key derivations in pure JavaScript on a non-secure origin.
+    await bandeau().getByText('Connecté au Wi-Fi équipe · Awa Diallo (Gestionnaire)').waitFor({ timeout: 180_000 });
+    await telephone.getByRole('heading', { name: /^Tableau de bord/ }).waitFor();
+    await capturerTelephone('lan-bandeau-en-ligne-telephone');
+
+    // The owner's table shows the first access done, and the device in the card.
+    await pilote.attendre(async () => (await pilote.texte()).includes('Appareils secondaires connectés (1)'), 15_000, 'appareil absent');
+    const comptes = await lireTable(pilote, 'comptes');
+    assert.equal(comptes.find((c) => c.identifiant === 'awa').premier_acces, false);
+    // The account table is drawn only once scrolled into view: its cell is read from the DOM.
+    const premierAcces = () =>
+      pilote.executer(
+        `const l = [...document.querySelectorAll('.korvel-equipe-comptes tbody tr')].find((r) => r.querySelector('td')?.textContent === 'awa');
+         return l?.querySelector('td[data-libelle="Premier accès"]')?.textContent ?? '';`,
+      );
+    await attendreValeur(premierAcces, (t) => t === 'Personnalisé', 5000, "le tableau des comptes n'a pas suivi");
+    await capturerFenetre('lan-carte-appareil-bureau');
+  });
+
+  it("une fiche créée sur le téléphone arrive chez le propriétaire avec son entrée de journal, une suppression y laisse un marqueur", async () => {
+    await telephone.evaluate((id) => window.dispatchEvent(new CustomEvent('korvel-ouvrir', { detail: { moduleId: id } })), M4);
+    await telephone.getByRole('button', { name: 'Ajouter Fiche contact' }).click();
+    await telephone.getByLabel(/^Nom complet \/ Société/).fill('Mireille Okemba');
+    await telephone.getByLabel(/^Téléphone \/ WhatsApp/).fill('+242 06 123 45 67');
+    await telephone.getByLabel(/^Quartier \/ Zone/).fill('Poto-Poto');
+    const debut = Date.now();
+    await telephone.getByRole('button', { name: 'Enregistrer', exact: true }).click();
+    await telephone.getByText('Enregistrement créé avec succès.').waitFor();
+    const cree = await attendreValeur(
+      () => lireTable(pilote, 'clients_immo'),
+      (liste) => liste.some((e) => e.nom_complet === 'Mireille Okemba'),
+      3000 + 2000,
+      "la fiche du téléphone n'est pas arrivée",
+    );
+    const delai = Date.now() - debut;
+    assert.ok(delai < 5000, `arrivée en ${delai} ms`);
+    const fiche = cree.find((e) => e.nom_complet === 'Mireille Okemba');
+    const journal = await lireTable(pilote, 'journal');
+    assert.ok(journal.some((e) => e.utilisateur === 'awa' && e.action === 'CREATION' && e.cible === `clients_immo:${fiche.id}`));
+
+    // A deletion on the phone: the record goes and a tombstone stays on the principal.
+    const exemple = cree.find((e) => e.est_exemple === true);
+    await telephone.evaluate(() => window.dispatchEvent(new CustomEvent('korvel-ouvrir', { detail: { moduleId: 'module4' } })));
+    await telephone.getByLabel(`Sélectionner ${exemple.nom_complet}`).check();
+    await telephone.getByRole('button', { name: 'Supprimer (1)' }).click();
+    await telephone.getByRole('button', { name: 'Confirmer la suppression' }).click();
+    await attendreValeur(
+      async () => (await lireMeta(pilote, 'tombstones_sync')) ?? [],
+      (liste) => liste.some((t) => t.id === exemple.id && t.deleted_by === 'awa'),
+      5000,
+      'pas de marqueur de suppression',
+    );
+    assert.ok(!(await lireTable(pilote, 'clients_immo')).some((e) => e.id === exemple.id));
+  });
+
+  /** On the phone: opens Mireille's contact in its form and types a district. */
+  async function modifierSurLeTelephone(quartier) {
+    await telephone.evaluate(() => window.dispatchEvent(new CustomEvent('korvel-ouvrir', { detail: { moduleId: 'module4' } })));
+    await telephone.getByRole('cell', { name: /^Mireille Oke/ }).click();
+    await telephone.getByRole('button', { name: 'Modifier' }).click();
+    await telephone.getByLabel(/^Quartier \/ Zone/).fill(quartier);
+  }
+  const mireille = async () => (await lireTable(pilote, 'clients_immo')).find((e) => e.nom_complet === 'Mireille Okemba');
+
+  it('hors ligne, la modification attend dans la file, le bandeau passe à l’orange, puis elle arrive au retour du réseau', async () => {
+    await contexte.setOffline(true);
+    await modifierSurLeTelephone('Bacongo');
+    await telephone.getByRole('button', { name: 'Mettre à jour' }).click();
+    await telephone.getByText('Hors ligne : opération mise en brouillon local et sera synchronisée au retour du Wi-Fi.').waitFor();
+    await bandeau().getByText('Hors ligne (brouillons locaux actifs) · Awa Diallo (Gestionnaire)').waitFor();
+    assert.equal(await bandeau().locator('strong').textContent(), ' · 1 opération(s) en attente');
+    assert.equal(await bandeau().evaluate((e) => getComputedStyle(e).backgroundColor), 'rgb(180, 83, 9)');
+    assert.equal((await mireille()).ville_quartier, 'Poto-Poto');
+    await capturerTelephone('lan-bandeau-hors-ligne-telephone');
+    await contexte.setOffline(false);
+    await attendreValeur(mireille, (e) => e.ville_quartier === 'Bacongo', 15_000, "la modification en attente n'est pas arrivée");
+    await bandeau().getByText('Connecté au Wi-Fi équipe · Awa Diallo (Gestionnaire)').waitFor();
+    assert.equal(await bandeau().locator('strong').count(), 0);
+    assert.equal(await bandeau().evaluate((e) => getComputedStyle(e).backgroundColor), 'rgb(29, 63, 145)');
+  });
+
+  it('un conflit de version ouvre le dialogue ; garder la version locale la range au-dessus de la version distante', async () => {
+    await modifierSurLeTelephone('Moungali');
+    await modifierSurLeMaitre(pilote, 'Mireille Okemba', 'ville_quartier', 'Talangaï');
+    const distante = await attendreValeur(mireille, (e) => e.ville_quartier === 'Talangaï', 5000, 'modification du maître absente');
+    // The principal's save is published at once, before the phone sends its own.
+    await new Promise((r) => setTimeout(r, 1500));
+    await telephone.getByRole('button', { name: 'Mettre à jour' }).click();
+    await telephone.getByRole('heading', { name: 'Conflit de synchronisation (1 restant)' }).waitFor();
+    await capturerTelephone('lan-conflit-telephone');
+    await telephone.getByRole('button', { name: 'Garder ma version locale' }).click();
+    const gardee = await attendreValeur(mireille, (e) => e.ville_quartier === 'Moungali', 10_000, 'la version locale gardée est absente');
+    assert.ok(gardee.version_enregistrement > distante.version_enregistrement, `${gardee.version_enregistrement} ≤ ${distante.version_enregistrement}`);
+  });
+
+  it("révoquer l'appareil renvoie le téléphone à l'écran pour rejoindre avec le message du serveur", async () => {
+    await pilote.executer(`window.dispatchEvent(new CustomEvent('korvel-ouvrir', { detail: { ecran: 'equipe' } }));`);
+    await pilote.attendreTexte('Révoquer cet appareil');
+    await pilote.cliquer('Révoquer cet appareil');
+    await pilote.attendreTexte('Appareil « awa (Navigateur collaborateur) » déconnecté et révoqué immédiatement.');
+    await pilote.attendreTexte('Appareils secondaires connectés (0)');
+    await telephone.getByRole('heading', { name: "Rejoindre l'équipe" }).waitFor({ timeout: 15_000 });
+    await telephone.getByText('Session révoquée par le Propriétaire.').waitFor();
+    const journal = await lireTable(pilote, 'journal');
+    assert.ok(journal.some((e) => e.action === 'REVOCATION_APPAREIL_WIFI' && e.cible === 'awa (Navigateur collaborateur)'));
+    assert.deepEqual(suivi.erreurs.filter((e) => !/Failed to load resource|ERR_INTERNET_DISCONNECTED|net::/.test(e)), []);
+    await contexte.close();
+  });
+});

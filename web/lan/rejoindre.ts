@@ -1,0 +1,156 @@
+// The join screen's logic: the device label, the invitation code check, and the login with its
+// first-access personalisation. Every credential is hashed here with the account's salt; over
+// plain http on a phone the pure JavaScript derivation does it.
+import { empreinte_pbkdf2, nouveau_sel_hex } from '../security/empreinte';
+import type { ClientLan, Corps } from './client-http';
+
+export const MESSAGES_REJOINDRE = {
+  codeFormat: 'Saisissez le code d\'invitation à 6 chiffres fourni par le Propriétaire.',
+  codeRefuse: "Code d'invitation refusé par l'appareil maître.",
+  injoignable: "Impossible de joindre l'appareil maître sur le réseau Wi-Fi local.",
+  identifiantVide: 'Saisissez votre identifiant collaborateur.',
+  pinFormat: 'Saisissez votre code PIN à 6 chiffres.',
+  compteIntrouvable: "Compte collaborateur introuvable sur l'appareil maître.",
+  premierAccesDetecte:
+    'Premier accès détecté : définissez votre nouveau mot de passe personnel et votre nouveau PIN à 6 chiffres ci-dessous.',
+  motDePasseVide: 'Saisissez votre mot de passe.',
+  nouveauMdpCourt: 'Votre nouveau mot de passe personnel doit contenir au moins 6 caractères.',
+  confirmationMdp: 'La confirmation du nouveau mot de passe ne correspond pas.',
+  mdpIdentique: 'Choisissez un mot de passe différent du mot de passe initial.',
+  nouveauPinFormat: 'Votre nouveau PIN personnel doit comporter exactement 6 chiffres.',
+  confirmationPin: 'La confirmation du nouveau PIN ne correspond pas.',
+  pinIdentique: 'Choisissez un PIN personnel différent du PIN initial.',
+  connexionRefusee: "Connexion refusée par l'appareil maître.",
+  communication: "Erreur de communication avec l'appareil maître sur le Wi-Fi local.",
+} as const;
+
+/** The device's name as the owner's device table shows it, from the browser's user agent. */
+export function libelleAppareil(agent: string): string {
+  const a = agent.toLowerCase();
+  if (a.includes('android')) return 'Téléphone / Tablette Android';
+  if (a.includes('iphone') || a.includes('ipad') || a.includes('ios')) return 'iPhone / iPad';
+  if (a.includes('windows')) return 'Ordinateur Windows';
+  if (a.includes('mac')) return 'Ordinateur Mac';
+  return 'Navigateur collaborateur';
+}
+
+/** Digits only, at most six: what the code and PIN fields keep of any typed or pasted text. */
+export function sixChiffres(texte: string): string {
+  return texte.replace(/\D/g, '').slice(0, 6);
+}
+
+/** What the invitation step learnt, or what a salt request told. */
+export interface CompteConnu {
+  identifiant: string;
+  nom: string;
+  sel: string;
+  aMotDePasse: boolean;
+  premierAcces: boolean;
+  code: string;
+}
+
+export type ResultatCode = { ok: true; compte: CompteConnu; message: string } | { ok: false; erreur: string };
+
+export async function validerInvitation(client: ClientLan, saisie: string, appareil: string): Promise<ResultatCode> {
+  const code = saisie.trim();
+  if (!/^\d{6}$/.test(code)) return { ok: false, erreur: MESSAGES_REJOINDRE.codeFormat };
+  let r: Corps;
+  try {
+    r = await client.rejoindre(code, appareil);
+  } catch {
+    return { ok: false, erreur: MESSAGES_REJOINDRE.injoignable };
+  }
+  if (r['ok'] !== true || typeof r['identifiant'] !== 'string' || typeof r['sel_hex'] !== 'string') {
+    return { ok: false, erreur: typeof r['erreur'] === 'string' ? r['erreur'] : MESSAGES_REJOINDRE.codeRefuse };
+  }
+  const nom = typeof r['nom_complet'] === 'string' && r['nom_complet'] !== '' ? r['nom_complet'] : r['identifiant'];
+  const compte: CompteConnu = {
+    identifiant: r['identifiant'],
+    nom,
+    sel: r['sel_hex'],
+    aMotDePasse: r['a_mot_de_passe'] === true,
+    premierAcces: r['premier_acces'] === true,
+    code,
+  };
+  const message = compte.premierAcces
+    ? `Invitation validée pour ${nom}. Connectez-vous et personnalisez immédiatement votre mot de passe et votre PIN.`
+    : `Invitation validée pour ${nom}. Saisissez vos identifiants.`;
+  return { ok: true, compte, message };
+}
+
+export interface SaisieConnexion {
+  identifiant: string;
+  motDePasse: string;
+  pin: string;
+  nouveauMotDePasse: string;
+  confirmationMotDePasse: string;
+  nouveauPin: string;
+  confirmationPin: string;
+}
+
+export type ResultatConnexion =
+  | { etape: 'connecte'; jeton: string; compte: unknown; structure: unknown }
+  /** The salt request found a first access: the personalisation block now shows. */
+  | { etape: 'premier_acces'; connu: CompteConnu; message: string }
+  | { etape: 'erreur'; erreur: string; connu?: CompteConnu };
+
+/** The form's checks, in the order the collaborator reads them; null when all hold. */
+export function verifierPersonnalisation(s: SaisieConnexion, connu: Pick<CompteConnu, 'aMotDePasse' | 'premierAcces'>): string | null {
+  if (connu.aMotDePasse && s.motDePasse === '') return MESSAGES_REJOINDRE.motDePasseVide;
+  if (!connu.premierAcces) return null;
+  if (s.nouveauMotDePasse.length < 6) return MESSAGES_REJOINDRE.nouveauMdpCourt;
+  if (s.confirmationMotDePasse !== s.nouveauMotDePasse) return MESSAGES_REJOINDRE.confirmationMdp;
+  if (connu.aMotDePasse && s.nouveauMotDePasse === s.motDePasse) return MESSAGES_REJOINDRE.mdpIdentique;
+  if (!/^\d{6}$/.test(s.nouveauPin)) return MESSAGES_REJOINDRE.nouveauPinFormat;
+  if (s.confirmationPin !== s.nouveauPin) return MESSAGES_REJOINDRE.confirmationPin;
+  if (s.nouveauPin === s.pin) return MESSAGES_REJOINDRE.pinIdentique;
+  return null;
+}
+
+/**
+ * The login: the salt when none is known, the checks, the hashes (two, or five on a first access)
+ * and the request. `connu` is what the invitation step or an earlier salt request learnt.
+ */
+export async function seConnecter(client: ClientLan, s: SaisieConnexion, connuAvant: CompteConnu | null, appareil: string): Promise<ResultatConnexion> {
+  const identifiant = s.identifiant.trim().toLowerCase();
+  if (identifiant === '') return { etape: 'erreur', erreur: MESSAGES_REJOINDRE.identifiantVide };
+  if (!/^\d{6}$/.test(s.pin)) return { etape: 'erreur', erreur: MESSAGES_REJOINDRE.pinFormat };
+  try {
+    let connu = connuAvant;
+    if (!connu) {
+      const r = await client.sel(identifiant);
+      if (r['ok'] !== true || typeof r['sel_hex'] !== 'string') {
+        return { etape: 'erreur', erreur: typeof r['erreur'] === 'string' ? r['erreur'] : MESSAGES_REJOINDRE.compteIntrouvable };
+      }
+      connu = { identifiant, nom: identifiant, sel: r['sel_hex'], aMotDePasse: r['a_mot_de_passe'] === true, premierAcces: r['premier_acces'] === true, code: '' };
+      if (connu.premierAcces && (s.nouveauMotDePasse === '' || s.nouveauPin === '')) {
+        return { etape: 'premier_acces', connu, message: MESSAGES_REJOINDRE.premierAccesDetecte };
+      }
+    }
+    const erreur = verifierPersonnalisation(s, connu);
+    if (erreur) return { etape: 'erreur', erreur, connu };
+    const corps: Corps = {
+      identifiant,
+      pin_hash_hex: await empreinte_pbkdf2(s.pin, connu.sel),
+      mot_de_passe_hash_hex: connu.aMotDePasse ? await empreinte_pbkdf2(s.motDePasse, connu.sel) : '',
+      code_invite: connu.code,
+      nouveau_sel_hex: '',
+      nouveau_pin_hash_hex: '',
+      nouveau_mdp_hash_hex: '',
+      device_label: appareil,
+    };
+    if (connu.premierAcces) {
+      const sel = nouveau_sel_hex();
+      corps['nouveau_sel_hex'] = sel;
+      corps['nouveau_pin_hash_hex'] = await empreinte_pbkdf2(s.nouveauPin, sel);
+      corps['nouveau_mdp_hash_hex'] = await empreinte_pbkdf2(s.nouveauMotDePasse, sel);
+    }
+    const r = await client.connecter(corps);
+    if (r['ok'] !== true || typeof r['token'] !== 'string' || !r['compte']) {
+      return { etape: 'erreur', erreur: typeof r['erreur'] === 'string' ? r['erreur'] : MESSAGES_REJOINDRE.connexionRefusee, connu };
+    }
+    return { etape: 'connecte', jeton: r['token'], compte: r['compte'], structure: r['structure'] };
+  } catch {
+    return { etape: 'erreur', erreur: MESSAGES_REJOINDRE.communication };
+  }
+}

@@ -1,0 +1,114 @@
+// What a pull of the LAN server brings, applied to the local database: the collaborators'
+// accepted changes, their first-access credentials and the invitations they used.
+//
+// The server forgets the changes it hands over, so they are written to `meta` before any is
+// applied and cleared once all are: a cycle that fails half-way, or a window closed meanwhile,
+// leaves them for the next cycle. Replays are harmless, since a save carrying the operation id
+// already stored changes nothing.
+import { dansTransaction, requete } from '../core/base';
+import { TABLES_MODULES } from '../core/catalogue';
+import { enregistrer, supprimer } from '../core/enregistrements';
+import { MAGASIN_COMPTES } from '../security/comptes';
+import { ecrireInvitationsDansTransaction, lireInvitationsDansTransaction, statutsDuServeur } from '../security/invitations';
+import type { Compte } from '../security/roles';
+import type { MutationTiree } from './commandes';
+
+export const CLE_TIREES = 'wifi_mutations_tirees';
+const UTILISATEUR_DEFAUT = 'collab_wifi';
+let videConnue = false;
+
+/** Forgets what this page knows of the stored list (a new database, a test case). */
+export function oublierTireesConnues(): void {
+  videConnue = false;
+}
+
+export async function lireTireesEnAttente(): Promise<MutationTiree[]> {
+  const entree = (await dansTransaction('meta', 'readonly', (tx) => requete(tx.objectStore('meta').get(CLE_TIREES)))) as { valeur?: unknown } | undefined;
+  return Array.isArray(entree?.valeur) ? (entree.valeur as unknown[]).filter((m): m is MutationTiree => Boolean(m) && typeof m === 'object') : [];
+}
+
+async function ecrireTirees(liste: readonly MutationTiree[]): Promise<void> {
+  await dansTransaction('meta', 'readwrite', async (tx) => {
+    const meta = tx.objectStore('meta');
+    if (liste.length > 0) await requete(meta.put({ cle: CLE_TIREES, valeur: liste }));
+    else await requete(meta.delete(CLE_TIREES));
+  });
+}
+
+function texte(valeur: unknown): string {
+  return typeof valeur === 'string' ? valeur : '';
+}
+
+/**
+ * Applies the changes left by an earlier cycle and the new ones, in order, and returns how many
+ * changed something. Only module stores are written: the server refuses others, and this side
+ * checks again. A change without its table, id or record is skipped.
+ */
+export async function appliquerTirees(nouvelles: readonly MutationTiree[]): Promise<number> {
+  // An idle cycle reads nothing once this page knows the list to be empty.
+  if (nouvelles.length === 0 && videConnue) return 0;
+  const restantes = await lireTireesEnAttente();
+  const liste = [...restantes, ...nouvelles];
+  if (liste.length === 0) {
+    videConnue = true;
+    return 0;
+  }
+  videConnue = false;
+  if (nouvelles.length > 0) await ecrireTirees(liste);
+  let appliquees = 0;
+  for (const m of liste) {
+    const table = texte(m.table);
+    if (!TABLES_MODULES.has(table)) continue;
+    const utilisateur = texte(m.utilisateur) || UTILISATEUR_DEFAUT;
+    const record = m.record;
+    if (m.type === 'upsert' && record && typeof record === 'object' && !Array.isArray(record) && texte((record as Record<string, unknown>)['id'])) {
+      await enregistrer(table, record as Record<string, unknown>, utilisateur, false);
+      appliquees++;
+    } else if (m.type === 'delete' && texte(m.id)) {
+      await supprimer(table, [texte(m.id)], utilisateur);
+      appliquees++;
+    }
+  }
+  await ecrireTirees([]);
+  videConnue = true;
+  return appliquees;
+}
+
+// What a collaborator's first access changes on the server, and all the principal takes from the
+// server's account list: the owner's own list stays the authority on roles, names and access, so
+// a list the server published before a revocation here can never undo it.
+const CHAMPS_PERSONNALISES = ['sel_hex', 'pin_hash_hex', 'mot_de_passe_hash_hex'] as const;
+
+/** Stores the first-access credentials of known accounts; returns whether any account changed. */
+export async function appliquerComptesServeur(comptes: unknown): Promise<boolean> {
+  if (!Array.isArray(comptes) || comptes.length === 0) return false;
+  return dansTransaction(MAGASIN_COMPTES, 'readwrite', async (tx) => {
+    const magasin = tx.objectStore(MAGASIN_COMPTES);
+    let change = false;
+    for (const recu of comptes as unknown[]) {
+      if (!recu || typeof recu !== 'object') continue;
+      const r = recu as Record<string, unknown>;
+      if (!texte(r['id'])) continue;
+      const stocke = (await requete(magasin.get(texte(r['id'])))) as Compte | undefined;
+      if (!stocke) continue;
+      const maj: Compte = { ...stocke };
+      for (const champ of CHAMPS_PERSONNALISES) if (typeof r[champ] === 'string') maj[champ] = r[champ];
+      if (typeof r['premier_acces'] === 'boolean') maj.premier_acces = r['premier_acces'];
+      if (CHAMPS_PERSONNALISES.some((c) => maj[c] !== stocke[c]) || maj.premier_acces !== stocke.premier_acces) {
+        await requete(magasin.put(maj));
+        change = true;
+      }
+    }
+    return change;
+  });
+}
+
+/** Lays the invitation statuses the server set over the stored list. */
+export async function appliquerInvitationsServeur(invitations: unknown): Promise<void> {
+  if (!Array.isArray(invitations)) return;
+  await dansTransaction('meta', 'readwrite', async (tx) => {
+    const locales = await lireInvitationsDansTransaction(tx);
+    const fusion = statutsDuServeur(locales, invitations);
+    if (fusion.some((i, n) => i !== locales[n])) await ecrireInvitationsDansTransaction(tx, fusion);
+  });
+}
