@@ -58,6 +58,8 @@ export class SessionSecondaire {
   private tablesServeur: Tables = tablesVides();
   private etiquette = '';
   private vidageEnCours: Promise<void> | null = null;
+  private rafraichissement: Promise<void> | null = null;
+  private rafraichirEncore = false;
   private minuterie: ReturnType<typeof setInterval> | null = null;
 
   constructor(
@@ -150,7 +152,28 @@ export class SessionSecondaire {
     return copies as unknown as Tables;
   }
 
-  async rafraichir(): Promise<void> {
+  /**
+   * Takes the principal device's current snapshot. Refreshes never overlap: on a slow phone a
+   * snapshot may take longer than the 4 s timer, and piled-up downloads would never catch up. One
+   * asked for while another runs (after a change was accepted) runs once that one ends.
+   */
+  rafraichir(): Promise<void> {
+    if (this.rafraichissement) {
+      this.rafraichirEncore = true;
+      return this.rafraichissement;
+    }
+    this.rafraichissement = (async () => {
+      do {
+        this.rafraichirEncore = false;
+        await this.unRafraichissement();
+      } while (this.rafraichirEncore && this.etat.jeton);
+    })().finally(() => {
+      this.rafraichissement = null;
+    });
+    return this.rafraichissement;
+  }
+
+  private async unRafraichissement(): Promise<void> {
     const jeton = this.etat.jeton;
     if (!jeton) return;
     const r = await this.client.snapshot(jeton, this.etiquette);

@@ -1,0 +1,151 @@
+// LAN share measurements inside headless Chromium against its real IndexedDB: the owner's pull
+// cycle (idle, and with one change to apply and publish) and its longest main-thread task while
+// the share runs idle, through a native bridge stand-in that answers at once; and a phone's refresh
+// of a changed snapshot served by the benchmark.
+import { dansTransaction, fermerBase, NOM_BASE, requete, utiliserFabrique } from '../../web/core/base';
+import { CATALOGUE, TABLES_CATALOGUE } from '../../web/core/catalogue';
+import { nouvelUuid } from '../../web/core/crypto';
+import type { DefinitionModule } from '../../web/core/definition';
+import { viderMemoireLectures } from '../../web/core/lecture';
+import { recalculer } from '../../web/core/modele';
+import { ClientLan } from '../../web/lan/client-http';
+import { basculerPartage, cycleTirage, reinitialiserPilote } from '../../web/lan/pilote';
+import { SessionSecondaire } from '../../web/lan/session-secondaire';
+import { construireSnapshot } from '../../web/lan/snapshot';
+
+function mediane(valeurs: number[]): number {
+  const v = [...valeurs].sort((a, b) => a - b);
+  const m = v.length >> 1;
+  return v.length % 2 ? v[m]! : (v[m - 1]! + v[m]!) / 2;
+}
+
+function fiche(d: DefinitionModule, i: number): Record<string, unknown> {
+  const modele = d.exemples[i % d.exemples.length]!;
+  const valeurs: Record<string, unknown> = {};
+  for (const [cle, v] of Object.entries(modele)) valeurs[cle] = typeof v === 'string' ? `${v} ${i}` : (v as number) + (i % 97);
+  const instant = new Date(Date.UTC(2026, 0, 1) + i * 60000).toISOString();
+  return { ...recalculer(d, valeurs), id: nouvelUuid(), op_uuid: nouvelUuid(), version_enregistrement: 1, cree_le: instant, modifie_le: instant, est_exemple: false, est_formation: false };
+}
+
+async function remplir(n: number): Promise<void> {
+  await fermerBase();
+  viderMemoireLectures();
+  await new Promise<void>((resolve, reject) => {
+    const req = indexedDB.deleteDatabase(NOM_BASE);
+    req.onsuccess = () => resolve();
+    req.onerror = () => reject(req.error);
+  });
+  utiliserFabrique(indexedDB);
+  await dansTransaction([...TABLES_CATALOGUE], 'readwrite', async (tx) => {
+    for (const d of CATALOGUE) for (let i = 0; i < n; i++) tx.objectStore(d.table).put(fiche(d, i));
+    await requete(tx.objectStore(TABLES_CATALOGUE[0]!).count());
+  });
+}
+
+/** The host's commands as the window answers them, at once; what is published is only measured. */
+function pont(file: unknown[][]) {
+  let publies = 0;
+  (globalThis as { korvelNatif?: unknown }).korvelNatif = {
+    invoke: (commande: string, args: Record<string, unknown>) => {
+      const statut = { actif: true, ip: '192.168.1.20', port: 47820, url_base: 'http://192.168.1.20:47820', sessions: [], revision: 1 };
+      if (commande === 'demarrer_serveur_wifi' || commande === 'etat_serveur_wifi') return Promise.resolve(JSON.stringify(statut));
+      if (commande === 'maj_snapshot_wifi') {
+        publies += String(args['snapshotJson']).length > 0 ? 1 : 0;
+        return Promise.resolve('{"ok":true,"revision":2}');
+      }
+      if (commande === 'tirer_mutations_wifi') return Promise.resolve(JSON.stringify({ mutations: file.shift() ?? [], sessions: [], revision: 1 }));
+      return Promise.resolve(null);
+    },
+  };
+  return { publies: () => publies };
+}
+
+interface Taches {
+  plusLongue: number;
+  auDessusDe50: number;
+}
+
+function observerTaches(): { fin: () => Taches } {
+  const t: Taches = { plusLongue: 0, auDessusDe50: 0 };
+  const o = new PerformanceObserver((liste) => {
+    for (const e of liste.getEntries()) {
+      t.plusLongue = Math.max(t.plusLongue, e.duration);
+      if (e.duration > 50) t.auDessusDe50++;
+    }
+  });
+  o.observe({ type: 'longtask', buffered: false });
+  return {
+    fin: () => {
+      o.disconnect();
+      return t;
+    },
+  };
+}
+
+async function principal(n: number, tours: number, dureeRepos: number) {
+  await remplir(n);
+  const file: unknown[][] = [];
+  const p = pont(file);
+  reinitialiserPilote();
+  const debutDemarrage = performance.now();
+  await basculerPartage('proprietaire');
+  const demarrage = performance.now() - debutDemarrage;
+  await cycleTirage();
+  const repos: number[] = [];
+  for (let i = 0; i < tours * 4; i++) {
+    const d = performance.now();
+    await cycleTirage();
+    repos.push(performance.now() - d);
+  }
+  const changement: number[] = [];
+  const d0 = CATALOGUE[0]!;
+  for (let i = 0; i < tours; i++) {
+    const record = { ...fiche(d0, n + i), utilisateur: 'awa' };
+    file.push([{ op_uuid: nouvelUuid(), type: 'upsert', table: d0.table, record, utilisateur: 'awa' }]);
+    const avant = p.publies();
+    const d = performance.now();
+    await cycleTirage();
+    changement.push(performance.now() - d);
+    if (p.publies() !== avant + 1) throw new Error('le changement n’a pas été publié');
+  }
+  // The share left running idle: the 2 s timer does the cycles.
+  const taches = observerTaches();
+  await new Promise((r) => setTimeout(r, dureeRepos));
+  const t = taches.fin();
+  reinitialiserPilote();
+  return { demarrage, repos: mediane(repos), reposMax: Math.max(...repos), changement: mediane(changement), taches: t };
+}
+
+/** A phone's refresh of a changed snapshot at `adresse` (served by the benchmark), parse and recount included. */
+async function telephone(tours: number) {
+  const mesures: number[] = [];
+  let taille = 0;
+  for (let i = 0; i < tours; i++) {
+    const client = new ClientLan((url, init) => {
+      const cible = url.includes('/api/wifi/snapshot') ? `/snapshot.json?t=${i}` : url;
+      return fetch(cible, init);
+    });
+    // A session kept in the tab, taken up again: one snapshot, adopted with its account.
+    const onglet = { getItem: () => 'jeton', setItem: () => undefined, removeItem: () => undefined };
+    const session = new SessionSecondaire(client, null, onglet);
+    const d = performance.now();
+    await session.reprendre();
+    const tables = session.lire().tables;
+    // What the dashboard does with them once drawn: the counts of each module.
+    taille = Object.values(tables).reduce((a, l) => a + l.length, 0);
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    mesures.push(performance.now() - d);
+    session.deconnecterLocalement('');
+  }
+  return { rafraichissement: mediane(mesures), fiches: taille };
+}
+
+/** The snapshot text the phone gets, built by the real builder from `n` records per module. */
+async function texteSnapshot(n: number): Promise<string> {
+  await remplir(n);
+  const texte = await construireSnapshot();
+  // The server adds the session's account; the phone needs it to take the tables.
+  return `${texte.slice(0, -1)},"ok":true,"compte":{"id":"c","identifiant":"awa","nom_complet":"Awa","role":"operateur"}}`;
+}
+
+(globalThis as Record<string, unknown>)['bancPartage'] = { principal, telephone, texteSnapshot };
