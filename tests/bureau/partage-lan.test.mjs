@@ -10,28 +10,11 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { lancerChromium, surveiller } from '../outils/chromium.mjs';
 import { KORVEL, dossierCaptures } from '../outils/korvel.mjs';
+import { activerPartage, attendreValeur, creerCollaborateur, initialiserProprietaire, lireMeta, lireTable } from '../outils/partage-lan.mjs';
 import { PiloteWebDriver, environnementProfil } from '../outils/webdriver.mjs';
 
 const HOTE = 'korvel-lan.test';
 const M4 = 'module4';
-
-/** The principal's records of a store, read from its database. */
-function lireTable(pilote, table) {
-  return pilote.executerAsync(
-    `const r = indexedDB.open('korvel_com_korvel_agence_immobiliere');
-     await new Promise((ok) => (r.onsuccess = ok));
-     const g = r.result.transaction(a[0]).objectStore(a[0]).getAll();
-     await new Promise((ok) => (g.onsuccess = ok));
-     r.result.close();
-     return g.result;`,
-    [table],
-  );
-}
-
-async function lireMeta(pilote, cle) {
-  const entrees = await lireTable(pilote, 'meta');
-  return entrees.find((e) => e.cle === cle)?.valeur;
-}
 
 /** On the principal: opens a contact of the directory in its form, changes one field, saves. */
 async function modifierSurLeMaitre(pilote, nom, cle, valeur) {
@@ -53,17 +36,6 @@ async function modifierSurLeMaitre(pilote, nom, cle, valeur) {
   );
   await pilote.cliquer('Mettre à jour');
   await pilote.attendreTexte('Modifications enregistrées.');
-}
-
-async function attendreValeur(lecture, condition, delaiMs, message) {
-  const fin = Date.now() + delaiMs;
-  let derniere;
-  while (Date.now() < fin) {
-    derniere = await lecture();
-    if (condition(derniere)) return derniere;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error(`${message} : ${JSON.stringify(derniere)?.slice(0, 500)}`);
 }
 
 describe('partage Wi-Fi local : fenêtre maître et téléphone collaborateur', { timeout: 600_000 }, () => {
@@ -92,40 +64,16 @@ describe('partage Wi-Fi local : fenêtre maître et téléphone collaborateur', 
   });
 
   it("le propriétaire active le partage et invite une collaboratrice depuis l'écran de l'équipe", async () => {
-    await pilote.attendreTexte("Initialisation de l'appareil maître");
-    await pilote.saisir('Identifiant du Propriétaire *', 'Gerant');
-    await pilote.saisir('Code PIN personnel (6 chiffres) *', '482916');
-    await pilote.cliquer('Configurer ma structure');
-    await pilote.saisir('Nom de votre structure', 'Agence Lagune');
-    await pilote.cliquer('Créer le compte et démarrer');
-    await pilote.attendreTexte('Charger des exemples (5 modules)');
-    await pilote.cliquer('Charger des exemples (5 modules)');
-    await pilote.attendre(async () => !(await pilote.texte()).includes('Charger des exemples'), 15_000, 'exemples non chargés');
-    await pilote.executer(`window.dispatchEvent(new CustomEvent('korvel-ouvrir', { detail: { ecran: 'equipe' } }));`);
-    await pilote.attendreTexte('Partage Wi-Fi local multi-appareils');
-    await pilote.attendreTexte('Serveur Wi-Fi arrêté');
-    await pilote.cliquer('Activer le partage Wi-Fi local');
-    await pilote.attendreTexte('Partage Wi-Fi local actif sur http://');
-    const badge = await pilote.executer(`return document.querySelector('.korvel-lan-badge').textContent`);
-    const port = /^Actif · http:\/\/[^:]+:(\d+)$/.exec(badge)?.[1];
-    assert.ok(port, badge);
-    adresse = `http://${HOTE}:${port}`;
+    await initialiserProprietaire(pilote, { exemples: true });
+    const port = await activerPartage(pilote);
     await pilote.attendreTexte('Aucun collaborateur connecté pour le moment.');
-
-    await pilote.saisir('Nom complet *', 'Awa Diallo');
-    await pilote.saisir('Identifiant *', 'awa');
-    await pilote.saisir('Mot de passe *', 'initial1');
-    await pilote.saisir('PIN (6 chiffres) *', '246810');
-    await pilote.saisir('Rôle', 'gestionnaire');
-    await pilote.cliquer('Créer collaborateur & invitation 15 min');
-    await pilote.attendreTexte('Collaborateur créé');
-    const lien = await pilote.executer(`return document.querySelector('.korvel-equipe-lien code').textContent`);
+    const lien = await creerCollaborateur(pilote, { nom: 'Awa Diallo', identifiant: 'awa', motDePasse: 'initial1', pin: '246810', role: 'gestionnaire' });
     // The invitation is built on the server's address, not the window's own scheme.
     assert.match(lien, new RegExp(`^http://[^/]+:${port}/rejoindre-equipe\\?invite=\\d{6}$`));
     const journal = await lireTable(pilote, 'journal');
     assert.ok(journal.some((e) => e.action === 'DEMARRAGE_WIFI_LOCAL' && e.details === 'actif'));
     // Saved for the phone's test.
-    adresse = { base: adresse, code: /invite=(\d{6})$/.exec(lien)[1] };
+    adresse = { base: `http://${HOTE}:${port}`, code: /invite=(\d{6})$/.exec(lien)[1] };
   });
 
   it('la collaboratrice rejoint depuis son téléphone avec le lien, personnalise ses accès et se connecte', async () => {
@@ -155,6 +103,8 @@ describe('partage Wi-Fi local : fenêtre maître et téléphone collaborateur', 
     await bandeau().getByText('Connecté au Wi-Fi équipe · Awa Diallo (Gestionnaire)').waitFor({ timeout: 180_000 });
     await telephone.getByRole('heading', { name: /^Tableau de bord/ }).waitFor();
     await capturerTelephone('lan-bandeau-en-ligne-telephone');
+    // The phone works on the principal's data: it has no database of its own.
+    assert.deepEqual(await telephone.evaluate(async () => (await indexedDB.databases()).map((d) => d.name)), []);
 
     // The owner's table shows the first access done, and the device in the card.
     await pilote.attendre(async () => (await pilote.texte()).includes('Appareils secondaires connectés (1)'), 15_000, 'appareil absent');
