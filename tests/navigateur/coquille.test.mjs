@@ -230,6 +230,35 @@ describe('verrouillage', () => {
     await contexte.close();
   });
 
+  it('ouvre le tableau de bord en haut après la création du compte et après le déverrouillage', async () => {
+    // In a short window both cards are taller than the screen: the user scrolls down to submit.
+    const { page, contexte, suivi } = await nouvellePage({ width: 844, height: 390 });
+    const enBas = () => page.evaluate(() => (scrollTo(0, document.documentElement.scrollHeight), scrollY));
+    const titre = page.getByRole('heading', { name: 'Tableau de bord — Agence Soleil' });
+    const hautDuTitre = () => titre.evaluate((t) => t.getBoundingClientRect().top);
+    const hauteurEntete = () => page.locator('.korvel-entete').evaluate((e) => e.getBoundingClientRect().bottom);
+
+    await page.getByLabel('Identifiant du Propriétaire *').fill('proprietaire');
+    await page.getByLabel('Code PIN personnel (6 chiffres) *').fill('123456');
+    await page.getByRole('button', { name: 'Configurer ma structure' }).click();
+    await page.getByLabel('Nom de votre structure').fill('Agence Soleil');
+    assert.ok((await enBas()) > 0);
+    await page.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
+    await titre.waitFor();
+    assert.equal(await page.evaluate(() => scrollY), 0);
+    assert.ok((await hautDuTitre()) >= (await hauteurEntete()), 'titre sous l’en-tête');
+
+    await verrouiller(page);
+    await page.getByLabel('Code PIN (6 chiffres) *').fill('123456');
+    assert.ok((await enBas()) > 0);
+    await page.getByRole('button', { name: "Déverrouiller l'application" }).click();
+    await titre.waitFor();
+    assert.equal(await page.evaluate(() => scrollY), 0);
+    assert.ok((await hautDuTitre()) >= (await hauteurEntete()), 'titre sous l’en-tête');
+    assert.deepEqual(suivi.erreurs, []);
+    await contexte.close();
+  });
+
   it('garde six chiffres d’un PIN collé avec des espaces ou saisi au-delà de six caractères', async () => {
     const { page, contexte, suivi } = await nouvellePage();
     await page.getByText("Initialisation de l'appareil maître").waitFor();

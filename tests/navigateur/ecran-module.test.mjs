@@ -351,12 +351,16 @@ describe("écran d'un module", () => {
     const total = page.getByRole('columnheader', { name: /^Total dossier/ });
     await total.dblclick({ position: { x: 3, y: 3 } });
     assert.equal(await cible.textContent(), 'En-tête · Total dossier');
+    // The double click selects the column, not the word nearest the pointer.
+    const texteChoisi = () => page.evaluate(() => getSelection().toString());
+    assert.equal(await texteChoisi(), '');
     assert.equal(await hauteurEntete(), hauteur);
     await alignement.click();
     await barre.waitFor({ state: 'detached' });
-    // A body cell: its row and column.
-    await page.locator('.korvel-table-large tbody tr:not(.korvel-espaceur)').nth(1).locator('td').nth(3).dblclick();
+    // A body cell, double-clicked on its text: its row and column, and no word selected.
+    await page.locator('.korvel-table-large tbody tr:not(.korvel-espaceur)').nth(1).locator('td').nth(3).dblclick({ position: { x: 20, y: 22 } });
     assert.equal(await cible.textContent(), 'Ligne 2 · Locataire / Acquéreur');
+    assert.equal(await texteChoisi(), '');
     assert.deepEqual(erreurs, []);
   });
 

@@ -178,6 +178,8 @@ export function useNavigation({ permissions, secondaire, verrouille, surAccueil 
         setHistoire([]);
         setModifie(false);
         setVueModule('liste');
+        // The lock card may have been scrolled to its button: the dashboard starts at its title.
+        window.scrollTo(0, 0);
       },
     }),
     [executer],
