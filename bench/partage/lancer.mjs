@@ -59,6 +59,7 @@ try {
 
   const p = await page.evaluate(([n, t, r]) => globalThis.bancPartage.principal(n, t, r), [N, TOURS, REPOS_MS]);
   console.log(`Appareil maître, 5 × ${N} fiches : démarrage du partage (instantané complet) ${ms(p.demarrage)} ; cycle au repos le plus long ${ms(p.reposMax)}`);
+  console.log(`  instantané après relecture complète d'un module (import) : ${ms(p.snapshot)} (médiane)`);
   ligne('cycle de tirage au repos (rien à appliquer), médiane', ms(p.repos), '5 ms', p.repos < 5);
   ligne('cycle appliquant un changement puis publiant, médiane', ms(p.changement), '400 ms', p.changement < 400);
   ligne(`plus longue tâche pendant ${REPOS_MS / 1000} s de partage au repos`, ms(p.taches.plusLongue), '100 ms', p.taches.plusLongue <= 100);

@@ -6,7 +6,7 @@ import { dansTransaction, fermerBase, NOM_BASE, requete, utiliserFabrique } from
 import { CATALOGUE, TABLES_CATALOGUE } from '../../web/core/catalogue';
 import { nouvelUuid } from '../../web/core/crypto';
 import type { DefinitionModule } from '../../web/core/definition';
-import { viderMemoireLectures } from '../../web/core/lecture';
+import { signalerEcriture, viderMemoireLectures } from '../../web/core/lecture';
 import { recalculer } from '../../web/core/modele';
 import { ClientLan } from '../../web/lan/client-http';
 import { basculerPartage, cycleTirage, reinitialiserPilote } from '../../web/lan/pilote';
@@ -108,12 +108,22 @@ async function principal(n: number, tours: number, dureeRepos: number) {
     changement.push(performance.now() - d);
     if (p.publies() !== avant + 1) throw new Error('le changement n’a pas été publié');
   }
-  // The share left running idle: the 2 s timer does the cycles.
+  // The snapshot once a store was written by another way than a save (an import): read again whole.
+  const snapshots: number[] = [];
+  for (let i = 0; i < tours; i++) {
+    signalerEcriture([d0.table]);
+    const d = performance.now();
+    await construireSnapshot();
+    snapshots.push(performance.now() - d);
+  }
+  // The share left running idle: the 2 s timer does the cycles. The work above settles first
+  // (collection of the large texts it left).
+  await new Promise((r) => setTimeout(r, 3000));
   const taches = observerTaches();
   await new Promise((r) => setTimeout(r, dureeRepos));
   const t = taches.fin();
   reinitialiserPilote();
-  return { demarrage, repos: mediane(repos), reposMax: Math.max(...repos), changement: mediane(changement), taches: t };
+  return { demarrage, repos: mediane(repos), reposMax: Math.max(...repos), changement: mediane(changement), snapshot: mediane(snapshots), taches: t };
 }
 
 /** A phone's refresh of a changed snapshot at `adresse` (served by the benchmark), parse and recount included. */

@@ -6,7 +6,7 @@ import { dansTransaction, requete } from './base';
 import { TABLES_MODULES } from './catalogue';
 import { nouvelUuid } from './crypto';
 import type { Enregistrement } from './definition';
-import { signalerEcriture } from './lecture';
+import { signalerEcritureFiches } from './lecture';
 import { ecrireDansTransaction, estMarqueDansTransaction, fusionnerListes, lireDansTransaction, type Tombstone } from './tombstones';
 
 /** Rejects a table that is not a module store: accounts, settings and the journal have their own code. */
@@ -69,7 +69,7 @@ export async function enregistrer(
     ecrit = true;
     return nouveau;
   });
-  if (ecrit) signalerEcriture([table]);
+  if (ecrit) signalerEcritureFiches(table, [resultat]);
   return resultat;
 }
 
@@ -89,6 +89,6 @@ export async function supprimer(table: string, ids: readonly unknown[], utilisat
     await ecrireDansTransaction(tx, fusionnerListes(await lireDansTransaction(tx), nouveaux));
     await ajouterAuJournal(tx, utilisateur, 'SUPPRESSION_GROUPEE', table, `nb=${ids.length}`);
   });
-  signalerEcriture([table]);
+  signalerEcritureFiches(table, [], textes);
   return ids.length;
 }

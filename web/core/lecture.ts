@@ -8,6 +8,8 @@ const NOM_CANAL = 'korvel-ecritures-v1';
 interface Entree {
   generation: number;
   lecture: Promise<readonly Enregistrement[]> | null;
+  /** The list once read, while it is current. */
+  valeur: readonly Enregistrement[] | null;
 }
 
 const memoire = new Map<string, Entree>();
@@ -16,7 +18,7 @@ let canal: BroadcastChannel | null | undefined;
 function entree(table: string): Entree {
   let e = memoire.get(table);
   if (!e) {
-    e = { generation: 0, lecture: null };
+    e = { generation: 0, lecture: null, valeur: null };
     memoire.set(table, e);
   }
   return e;
@@ -27,6 +29,7 @@ function oublier(tables: Iterable<string>): void {
     const e = entree(table);
     e.generation++;
     e.lecture = null;
+    e.valeur = null;
   }
 }
 
@@ -53,6 +56,48 @@ export function signalerEcriture(tables: Iterable<string>): void {
   canalEcritures()?.postMessage({ tables: liste });
 }
 
+/** Where `id` stands in a list kept in key order, as the store returns it. */
+function rang(liste: readonly Enregistrement[], id: string): number {
+  let bas = 0;
+  let haut = liste.length;
+  while (bas < haut) {
+    const milieu = (bas + haut) >> 1;
+    if (liste[milieu]!.id < id) bas = milieu + 1;
+    else haut = milieu;
+  }
+  return bas;
+}
+
+/**
+ * Called after a committed write of known records of one store. The list in memory takes them in
+ * place of a new read of the whole store, which would cost a store of thousands of records a full
+ * read after every save; the records left alone stay the same objects. Other tabs forget the store.
+ */
+export function signalerEcritureFiches(table: string, ecrits: readonly Enregistrement[], supprimes: readonly string[] = []): void {
+  canalEcritures()?.postMessage({ tables: [table] });
+  const e = entree(table);
+  const avant = e.valeur;
+  e.generation++;
+  if (!avant) {
+    e.lecture = null;
+    return;
+  }
+  let liste = avant.slice();
+  if (supprimes.length > 0) {
+    const retires = new Set(supprimes);
+    liste = liste.filter((x) => !retires.has(x.id));
+  }
+  for (const ecrit of ecrits) {
+    const copie = { ...ecrit };
+    const r = rang(liste, copie.id);
+    if (liste[r]?.id === copie.id) liste[r] = copie;
+    else liste.splice(r, 0, copie);
+  }
+  const valeur = Object.freeze(liste) as readonly Enregistrement[];
+  e.valeur = valeur;
+  e.lecture = Promise.resolve(valeur);
+}
+
 /** Forgets everything read (a new database, a test case). */
 export function viderMemoireLectures(): void {
   oublier([...memoire.keys()]);
@@ -73,8 +118,12 @@ export function lireEnregistrements(table: string): Promise<readonly Enregistrem
   e.lecture = lecture;
   // A write during the read, or a failed read, leaves nothing behind in memory.
   lecture.then(
-    () => {
-      if (e.generation !== generation && e.lecture === lecture) e.lecture = null;
+    (liste) => {
+      if (e.generation !== generation) {
+        if (e.lecture === lecture) e.lecture = null;
+      } else if (e.lecture === lecture) {
+        e.valeur = liste;
+      }
     },
     () => {
       if (e.lecture === lecture) e.lecture = null;

@@ -30,14 +30,27 @@ function avecExpiration(invitation: unknown): unknown {
   return copie;
 }
 
-// A store's list stays the same array until a write touches the store, so its JSON text is kept
-// beside it: a publication after one change writes out only the store that changed.
+// A store's list stays the same array until a write touches the store, and a save replaces only
+// its own record in it: the JSON texts are kept beside the lists and the records, so a publication
+// after one change writes out only that record.
 const textesTables = new WeakMap<readonly Enregistrement[], string>();
+const textesFiches = new WeakMap<Enregistrement, string>();
+
+function texteFiche(e: Enregistrement): string {
+  let texte = textesFiches.get(e);
+  if (texte === undefined) {
+    texte = JSON.stringify(e);
+    textesFiches.set(e, texte);
+  }
+  return texte;
+}
 
 function texteTable(liste: readonly Enregistrement[]): string {
   let texte = textesTables.get(liste);
   if (texte === undefined) {
-    texte = JSON.stringify(liste.filter((e) => e.est_formation !== true));
+    const parties: string[] = [];
+    for (const e of liste) if (e.est_formation !== true) parties.push(texteFiche(e));
+    texte = `[${parties.join(',')}]`;
     textesTables.set(liste, texte);
   }
   return texte;
