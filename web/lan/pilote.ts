@@ -85,14 +85,16 @@ export async function basculerPartage(utilisateur: string): Promise<string> {
   }
 }
 
-async function publierSiChange(): Promise<void> {
+async function publierSiChange(): Promise<boolean> {
   const generation = generationEcritures();
-  if (generation === generationPubliee) return;
+  if (generation === generationPubliee) return false;
   await publierSnapshot(await construireSnapshot());
   generationPubliee = generation;
+  return true;
 }
 
 async function unCycle(): Promise<void> {
+  const debut = performance.now();
   const tirees = await tirerModifications();
   const appliquees = await appliquerTirees(tirees.mutations);
   if (await appliquerComptesServeur(tirees.comptes_maj)) annoncer('comptes');
@@ -101,7 +103,9 @@ async function unCycle(): Promise<void> {
   const sessions = tirees.sessions ?? statut.sessions;
   const revision = tirees.revision ?? statut.revision;
   if (sessions !== statut.sessions || revision !== statut.revision) poserStatut({ ...statut, sessions, revision });
-  await publierSiChange();
+  const publie = await publierSiChange();
+  // Each cycle's duration, for the benchmarks of the real window.
+  performance.measure('korvel-cycle-lan', { start: debut, end: performance.now(), detail: { appliquees, publie } });
 }
 
 /**
