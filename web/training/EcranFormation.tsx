@@ -16,6 +16,7 @@ import {
   lireProgression,
   nombreReussis,
   noterEvaluation,
+  progressionDepuis,
   referenceDiplome,
   type Progression,
   type Reponses,
@@ -78,10 +79,12 @@ export function EcranFormation(p: PropsEcranFormation) {
       setMessage("Enregistrement de l'évaluation impossible sur cet appareil.");
       return;
     }
+    // The screen shows what was written at once, in the same frame as the message.
+    const ecrit = progressionDepuis([resultat.enregistrement], p.apprenant).get(choisi.id) ?? {};
+    setProgression((avant) => new Map(avant).set(choisi.id, ecrit));
     setMessage(resultat.message);
     setChoisi(null);
     setReponses({});
-    await charger();
   };
 
   const ouvrirCertificat = (m: DefinitionModule) => {
