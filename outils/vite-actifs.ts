@@ -7,6 +7,7 @@ import { readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join, relative, sep } from 'node:path';
 import type { Plugin } from 'vite';
+import { pngOpaque } from './png-opaque';
 
 const LOGO_SVG = 'medias/logos/logo-agence-immobiliere-hdr.svg';
 const LOGO_PNG = 'medias/logos/logo-agence-immobiliere-512.png';
@@ -35,7 +36,9 @@ const SUFFIXE_PNG = '?png';
 /**
  * `import image from './dessin.svg?png'` gives the drawing as a `data:image/png;base64,…` text:
  * the PDF generator embeds only PNG or JPEG, and the images travel inside the script that uses
- * them, so nothing is fetched when a document is made. Runs in the build and under Vitest alike.
+ * them, so nothing is fetched when a document is made. The PNG is opaque (drawn over white): the
+ * generator then embeds its compressed data as it is instead of decoding every pixel of an alpha
+ * channel at each document. Runs in the build and under Vitest alike.
  */
 export function imagesPng(): Plugin {
   return {
@@ -50,7 +53,7 @@ export function imagesPng(): Plugin {
       if (!id.endsWith('.svg' + SUFFIXE_PNG)) return null;
       const chemin = id.slice(0, -SUFFIXE_PNG.length);
       this.addWatchFile(chemin);
-      const donnees = `data:image/png;base64,${rendrePngTailleDessin(chemin).toString('base64')}`;
+      const donnees = `data:image/png;base64,${pngOpaque(rendrePngTailleDessin(chemin)).toString('base64')}`;
       return `export default ${JSON.stringify(donnees)};`;
     },
   };

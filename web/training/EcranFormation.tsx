@@ -57,7 +57,7 @@ export function EcranFormation(p: PropsEcranFormation) {
   }, [charger]);
 
   useEffect(() => {
-    if (choisi) formulaire.current?.scrollIntoView({ block: 'start', behavior: 'smooth' });
+    if (choisi) formulaire.current?.scrollIntoView({ block: 'start' });
   }, [choisi]);
 
   const evaluer = (m: DefinitionModule) => {

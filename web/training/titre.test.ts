@@ -76,7 +76,10 @@ describe('titres officiels en PDF', () => {
       expect(mots).toContain(attendu);
     }
     // The logo, the signature and the stamp, each at its own pixel size.
-    const images = execFileSync('pdfimages', ['-list', chemin], { encoding: 'utf8' })
+    const liste = execFileSync('pdfimages', ['-list', chemin], { encoding: 'utf8' });
+    // Opaque images carry no soft mask: the generator copies them without decoding a pixel.
+    expect(liste).not.toContain('smask');
+    const images = liste
       .split('\n')
       .slice(2)
       .map((l) => l.trim().split(/\s+/))
