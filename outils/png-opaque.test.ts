@@ -1,6 +1,5 @@
 // The opaque rendition of our drawings, read back by the same renderer's tools: size, colour
 // type and pixels composited over white.
-import { execFileSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';

@@ -23,6 +23,11 @@ const navigateur = await lancerChromium();
 try {
   const contexte = await navigateur.newContext({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
   const page = await contexte.newPage();
+  const cdp = await contexte.newCDPSession(page);
+  await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
+  // CPU time of the renderer's main thread: on a loaded machine the wall-clock figure mostly
+  // measures waiting for a core, this does not.
+  const cpuFil = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ThreadTime')?.value * 1000;
   await page.goto(serveur.adresse);
   await page.getByLabel('Identifiant du Propriétaire *').fill('Gerant');
   await page.getByLabel('Code PIN personnel (6 chiffres) *').fill('123456');
@@ -56,19 +61,26 @@ try {
     const bouton = page.getByRole('dialog', { name: 'Titre officiel KORVEL' }).getByRole('button', { name: 'Télécharger en PDF officiel' });
     await bouton.waitFor();
     const attente = page.waitForEvent('download');
+    const cpuAvant = await cpuFil();
     const debut = performance.now();
     await bouton.click();
     const fichier = await attente;
     const duree = performance.now() - debut;
+    const cpu = (await cpuFil()) - cpuAvant;
     await fichier.delete();
     await page.getByRole('dialog', { name: 'Titre officiel KORVEL' }).waitFor({ state: 'detached' });
-    return duree;
+    return { duree, cpu };
   };
   const premier = await certificat();
   const suivants = [];
   for (let i = 0; i < ESSAIS; i++) suivants.push(await certificat());
-  console.log(`Certificat PDF, premier de la session (générateur ${generateurCharge ? 'déjà chargé' : 'chargé en chemin'}) : ${ms(premier)} (borne 2 000 ms) ${verdict(premier, 2000)}`);
-  console.log(`Certificat PDF suivant : médiane ${ms(mediane(suivants))} sur ${ESSAIS} (min ${ms(Math.min(...suivants))}, max ${ms(Math.max(...suivants))}) (borne 800 ms) ${verdict(mediane(suivants), 800)}`);
+  const durees = suivants.map((s) => s.duree);
+  console.log(
+    `Certificat PDF, premier de la session (générateur ${generateurCharge ? 'déjà chargé' : 'chargé à l\'ouverture du dialogue, clic aussitôt'}) : ${ms(premier.duree)} du clic au fichier, CPU du fil principal ${ms(premier.cpu)} (borne 2 000 ms) ${verdict(premier.duree, 2000)}`,
+  );
+  console.log(
+    `Certificat PDF suivant : médiane ${ms(mediane(durees))} sur ${ESSAIS} (min ${ms(Math.min(...durees))}, max ${ms(Math.max(...durees))}), CPU du fil principal ${ms(mediane(suivants.map((s) => s.cpu)))} (borne 800 ms) ${verdict(mediane(durees), 800)}`,
+  );
 
   // 1 000 training records in each module store.
   const tables = await page.evaluate(

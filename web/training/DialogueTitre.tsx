@@ -1,6 +1,7 @@
 // The title dialog: an HTML preview of the certificate or diploma and its download as a PDF.
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { messageErreur } from '../core/natif';
+import { chargerGenerateurPdf } from '../documents/pdf';
 import { Dialogue } from '../ui/Dialogue';
 import { Icone } from '../ui/Icone';
 import { ApercuTitre } from './ApercuTitre';
@@ -8,6 +9,11 @@ import { genererTitrePdf, type RequeteTitre } from './titre';
 
 export function DialogueTitre(p: { requete: RequeteTitre; onFermer(): void; onMessage(message: string): void }) {
   const [occupe, setOccupe] = useState(false);
+  // The generator and its fonts start loading while the preview is read, not at the click; a
+  // failed load is tried again by the download itself.
+  useEffect(() => {
+    chargerGenerateurPdf().catch(() => undefined);
+  }, []);
   const telecharger = async () => {
     setOccupe(true);
     try {
