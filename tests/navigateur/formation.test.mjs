@@ -1,5 +1,6 @@
 // The training, help and about screens in headless Chromium: an evaluation failed then passed,
-// the certificate dialog and its PDF read back with poppler, training mode started from the
+// the certificate dialog and its PDF read back with poppler, the diploma once every module has
+// passed (damaged and foreign progress records ignored), training mode started from the
 // training screen leaving nothing in the journal, the counts or a synchronisation package, and
 // screenshots of every screen at both sizes and in both themes.
 import assert from 'node:assert/strict';
@@ -162,6 +163,54 @@ describe('formation, aide et à propos', () => {
     const images = liste.split('\n').slice(2).map((l) => l.trim().split(/\s+/)).filter((c) => c[2] === 'image').map((c) => `${c[3]}x${c[4]}`);
     assert.deepEqual(images.sort(), ['292x147', '440x442', '460x356'], liste);
     execFileSync('pdftoppm', ['-png', '-r', '70', '-singlefile', chemin, join(dossierCaptures(), 'formation-certificat-pdf')]);
+    assert.deepEqual(erreurs, []);
+    await contexte.close();
+  });
+
+  it('diplôme quand les cinq modules ont réussi ; les fiches abîmées ou étrangères sont ignorées', async () => {
+    const { page, contexte, erreurs } = await demarrer();
+    await page.evaluate(
+      () =>
+        new Promise((ok, ko) => {
+          const r = indexedDB.open('korvel_com_korvel_agence_immobiliere');
+          r.onsuccess = () => {
+            const tx = r.result.transaction('formation', 'readwrite');
+            const magasin = tx.objectStore('formation');
+            for (let i = 1; i <= 5; i++) {
+              magasin.put({
+                id: `Awa Ndiaye::module${i}`, apprenant_id: 'Awa Ndiaye', module_id: `module${i}`, etat: 'reussi', note: 16,
+                date_reussite: '01/12/2026', date_delivrance: '01/12/2026', reference: `CERT-IMM-MODULE${i}-000${i}`,
+              });
+            }
+            magasin.put({ id: 'abime-1', apprenant_id: 'Awa Ndiaye', note: 20 });
+            magasin.put({ id: 'abime-2', apprenant_id: 'Jean Mabiala', module_id: 'module1', note: 4 });
+            tx.oncomplete = () => (r.result.close(), ok());
+            tx.onerror = () => ko(tx.error);
+          };
+        }),
+    );
+    await ouvrirFormation(page);
+    assert.match(await page.locator('.korvel-formation-ligne').textContent(), /Progression : 5 module\(s\) réussi\(s\) sur 5/);
+    const diplome = page.locator('.korvel-formation-diplome');
+    assert.equal(await diplome.locator('strong').textContent(), 'Diplôme officiel KORVEL de fin de formation acquis');
+    assert.equal(await diplome.locator('p').textContent(), 'Tous les 5 modules ont atteint le seuil de 14/20.');
+    await diplome.getByRole('button', { name: 'Ouvrir le diplôme officiel KORVEL' }).click();
+    const dialogue = page.getByRole('dialog', { name: 'Titre officiel KORVEL' });
+    await dialogue.getByRole('heading', { name: 'Diplôme officiel KORVEL' }).waitFor();
+    const reference = /Réf\. : (DIPL-IMM-\d{4})/.exec(await dialogue.textContent())?.[1];
+    assert.ok(reference);
+    const telechargement = page.waitForEvent('download');
+    await dialogue.getByRole('button', { name: 'Télécharger en PDF officiel' }).click();
+    const fichier = await telechargement;
+    assert.equal(fichier.suggestedFilename(), `Diplome-KORVEL-${reference}.pdf`);
+    const chemin = join(temporaire, 'diplome.pdf');
+    await fichier.saveAs(chemin);
+    const mots = motsDuPdf(chemin);
+    for (const attendu of ['DIPLÔME OFFICIEL KORVEL DE FIN DE FORMATION', 'Décerné à Awa Ndiaye', 'Parcours validé Intégralité des 5 modules métier', `Réf. ${reference} · Page 1 / 1`]) {
+      assert.ok(mots.includes(attendu), attendu);
+    }
+    // The diploma's reference is not stored.
+    assert.equal((await lireMagasin(page, 'formation')).length, 7);
     assert.deepEqual(erreurs, []);
     await contexte.close();
   });
