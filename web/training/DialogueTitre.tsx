@@ -6,6 +6,7 @@ import { Dialogue } from '../ui/Dialogue';
 import { Icone } from '../ui/Icone';
 import { ApercuTitre } from './ApercuTitre';
 import { genererTitrePdf, type RequeteTitre } from './titre';
+import './titre.css';
 
 export function DialogueTitre(p: { requete: RequeteTitre; onFermer(): void; onMessage(message: string): void }) {
   const [occupe, setOccupe] = useState(false);
