@@ -1,7 +1,7 @@
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
-import { actifsKorvel } from './outils/vite-actifs';
+import { actifsKorvel, imagesPng } from './outils/vite-actifs';
 import { POLITIQUE_PAGE } from './outils/politique-securite';
 
 const racineWeb = fileURLToPath(new URL('./web', import.meta.url));
@@ -15,6 +15,7 @@ export default defineConfig({
   publicDir: false,
   plugins: [
     react(),
+    imagesPng(),
     actifsKorvel({ racineWeb, sortie }),
     {
       name: 'korvel-csp',

@@ -1,11 +1,13 @@
 // Build step for the files that are not modules: interface icons (taken from an open icon set and
-// renamed to our names), the application logo, its PNG renditions and the build report.
+// renamed to our names), the application logo, its PNG renditions and the build report; and the
+// `?png` imports of our own SVG drawings, rendered to PNG data addresses at their drawn size.
 import { createHash } from 'node:crypto';
 import { execFileSync } from 'node:child_process';
 import { readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join, relative, sep } from 'node:path';
 import type { Plugin } from 'vite';
+import { pngOpaque } from './png-opaque';
 
 const LOGO_SVG = 'medias/logos/logo-agence-immobiliere-hdr.svg';
 const LOGO_PNG = 'medias/logos/logo-agence-immobiliere-512.png';
@@ -22,6 +24,39 @@ export function rendrePng(cheminSvg: string): Buffer {
   return execFileSync('rsvg-convert', ['-w', String(TAILLE_PNG), '-h', String(TAILLE_PNG), '-f', 'png', cheminSvg], {
     maxBuffer: 16 * 1024 * 1024,
   });
+}
+
+/** Renders an SVG drawing at the size it declares (its width and height attributes). */
+export function rendrePngTailleDessin(cheminSvg: string): Buffer {
+  return execFileSync('rsvg-convert', ['-f', 'png', cheminSvg], { maxBuffer: 16 * 1024 * 1024 });
+}
+
+const SUFFIXE_PNG = '?png';
+
+/**
+ * `import image from './dessin.svg?png'` gives the drawing as a `data:image/png;base64,…` text:
+ * the PDF generator embeds only PNG or JPEG, and the images travel inside the script that uses
+ * them, so nothing is fetched when a document is made. The PNG is opaque (drawn over white): the
+ * generator then embeds its compressed data as it is instead of decoding every pixel of an alpha
+ * channel at each document. Runs in the build and under Vitest alike.
+ */
+export function imagesPng(): Plugin {
+  return {
+    name: 'korvel-images-png',
+    enforce: 'pre',
+    async resolveId(source, importeur) {
+      if (!source.endsWith('.svg' + SUFFIXE_PNG)) return null;
+      const resolu = await this.resolve(source.slice(0, -SUFFIXE_PNG.length), importeur, { skipSelf: true });
+      return resolu ? resolu.id + SUFFIXE_PNG : null;
+    },
+    load(id) {
+      if (!id.endsWith('.svg' + SUFFIXE_PNG)) return null;
+      const chemin = id.slice(0, -SUFFIXE_PNG.length);
+      this.addWatchFile(chemin);
+      const donnees = `data:image/png;base64,${pngOpaque(rendrePngTailleDessin(chemin)).toString('base64')}`;
+      return `export default ${JSON.stringify(donnees)};`;
+    },
+  };
 }
 
 function fichiersSous(dossier: string): string[] {

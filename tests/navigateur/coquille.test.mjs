@@ -686,7 +686,7 @@ describe('barre latérale des tablettes', () => {
       await capture(page, `barre-laterale-${nom}-clair`);
       // The bar scrolls when its entries are taller than the window: the last one stays reachable.
       await barre.getByRole('button', { name: 'À propos' }).click();
-      await page.getByRole('heading', { name: 'À propos' }).waitFor();
+      await page.getByRole('heading', { name: 'À propos — KORVEL Agence Immobilière Pro' }).waitFor();
       await contexte.close();
     });
   }

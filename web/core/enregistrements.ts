@@ -76,14 +76,26 @@ export async function enregistrer(
 /**
  * Deletes records by id and marks each id deleted, also ids with no record, so that the
  * deletion still reaches other devices. Returns the number of ids given.
+ *
+ * Training records live beside the real ones in the same stores but are no business data: their
+ * deletion writes no journal entry and no marker (a marker would travel in synchronisation
+ * packages and delete a real record of the same id elsewhere), and it deletes only training
+ * records, never a real record that happens to carry one of the ids.
  */
-export async function supprimer(table: string, ids: readonly unknown[], utilisateur: string): Promise<number> {
+export async function supprimer(table: string, ids: readonly unknown[], utilisateur: string, formation = false): Promise<number> {
   if (ids.length === 0) return 0;
   verifierTableModule(table);
   const maintenant = new Date().toISOString();
   const textes = ids.map((id) => String(id));
   await dansTransaction([table, 'journal', 'meta'], 'readwrite', async (tx) => {
     const magasin = tx.objectStore(table);
+    if (formation) {
+      for (const id of textes) {
+        const stocke = (await requete(magasin.get(id))) as Enregistrement | undefined;
+        if (stocke?.est_formation === true) await requete(magasin.delete(id));
+      }
+      return;
+    }
     for (const id of textes) magasin.delete(id);
     const nouveaux: Tombstone[] = textes.map((id) => ({ table, id, deleted_at: maintenant, deleted_by: String(utilisateur) }));
     await ecrireDansTransaction(tx, fusionnerListes(await lireDansTransaction(tx), nouveaux));

@@ -1,11 +1,12 @@
 // The registry of screens: each screen name and the component that fills the main area. The
-// dashboard and the short screens are part of the start-up script; the module screen, the
-// settings, the journal and the team screen (with the documents, forms and tables behind them)
-// come in scripts of their own, loaded once the shell is on screen, so that the first frame and
-// the lock screen do not wait for code that nobody needs before the PIN is typed.
+// dashboard is part of the start-up script; the module screen, the settings, the journal, the
+// team screen and the training, help and about screens (with the documents, forms, tables and
+// publisher images behind them) come in scripts of their own, loaded once the shell is on screen,
+// so that the first frame and the lock screen do not wait for code that nobody needs before the
+// PIN is typed.
 import type { ReactNode } from 'react';
+import { CATALOGUE } from '../core/catalogue';
 import type { ContexteEcran } from './contexte';
-import { EcranAVenir } from './EcranAVenir';
 import type { Ecran } from './navigation';
 import { TableauDeBord } from './TableauDeBord';
 
@@ -13,9 +14,6 @@ export type ComposantEcran = (props: { contexte: ContexteEcran }) => ReactNode;
 
 const IMMEDIATS: Partial<Record<Ecran, ComposantEcran>> = {
   accueil: TableauDeBord,
-  formation: () => <EcranAVenir description="La formation hors ligne, avec son quiz et ses certificats, arrive dans une prochaine version de l'application." />,
-  aide: () => <EcranAVenir description="L'aide interactive arrive dans une prochaine version de l'application." />,
-  apropos: () => <EcranAVenir description="La page À propos arrive dans une prochaine version de l'application." />,
 };
 
 const DIFFERES: Partial<Record<Ecran, () => Promise<ComposantEcran>>> = {
@@ -34,6 +32,26 @@ const DIFFERES: Partial<Record<Ecran, () => Promise<ComposantEcran>>> = {
       );
       return EcranEquipeCoquille;
     }),
+  formation: () =>
+    import('../training/EcranFormation').then(({ EcranFormation }) => {
+      const EcranFormationCoquille = ({ contexte: c }: { contexte: ContexteEcran }) => (
+        <EcranFormation
+          modules={CATALOGUE}
+          apprenant={c.compte.nom_complet || c.compte.identifiant}
+          identifiant={c.compte.identifiant}
+          onDemarrerPratique={c.entrerFormation}
+        />
+      );
+      return EcranFormationCoquille;
+    }),
+  aide: () =>
+    import('../training/EcranAide').then(({ EcranAide }) => {
+      const EcranAideCoquille = ({ contexte: c }: { contexte: ContexteEcran }) => (
+        <EcranAide modules={CATALOGUE} onOuvrirModule={c.ouvrirModule} onOuvrirFormation={() => c.ouvrirEcran('formation')} />
+      );
+      return EcranAideCoquille;
+    }),
+  apropos: () => import('../training/EcranAPropos').then(({ EcranAPropos }) => () => <EcranAPropos />),
 };
 
 const charges = new Map<Ecran, ComposantEcran>();

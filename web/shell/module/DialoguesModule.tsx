@@ -22,12 +22,16 @@ export function DialogueNonEnregistre(p: { onContinuer: () => void; onAbandonner
   );
 }
 
-/** `occupe` holds the confirmation back while a deletion is under way. */
-export function DialogueSuppression(p: { suppression: Suppression; occupe: boolean; onAnnuler: () => void; onConfirmer: () => void }) {
+/**
+ * `occupe` holds the confirmation back while a deletion is under way. Training records are not
+ * written to the journal, so in training mode the dialog says so instead.
+ */
+export function DialogueSuppression(p: { suppression: Suppression; occupe: boolean; formation?: boolean; onAnnuler: () => void; onConfirmer: () => void }) {
   return (
     <Dialogue titre="Confirmer la suppression" nom="Confirmer la suppression" onFermer={p.onAnnuler}>
       <p>
-        Voulez-vous supprimer définitivement <strong>{p.suppression.libelle}</strong> ? Cette opération est enregistrée dans le journal d'audit SHA-256.
+        Voulez-vous supprimer définitivement <strong>{p.suppression.libelle}</strong> ?{' '}
+        {p.formation ? "Fiches d'entraînement : rien n'est inscrit au journal d'audit." : "Cette opération est enregistrée dans le journal d'audit SHA-256."}
       </p>
       <div className="korvel-dialogue-actions">
         <button type="button" className="korvel-bouton" data-focus-initial onClick={p.onAnnuler}>

@@ -286,6 +286,7 @@ function Ecran(p: ProprietesEcranModule) {
       )}
       {etat.suppression && (
         <DialogueSuppression
+          formation={p.formation}
           suppression={etat.suppression}
           occupe={etat.occupe}
           onAnnuler={() => envoyer({ type: 'fermer', quoi: 'suppression' })}

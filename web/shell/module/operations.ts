@@ -127,7 +127,7 @@ export async function supprimerFiches(contexte: Contexte, ids: readonly string[]
   const soumettre = parLeReseau(contexte);
   if (!soumettre) {
     try {
-      await supprimer(contexte.definition.table, ids, contexte.utilisateur);
+      await supprimer(contexte.definition.table, ids, contexte.utilisateur, contexte.formation);
       return { ok: true, message: messageSupprimes(ids.length), supprimes: [...ids] };
     } catch (erreur) {
       return { ok: false, message: messageEchec(erreur, MESSAGES.suppressionNonAppliquee), supprimes: [] };
