@@ -87,12 +87,17 @@ export async function supprimer(table: string, ids: readonly unknown[], utilisat
   verifierTableModule(table);
   const maintenant = new Date().toISOString();
   const textes = ids.map((id) => String(id));
+  let retires = textes;
   await dansTransaction([table, 'journal', 'meta'], 'readwrite', async (tx) => {
     const magasin = tx.objectStore(table);
     if (formation) {
+      retires = [];
       for (const id of textes) {
         const stocke = (await requete(magasin.get(id))) as Enregistrement | undefined;
-        if (stocke?.est_formation === true) await requete(magasin.delete(id));
+        if (stocke?.est_formation === true) {
+          await requete(magasin.delete(id));
+          retires.push(id);
+        }
       }
       return;
     }
@@ -101,6 +106,6 @@ export async function supprimer(table: string, ids: readonly unknown[], utilisat
     await ecrireDansTransaction(tx, fusionnerListes(await lireDansTransaction(tx), nouveaux));
     await ajouterAuJournal(tx, utilisateur, 'SUPPRESSION_GROUPEE', table, `nb=${ids.length}`);
   });
-  signalerEcritureFiches(table, [], textes);
+  signalerEcritureFiches(table, [], retires);
   return ids.length;
 }
