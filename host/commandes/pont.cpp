@@ -95,7 +95,39 @@ ResultatCommande RepartiteurPont::executer(const nlohmann::json& message) const 
   return table_.executer(nom.valeur(), valeur(message, "arguments"));
 }
 
+namespace {
+
+// Above this size a message of the LAN share (a snapshot of tens of thousands of records) is not
+// even parsed on the window's main thread.
+constexpr std::size_t MESSAGE_GROS = 64 * 1024;
+
+/**
+ * The command a message names, read without parsing it: the page writes the command name first
+ * (`{"commande":"…",…}`). Empty when the message does not start that way; it is then parsed as any
+ * other, and the name read here is never trusted beyond choosing the thread.
+ */
+std::string_view commande_annoncee(std::string_view message_json) {
+  constexpr std::string_view debut = R"({"commande":")";
+  if (!message_json.starts_with(debut)) return {};
+  const auto reste = message_json.substr(debut.size());
+  const auto fin = reste.find('"');
+  return fin == std::string_view::npos || fin > 64 ? std::string_view() : reste.substr(0, fin);
+}
+
+}  // namespace
+
 void RepartiteurPont::traiter(std::string_view message_json, Repondre repondre) {
+  if (message_json.size() > MESSAGE_GROS && lan_) {
+    const auto nom = commande_annoncee(message_json);
+    if (!nom.empty() && table_.utilise_etat_partage(nom)) {
+      {
+        const std::lock_guard verrou(mutex_);
+        travaux_.push_back({nlohmann::json(), std::string(message_json), std::move(repondre)});
+      }
+      condition_.notify_all();
+      return;
+    }
+  }
   auto message = nlohmann::json::parse(message_json, nullptr, false);
   const auto nom = verifier_message(message, cle_);
   if (!nom) {
@@ -121,7 +153,7 @@ void RepartiteurPont::traiter(std::string_view message_json, Repondre repondre) 
   }
   {
     const std::lock_guard verrou(mutex_);
-    travaux_.push_back({std::move(message), std::move(repondre)});
+    travaux_.push_back({std::move(message), std::string(), std::move(repondre)});
   }
   condition_.notify_all();
 }
@@ -135,6 +167,10 @@ void RepartiteurPont::boucle() {
     travaux_.pop_front();
     occupe_ = true;
     verrou.unlock();
+    if (!travail.texte.empty()) {
+      travail.message = nlohmann::json::parse(travail.texte, nullptr, false);
+      std::string().swap(travail.texte);
+    }
     auto resultat = executer(travail.message);
     // The answer goes back to the main thread, where the page's reply must be given.
     vers_fil_principal_([repondre = std::move(travail.repondre), resultat = std::move(resultat)]() mutable {

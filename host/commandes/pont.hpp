@@ -69,6 +69,8 @@ class RepartiteurPont {
  private:
   struct Travail {
     nlohmann::json message;
+    /** A large message travels as its text: it is parsed on the command thread, not the main one. */
+    std::string texte;
     Repondre repondre;
   };
   void boucle();

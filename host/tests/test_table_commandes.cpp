@@ -183,5 +183,43 @@ TEST_F(TableNative, CommandeLanDiffereeQuandLEtatEstOccupe) {
   EXPECT_EQ(refus, "Commande native refusée hors de l'application.");
 }
 
+// A large snapshot is neither parsed nor applied on the window's main thread, even with the LAN
+// state free: it answers later from the bridge's thread. Its key is still checked there.
+TEST_F(TableNative, GrosInstantaneTraiteHorsDuFilPrincipal) {
+  std::mutex mutex_taches;
+  std::deque<std::function<void()>> taches;
+  RepartiteurPont pont(table, contexte.lan, std::string(CLE), [&](std::function<void()> tache) {
+    const std::lock_guard verrou(mutex_taches);
+    taches.push_back(std::move(tache));
+  });
+  nlohmann::json fiches = nlohmann::json::array();
+  for (int i = 0; i < 5000; ++i)
+    fiches.push_back({{"id", "f" + std::to_string(i)}, {"nom_complet", std::string(40, 'x')}});
+  const auto snapshot = nlohmann::json({{"tables", {{"clients_immo", fiches}}}}).dump();
+  // The page writes the command's name first, as the bridge script does.
+  const auto gros = [&](std::string_view cle) {
+    return R"({"commande":"maj_snapshot_wifi","arguments":{"snapshotJson":)" + nlohmann::json(snapshot).dump() +
+           R"(},"cle":")" + std::string(cle) + R"("})";
+  };
+  ASSERT_GT(gros(CLE).size(), 64U * 1024U);
+  std::vector<std::string> reponses;
+  pont.traiter(gros(CLE), [&](const ResultatCommande& r) { reponses.push_back(r.ok() ? *r.valeur() : r.erreur()); });
+  pont.traiter(gros("faux"), [&](const ResultatCommande& r) { reponses.push_back(r.ok() ? *r.valeur() : r.erreur()); });
+  EXPECT_TRUE(reponses.empty());
+  for (int i = 0; i < 1000 && reponses.size() < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::deque<std::function<void()>> pretes;
+    {
+      const std::lock_guard verrou(mutex_taches);
+      pretes.swap(taches);
+    }
+    for (auto& tache : pretes) tache();
+  }
+  ASSERT_EQ(reponses.size(), 2U);
+  EXPECT_TRUE(reponses[0].starts_with(R"({"ok":true,"revision":)")) << reponses[0];
+  EXPECT_EQ(reponses[1], "Commande native refusée hors de l'application.");
+  EXPECT_EQ(contexte.lan->copie_etat().tables.at("clients_immo").size(), 5000U);
+}
+
 }  // namespace
 }  // namespace korvel
