@@ -339,9 +339,11 @@ ReponseApi rejoindre(EtatPartage& etat, const json& corps, std::int64_t maintena
   auto& par_adresse = tentatives_adresse(etat.tentatives_rejoindre, adresse, maintenant);
   auto bloque_jusqua = par_adresse.bloque_jusqua_ms;
   if (fenetre.size() >= ECHECS_REJOINDRE_PAR_FENETRE) {
-    bloque_jusqua = std::max(bloque_jusqua, fenetre[fenetre.size() - ECHECS_REJOINDRE_PAR_FENETRE] + FENETRE_REJOINDRE_MS);
+    bloque_jusqua =
+        std::max(bloque_jusqua, fenetre[fenetre.size() - ECHECS_REJOINDRE_PAR_FENETRE] + FENETRE_REJOINDRE_MS);
   }
-  if (bloque_jusqua > maintenant) return refus_attente("Trop de tentatives : réessayez dans ", bloque_jusqua, maintenant);
+  if (bloque_jusqua > maintenant)
+    return refus_attente("Trop de tentatives : réessayez dans ", bloque_jusqua, maintenant);
   auto reponse = evaluer_invitation(etat, corps, maintenant);
   if (reponse.code == 200) {
     etat.tentatives_rejoindre.erase(adresse);

@@ -131,14 +131,14 @@ Statut RuntimeLan::statut_verrouille(bool en_marche) const {
 Statut RuntimeLan::statut() {
   const bool en_marche = actif_.load();
   bool oubliees = false;
-  Statut statut;
+  Statut resultat;
   {
     const std::lock_guard verrou(mutex_);
     oubliees = oublier_sessions_terminees(etat_, options_.horloge());
-    statut = statut_verrouille(en_marche);
+    resultat = statut_verrouille(en_marche);
   }
   if (oubliees) signaler_changement_etat();
-  return statut;
+  return resultat;
 }
 
 void RuntimeLan::appliquer_snapshot(const json& snapshot) {

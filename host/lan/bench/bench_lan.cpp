@@ -273,14 +273,15 @@ int telephones() {
   std::string brut_complet;
   for (int i = 0; i < 5; ++i) {
     const auto debut = Horloge::now();
-    brut_complet = korvel::lan::test::echanger(port, "GET /api/wifi/snapshot HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
-                                                         autorisation + "\r\n");
+    brut_complet = korvel::lan::test::echanger(
+        port, "GET /api/wifi/snapshot HTTP/1.1\r\nHost: 127.0.0.1\r\n" + autorisation + "\r\n");
     complets.push_back(ms(Horloge::now() - debut));
   }
   const auto complet = korvel::lan::test::analyser(brut_complet);
   const auto position = complet.tete.find("\r\nETag: ");
-  const auto etiquette =
-      position == std::string::npos ? std::string() : complet.tete.substr(position + 8, complet.tete.find('\r', position + 8) - position - 8);
+  const auto etiquette = position == std::string::npos
+                             ? std::string()
+                             : complet.tete.substr(position + 8, complet.tete.find('\r', position + 8) - position - 8);
 
   // Then the refreshes of the unchanged snapshot: on the wire (connection included) and the
   // server's own work with the state locked.
@@ -299,17 +300,16 @@ int telephones() {
       brut_304 = korvel::lan::test::echanger(port, requete_304);
       fil.push_back(ms(Horloge::now() - debut));
       debut = Horloge::now();
-      const auto reponse = runtime.traiter_api(
-          [&](EtatPartage& e, std::int64_t t) { return lire_snapshot(e, jeton, t, etiquette); });
+      const auto reponse =
+          runtime.traiter_api([&](EtatPartage& e, std::int64_t t) { return lire_snapshot(e, jeton, t, etiquette); });
       serveur.push_back(ms(Horloge::now() - debut));
       if (reponse.code != 304) std::cerr << "snapshot " << reponse.code << '\n';
     }
     medianes_fil.push_back(centile(fil, 0.5));
     medianes_serveur.push_back(centile(serveur, 0.5));
   }
-  std::printf(
-      "GET /api/wifi/snapshot, 5 x 10000 records, full answer: median of 5 %.1f ms, %.1f MB on the wire\n",
-      centile(complets, 0.5), static_cast<double>(brut_complet.size()) / 1e6);
+  std::printf("GET /api/wifi/snapshot, 5 x 10000 records, full answer: median of 5 %.1f ms, %.1f MB on the wire\n",
+              centile(complets, 0.5), static_cast<double>(brut_complet.size()) / 1e6);
   std::printf(
       "the same unchanged (If-None-Match, 304), median of %d runs of %d: server %.3f ms, round trip with its "
       "connection %.3f ms (bar: < 5 ms); %zu bytes answered for %zu bytes asked (bar: < 1 KB); %s\n",
@@ -332,9 +332,10 @@ int telephones() {
     evaluees_par_tour.push_back(evaluees);
   }
   std::sort(evaluees_par_tour.begin(), evaluees_par_tour.end());
-  std::printf("1000 guessed invitation codes from one address in the first minute: %d evaluated (median of 3; "
-              "bar: at most 10)\n",
-              evaluees_par_tour[1]);
+  std::printf(
+      "1000 guessed invitation codes from one address in the first minute: %d evaluated (median of 3; "
+      "bar: at most 10)\n",
+      evaluees_par_tour[1]);
   return 0;
 }
 

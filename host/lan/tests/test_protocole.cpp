@@ -153,17 +153,17 @@ TEST(Protocole, EtiquettesConnues) {
       {"", false},
       {R"("autre")", false},
       {R"(W/"autre", "13-0a1b2c3d4e5f6789")", false},
-      {"12-0a1b2c3d4e5f6789", false},            // not quoted
-      {R"("12-0A1B2C3D4E5F6789")", false},      // tags are compared exactly
-      {R"(w/"12-0a1b2c3d4e5f6789")", false},    // the weak prefix is written in capitals
-      {R"("12-0a1b2c3d4e5f6789)", false},       // never closed
+      {"12-0a1b2c3d4e5f6789", false},         // not quoted
+      {R"("12-0A1B2C3D4E5F6789")", false},    // tags are compared exactly
+      {R"(w/"12-0a1b2c3d4e5f6789")", false},  // the weak prefix is written in capitals
+      {R"("12-0a1b2c3d4e5f6789)", false},     // never closed
       {R"("12-0a1b2c3d4e5f6789" x)", true},
-      {R"("autre", *)", false},                 // "*" stands alone or not at all
+      {R"("autre", *)", false},  // "*" stands alone or not at all
   };
   for (const auto& [liste, attendu] : cas) EXPECT_EQ(etiquette_connue(liste, etiquette), attendu) << liste;
 
-  const auto requete = analyser_tete(
-      "GET /api/wifi/snapshot HTTP/1.1\r\nIf-None-Match: \"a\"\r\nif-none-match:  W/\"b\" \r\nHost: x");
+  const auto requete =
+      analyser_tete("GET /api/wifi/snapshot HTTP/1.1\r\nIf-None-Match: \"a\"\r\nif-none-match:  W/\"b\" \r\nHost: x");
   EXPECT_EQ(requete.etiquettes_connues, R"("a", W/"b")");
   EXPECT_TRUE(etiquette_connue(requete.etiquettes_connues, R"("b")"));
 }

@@ -34,13 +34,14 @@ json compte_test(const std::string& id, const std::string& identifiant, const st
 }
 
 json snapshot_base() {
-  return {{"identifiant_paquet", PAQUET},
-          {"comptes", json::array({compte_test("c-gest", "gest", "gestionnaire"), compte_test("c-op", "op", "operateur")})},
-          {"invitations", json::array({{{"code", CODE_JUSTE},
-                                        {"statut", "active"},
-                                        {"expire_le_ms", 1765584000000 + 24 * 3600000},
-                                        {"collaborateur_id", "c-op"}}})},
-          {"tables", {{"biens", json::array({{{"id", "b1"}, {"version_enregistrement", 1}}})}}}};
+  return {
+      {"identifiant_paquet", PAQUET},
+      {"comptes", json::array({compte_test("c-gest", "gest", "gestionnaire"), compte_test("c-op", "op", "operateur")})},
+      {"invitations", json::array({{{"code", CODE_JUSTE},
+                                    {"statut", "active"},
+                                    {"expire_le_ms", 1765584000000 + 24 * 3600000},
+                                    {"collaborateur_id", "c-op"}}})},
+      {"tables", {{"biens", json::array({{{"id", "b1"}, {"version_enregistrement", 1}}})}}}};
 }
 
 // One step of a scenario of joins: the clock moves, then one address sends one code.
@@ -75,7 +76,8 @@ class Telephones : public ::testing::Test {
 
   std::string connexion(const std::string& identifiant) {
     const auto id = "c-" + identifiant;
-    const json corps = {{"identifiant", identifiant}, {"pin_hash_hex", "p-" + id}, {"mot_de_passe_hash_hex", "m-" + id}};
+    const json corps = {
+        {"identifiant", identifiant}, {"pin_hash_hex", "p-" + id}, {"mot_de_passe_hash_hex", "m-" + id}};
     return test::requete(port_, "POST", "/api/wifi/login", corps.dump()).json().value("token", "");
   }
 
@@ -127,25 +129,25 @@ std::string etiquette(const test::Reponse& reponse) {
 
 TEST_F(Telephones, RejoindreFreineParAdresse) {
   std::vector<Essai> essais;
-  for (int i = 0; i < ECHECS_AVANT_BLOCAGE; ++i) essais.push_back({0, "127.0.0.2", "00000" + std::to_string(i), 404, INTROUVABLE});
+  for (int i = 0; i < ECHECS_AVANT_BLOCAGE; ++i)
+    essais.push_back({0, "127.0.0.2", "00000" + std::to_string(i), 404, INTROUVABLE});
   jouer(essais);
   // Held back, the right code is refused like any other, without being looked at.
   jouer({{1000, "127.0.0.2", CODE_JUSTE, 403, attente(29)}});
   EXPECT_EQ(statut_invitation(), "active");
-  jouer(
-        {
-            {0, "127.0.0.3", "111111", 404, INTROUVABLE},               // another address is not held back
-            {28500, "127.0.0.2", "222222", 403, attente(1)},            // the wait is rounded up
-            {500, "127.0.0.2", CODE_JUSTE, 200, ""},                    // over: the right code passes
-            {0, "127.0.0.2", "333333", 404, INTROUVABLE},               // and the count starts again
-            {0, "127.0.0.4", "400000", 404, INTROUVABLE},
-            {0, "127.0.0.4", "400001", 404, INTROUVABLE},
-            {0, "127.0.0.4", "400002", 404, INTROUVABLE},
-            {0, "127.0.0.4", "400003", 404, INTROUVABLE},
-            {0, "127.0.0.4", "400004", 404, INTROUVABLE},
-            {BLOCAGE_INITIAL_MS, "127.0.0.4", "400005", 404, INTROUVABLE},  // one more try after the wait…
-            {0, "127.0.0.4", CODE_JUSTE, 403, attente(60)},                 // …doubles the next one
-        });
+  jouer({
+      {0, "127.0.0.3", "111111", 404, INTROUVABLE},     // another address is not held back
+      {28500, "127.0.0.2", "222222", 403, attente(1)},  // the wait is rounded up
+      {500, "127.0.0.2", CODE_JUSTE, 200, ""},          // over: the right code passes
+      {0, "127.0.0.2", "333333", 404, INTROUVABLE},     // and the count starts again
+      {0, "127.0.0.4", "400000", 404, INTROUVABLE},
+      {0, "127.0.0.4", "400001", 404, INTROUVABLE},
+      {0, "127.0.0.4", "400002", 404, INTROUVABLE},
+      {0, "127.0.0.4", "400003", 404, INTROUVABLE},
+      {0, "127.0.0.4", "400004", 404, INTROUVABLE},
+      {BLOCAGE_INITIAL_MS, "127.0.0.4", "400005", 404, INTROUVABLE},  // one more try after the wait…
+      {0, "127.0.0.4", CODE_JUSTE, 403, attente(60)},                 // …doubles the next one
+  });
   EXPECT_EQ(statut_invitation(), "reservee");
 }
 
@@ -165,8 +167,7 @@ TEST_F(Telephones, RejoindreFreineEnTout) {
   // The first failure was 3 s ago (30 steps of 100 ms, the first one included).
   jouer({{1000, "127.0.0.20", CODE_JUSTE, 403, attente(57)}});
   EXPECT_EQ(statut_invitation(), "active");
-  jouer(
-        {{56000, "127.0.0.20", "555555", 403, attente(1)},
+  jouer({{56000, "127.0.0.20", "555555", 403, attente(1)},
          {1000, "127.0.0.20", CODE_JUSTE, 200, ""}});  // the oldest failure left the minute
 }
 
