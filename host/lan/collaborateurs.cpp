@@ -342,8 +342,9 @@ ReponseApi rejoindre(EtatPartage& etat, const json& corps, std::int64_t maintena
     bloque_jusqua =
         std::max(bloque_jusqua, fenetre[fenetre.size() - ECHECS_REJOINDRE_PAR_FENETRE] + FENETRE_REJOINDRE_MS);
   }
-  if (bloque_jusqua > maintenant)
+  if (bloque_jusqua > maintenant) {
     return refus_attente("Trop de tentatives : réessayez dans ", bloque_jusqua, maintenant);
+  }
   auto reponse = evaluer_invitation(etat, corps, maintenant);
   if (reponse.code == 200) {
     etat.tentatives_rejoindre.erase(adresse);

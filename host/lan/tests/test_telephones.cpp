@@ -39,7 +39,7 @@ json snapshot_base() {
       {"comptes", json::array({compte_test("c-gest", "gest", "gestionnaire"), compte_test("c-op", "op", "operateur")})},
       {"invitations", json::array({{{"code", CODE_JUSTE},
                                     {"statut", "active"},
-                                    {"expire_le_ms", 1765584000000 + 24 * 3600000},
+                                    {"expire_le_ms", std::int64_t{1765584000000} + DUREE_SESSION_MS},
                                     {"collaborateur_id", "c-op"}}})},
       {"tables", {{"biens", json::array({{{"id", "b1"}, {"version_enregistrement", 1}}})}}}};
 }
@@ -128,9 +128,9 @@ std::string etiquette(const test::Reponse& reponse) {
 }
 
 TEST_F(Telephones, RejoindreFreineParAdresse) {
-  std::vector<Essai> essais;
-  for (int i = 0; i < ECHECS_AVANT_BLOCAGE; ++i)
-    essais.push_back({0, "127.0.0.2", "00000" + std::to_string(i), 404, INTROUVABLE});
+  std::vector<Essai> essais(static_cast<std::size_t>(ECHECS_AVANT_BLOCAGE));
+  for (std::size_t i = 0; i < essais.size(); ++i)
+    essais[i] = {0, "127.0.0.2", "00000" + std::to_string(i), 404, INTROUVABLE};
   jouer(essais);
   // Held back, the right code is refused like any other, without being looked at.
   jouer({{1000, "127.0.0.2", CODE_JUSTE, 403, attente(29)}});
@@ -157,6 +157,7 @@ TEST_F(Telephones, RejoindreFreineEnTout) {
   static const std::vector<std::string> adresses = {"127.0.0.10", "127.0.0.11", "127.0.0.12",
                                                     "127.0.0.13", "127.0.0.14", "127.0.0.15"};
   std::vector<Essai> essais;
+  essais.reserve(ECHECS_REJOINDRE_PAR_FENETRE);
   for (const auto& adresse : adresses) {
     for (int i = 0; i < ECHECS_AVANT_BLOCAGE; ++i) {
       essais.push_back({100, adresse.c_str(), "9" + std::to_string(essais.size()), 404, INTROUVABLE});
