@@ -129,8 +129,9 @@ std::string etiquette(const test::Reponse& reponse) {
 
 TEST_F(Telephones, RejoindreFreineParAdresse) {
   std::vector<Essai> essais(static_cast<std::size_t>(ECHECS_AVANT_BLOCAGE));
-  for (std::size_t i = 0; i < essais.size(); ++i)
+  for (std::size_t i = 0; i < essais.size(); ++i) {
     essais[i] = {0, "127.0.0.2", "00000" + std::to_string(i), 404, INTROUVABLE};
+  }
   jouer(essais);
   // Held back, the right code is refused like any other, without being looked at.
   jouer({{1000, "127.0.0.2", CODE_JUSTE, 403, attente(29)}});
