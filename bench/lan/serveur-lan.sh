@@ -5,6 +5,8 @@
 #  2. POST /api/wifi/mutate p99 with 5 × 10 000 records and 8 clients; GET /api/wifi/snapshot, median of 5.
 #  3. 1 000 connections dripping a byte every 4 s beside a fresh client.
 #  4. 1 000 wrong logins on one account over an hour (simulated clock).
+#  5. A phone's refresh of an unchanged 5 × 10 000 snapshot (304: server time, bytes on the wire), and
+#     1 000 guessed invitation codes from one address in the first minute (simulated clock).
 # Prints its figures; never fails on a slow machine.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
@@ -65,3 +67,4 @@ fi
 "$BENCH" mutations
 "$BENCH" goutte
 "$BENCH" connexions
+"$BENCH" telephones

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "lan/jeton.hpp"
+#include "lan/requete_http.hpp"
 #include "lan/temps.hpp"
 
 namespace korvel::lan {
@@ -84,16 +85,9 @@ Droits droits_du_role(const json& role) {
   return Droits::lecture;
 }
 
-/**
- * Forgets sessions that ended more than an hour ago (revoked, expired or idle), then keeps at most
- * SESSIONS_PAR_COMPTE_MAX per account, dropping the oldest.
- */
-void elaguer_sessions(EtatPartage& etat, std::int64_t maintenant) {
-  std::erase_if(etat.sessions, [&](const Session& s) {
-    if (session_active(s, maintenant)) return false;
-    const auto derniere = std::max(s.derniere_activite_ms.value_or(s.cree_le_ms), s.cree_le_ms);
-    return maintenant - derniere > CONSERVATION_SESSION_MS;
-  });
+/** Keeps at most SESSIONS_PAR_COMPTE_MAX sessions per account, dropping the oldest. */
+void borner_sessions_par_compte(EtatPartage& etat) {
+  if (etat.sessions.size() <= SESSIONS_PAR_COMPTE_MAX) return;
   std::map<std::string, std::size_t> par_compte;
   for (const auto& s : etat.sessions) ++par_compte[s.compte_id.dump()];
   for (auto& [compte, nombre] : par_compte) {
@@ -205,18 +199,33 @@ void noter_echec(TentativesConnexion& tentatives, std::int64_t maintenant, bool 
   tentatives.bloque_jusqua_ms = maintenant + std::min(attente, BLOCAGE_MAX_MS);
 }
 
-/** Keeps the per-address table bounded: addresses that are not waiting are forgotten first. */
-TentativesConnexion& tentatives_adresse(EtatPartage& etat, const std::string& adresse, std::int64_t maintenant) {
-  if (etat.tentatives_adresses.size() >= ADRESSES_SUIVIES_MAX && !etat.tentatives_adresses.contains(adresse)) {
-    std::erase_if(etat.tentatives_adresses, [&](const auto& e) { return e.second.bloque_jusqua_ms <= maintenant; });
-    if (etat.tentatives_adresses.size() >= ADRESSES_SUIVIES_MAX) {
-      etat.tentatives_adresses.erase(etat.tentatives_adresses.begin());
-    }
+/** Keeps a per-address table bounded: addresses that are not waiting are forgotten first. */
+TentativesConnexion& tentatives_adresse(std::map<std::string, TentativesConnexion>& table, const std::string& adresse,
+                                        std::int64_t maintenant) {
+  if (table.size() >= ADRESSES_SUIVIES_MAX && !table.contains(adresse)) {
+    std::erase_if(table, [&](const auto& e) { return e.second.bloque_jusqua_ms <= maintenant; });
+    if (table.size() >= ADRESSES_SUIVIES_MAX) table.erase(table.begin());
   }
-  return etat.tentatives_adresses[adresse];
+  return table[adresse];
+}
+
+/** The refusal of a throttled attempt, with the wait rounded up to whole seconds. */
+ReponseApi refus_attente(const std::string& debut, std::int64_t bloque_jusqua, std::int64_t maintenant) {
+  const auto secondes = (bloque_jusqua - maintenant + 999) / 1000;
+  return refus(403, CodeRefus::trop_de_tentatives, debut + std::to_string(secondes) + " s.");
 }
 
 }  // namespace
+
+bool oublier_sessions_terminees(EtatPartage& etat, std::int64_t maintenant) {
+  const auto avant = etat.sessions.size();
+  std::erase_if(etat.sessions, [&](const Session& s) {
+    if (session_active(s, maintenant)) return false;
+    const auto derniere = std::max(s.derniere_activite_ms.value_or(s.cree_le_ms), s.cree_le_ms);
+    return maintenant - derniere > CONSERVATION_SESSION_MS;
+  });
+  return etat.sessions.size() != avant;
+}
 
 bool session_active(const Session& session, std::int64_t maintenant) {
   return !session.revoquee && session.expire_le_ms && *session.expire_le_ms > maintenant &&
@@ -259,7 +268,10 @@ ReponseApi chercher_sel(const EtatPartage& etat, const std::string& identifiant)
           false};
 }
 
-ReponseApi rejoindre(EtatPartage& etat, const json& corps, std::int64_t maintenant) {
+namespace {
+
+/** The join itself, once the throttle let the attempt through. */
+ReponseApi evaluer_invitation(EtatPartage& etat, const json& corps, std::int64_t maintenant) {
   const auto code = rogner(texte_corps(corps, "code"));
   json* invitation = nullptr;
   if (etat.invitations.is_array()) {
@@ -317,6 +329,34 @@ ReponseApi rejoindre(EtatPartage& etat, const json& corps, std::int64_t maintena
           false};
 }
 
+}  // namespace
+
+ReponseApi rejoindre(EtatPartage& etat, const json& corps, std::int64_t maintenant, const std::string& adresse) {
+  // A throttled attempt is refused before its code is even looked up, so that waiting out the
+  // refusals is the only way on, whatever code is sent.
+  auto& fenetre = etat.echecs_rejoindre;
+  while (!fenetre.empty() && fenetre.front() <= maintenant - FENETRE_REJOINDRE_MS) fenetre.pop_front();
+  auto& par_adresse = tentatives_adresse(etat.tentatives_rejoindre, adresse, maintenant);
+  auto bloque_jusqua = par_adresse.bloque_jusqua_ms;
+  if (fenetre.size() >= ECHECS_REJOINDRE_PAR_FENETRE) {
+    bloque_jusqua =
+        std::max(bloque_jusqua, fenetre[fenetre.size() - ECHECS_REJOINDRE_PAR_FENETRE] + FENETRE_REJOINDRE_MS);
+  }
+  if (bloque_jusqua > maintenant) {
+    return refus_attente("Trop de tentatives : réessayez dans ", bloque_jusqua, maintenant);
+  }
+  auto reponse = evaluer_invitation(etat, corps, maintenant);
+  if (reponse.code == 200) {
+    etat.tentatives_rejoindre.erase(adresse);
+  } else {
+    // Every refusal counts: a used, cancelled or expired code also tells that it exists.
+    noter_echec(par_adresse, maintenant, true);
+    fenetre.push_back(maintenant);
+    while (fenetre.size() > ECHECS_REJOINDRE_PAR_FENETRE) fenetre.pop_front();
+  }
+  return reponse;
+}
+
 ReponseApi connecter(EtatPartage& etat, const json& corps, std::int64_t maintenant, const std::string& adresse) {
   const auto identifiant = minuscules(rogner(texte_corps(corps, "identifiant")));
   const auto code_invite = rogner(texte_corps(corps, "code_invite"));
@@ -338,12 +378,10 @@ ReponseApi connecter(EtatPartage& etat, const json& corps, std::int64_t maintena
   // A six-digit PIN would otherwise be open to guessing from anyone on the network.
   const auto cle_compte = champ(*compte, "id").dump();
   auto& par_compte = etat.tentatives[cle_compte];
-  auto& par_adresse = tentatives_adresse(etat, adresse, maintenant);
+  auto& par_adresse = tentatives_adresse(etat.tentatives_adresses, adresse, maintenant);
   const auto bloque_jusqua = std::max(par_compte.bloque_jusqua_ms, par_adresse.bloque_jusqua_ms);
   if (bloque_jusqua > maintenant) {
-    const auto secondes = (bloque_jusqua - maintenant + 999) / 1000;
-    return refus(403, CodeRefus::trop_de_tentatives,
-                 "Trop de tentatives de connexion : réessayez dans " + std::to_string(secondes) + " s.");
+    return refus_attente("Trop de tentatives de connexion : réessayez dans ", bloque_jusqua, maintenant);
   }
   // Both secrets are checked, and a failure of either gets the same answer, so that the PIN
   // cannot be guessed apart from the password.
@@ -401,7 +439,8 @@ ReponseApi connecter(EtatPartage& etat, const json& corps, std::int64_t maintena
   session.revoquee = false;
   const auto jeton = session.token;
   etat.sessions.push_back(std::move(session));
-  elaguer_sessions(etat, maintenant);
+  (void)oublier_sessions_terminees(etat, maintenant);
+  borner_sessions_par_compte(etat);
   return {200,
           {{"ok", true},
            {"token", jeton},
@@ -426,9 +465,27 @@ ReponseApi deconnecter(EtatPartage& etat, const std::string& jeton) {
   return {200, {{"ok", true}}, change};
 }
 
-ReponseApi lire_snapshot(EtatPartage& etat, const std::string& jeton, std::int64_t maintenant) {
+std::string etiquette_snapshot(const EtatPartage& etat, const json& compte) {
+  const auto vue = vue_publique(compte).dump(-1, ' ', false, json::error_handler_t::replace);
+  const auto h = siphash13(etat.cle_etiquettes, vue);
+  constexpr std::string_view CHIFFRES = "0123456789abcdef";
+  std::string etiquette = "\"" + std::to_string(etat.revision) + "-";
+  for (int decalage = 60; decalage >= 0; decalage -= 4) etiquette += CHIFFRES[(h >> decalage) & 0xFU];
+  etiquette += '"';
+  return etiquette;
+}
+
+ReponseApi lire_snapshot(EtatPartage& etat, const std::string& jeton, std::int64_t maintenant,
+                         std::string_view etiquettes_connues) {
   auto verification = verifier_session(etat, jeton, maintenant);
   if (verification.session == nullptr) return verification.refus;
+  auto etiquette = etiquette_snapshot(etat, verification.compte);
+  if (!etiquettes_connues.empty() && etiquette_connue(etiquettes_connues, etiquette)) {
+    ReponseApi inchange(304, nullptr, false);
+    inchange.texte = std::string();
+    inchange.en_tetes.emplace_back("ETag", std::move(etiquette));
+    return inchange;
+  }
   // The tables are written straight from the state rather than copied first: with tens of
   // thousands of records the copy would cost as much as the writing.
   const json entete = {{"ok", true},
@@ -450,6 +507,7 @@ ReponseApi lire_snapshot(EtatPartage& etat, const std::string& jeton, std::int64
   texte += "}}";
   ReponseApi reponse;
   reponse.texte = std::move(texte);
+  reponse.en_tetes.emplace_back("ETag", std::move(etiquette));
   return reponse;
 }
 

@@ -2,6 +2,7 @@
 // The LAN server's shared state: the last snapshot of the principal device, the collaborators'
 // sessions and the queue of accepted changes. One mutex (in RuntimeLan) guards all of it.
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -13,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lan/formats.hpp"
+#include "lan/jeton.hpp"
 #include "lan/limites.hpp"
 
 namespace korvel::lan {
@@ -55,6 +57,13 @@ struct EtatPartage {
   // client address.
   std::map<std::string, TentativesConnexion> tentatives;
   std::map<std::string, TentativesConnexion> tentatives_adresses;
+  // Failed joins, in memory only: per client address, and the times of the latest failures of all
+  // addresses together (oldest first, at most ECHECS_REJOINDRE_PAR_FENETRE).
+  std::map<std::string, TentativesConnexion> tentatives_rejoindre;
+  std::deque<std::int64_t> echecs_rejoindre;
+  // Key of the snapshot's tags, drawn for each new state: tags of an earlier process, which may
+  // have shown other content under the same revision, never match after a restart.
+  std::array<std::uint64_t, 2> cle_etiquettes = cles_aleatoires();
 };
 
 }  // namespace korvel::lan

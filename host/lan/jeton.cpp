@@ -36,6 +36,10 @@ std::uint64_t lire_le64(const unsigned char* p) {
   return v;
 }
 
+std::atomic<std::uint64_t> compteur{0};
+
+}  // namespace
+
 std::array<std::uint64_t, 2> cles_aleatoires() {
   std::array<unsigned char, 16> octets{};
   std::size_t lus = 0;
@@ -52,10 +56,6 @@ std::array<std::uint64_t, 2> cles_aleatoires() {
   }
   return {lire_le64(octets.data()), lire_le64(octets.data() + 8)};
 }
-
-std::atomic<std::uint64_t> compteur{0};
-
-}  // namespace
 
 std::uint64_t siphash13(const std::array<std::uint64_t, 2>& cle, std::string_view message) {
   std::uint64_t v0 = 0x736f6d6570736575ULL ^ cle[0];

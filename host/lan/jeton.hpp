@@ -9,6 +9,9 @@
 
 namespace korvel::lan {
 
+/** Two 64-bit keys from the system's random source. */
+[[nodiscard]] std::array<std::uint64_t, 2> cles_aleatoires();
+
 [[nodiscard]] std::uint64_t siphash13(const std::array<std::uint64_t, 2>& cle, std::string_view message);
 
 /** A new token for the given time in milliseconds. */

@@ -51,6 +51,7 @@ inline constexpr std::size_t OPERATIONS_APPLIQUEES_MAX = 1000;
 inline constexpr std::size_t OP_UUID_MAX = 64;  // characters; longer operation ids are refused
 // Sessions kept per account (the oldest give way), and how long a revoked or lapsed session is
 // still remembered so that its holder reads why it ended before it is forgotten.
+// Ended sessions are forgotten, in memory and in the state file, whenever sessions are looked at.
 inline constexpr std::size_t SESSIONS_PAR_COMPTE_MAX = 8;
 inline constexpr std::int64_t CONSERVATION_SESSION_MS = 3600000;  // 1 hour
 inline constexpr std::int64_t INACTIVITE_SESSION_MS = 300000;     // 5 minutes
@@ -63,6 +64,12 @@ inline constexpr int ECHECS_AVANT_BLOCAGE = 5;
 inline constexpr std::int64_t BLOCAGE_INITIAL_MS = 30000;
 inline constexpr std::int64_t BLOCAGE_MAX_MS = 900000;  // 15 minutes
 inline constexpr std::size_t ADRESSES_SUIVIES_MAX = 4096;
+
+// Join throttling. Invitation codes have six digits: failed joins make a client address wait as
+// failed logins do, and all addresses together may fail only so often, so that a machine on the
+// Wi-Fi (or many addresses at once) cannot try codes until one fits.
+inline constexpr std::size_t ECHECS_REJOINDRE_PAR_FENETRE = 30;
+inline constexpr std::int64_t FENETRE_REJOINDRE_MS = 60000;  // 1 minute
 
 // The state file: a burst of changes within this delay costs one write.
 inline constexpr auto DELAI_REGROUPEMENT_FICHIER = std::chrono::milliseconds(100);

@@ -6,6 +6,7 @@ std::string_view raison(int code) {
   switch (code) {
     case 200: return "OK";
     case 204: return "No Content";
+    case 304: return "Not Modified";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
@@ -38,10 +39,15 @@ std::string serialiser(const ReponseHttp& reponse) {
   texte += std::to_string(reponse.code);
   texte += ' ';
   texte += raison(reponse.code);
-  texte += "\r\nContent-Type: ";
-  texte += reponse.type;
-  texte += "\r\nContent-Length: ";
-  texte += std::to_string(reponse.corps.size());
+  // A 304 ends with its headers; a length there would have to be that of the full answer it stands
+  // for, so none is sent.
+  const bool non_modifie = reponse.code == 304;
+  if (!non_modifie) {
+    texte += "\r\nContent-Type: ";
+    texte += reponse.type;
+    texte += "\r\nContent-Length: ";
+    texte += std::to_string(reponse.corps.size());
+  }
   texte += "\r\nCache-Control: no-store\r\nConnection: close\r\n";
   for (const auto& [nom, valeur] : reponse.en_tetes) {
     texte += nom;
@@ -50,7 +56,7 @@ std::string serialiser(const ReponseHttp& reponse) {
     texte += "\r\n";
   }
   texte += "\r\n";
-  if (!reponse.sans_corps) texte += reponse.corps;
+  if (!reponse.sans_corps && !non_modifie) texte += reponse.corps;
   return texte;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The one response form of the LAN server: status line, type, length, no-store, close.
+// The one response form of the LAN server: status line, type, length, no-store, close. A 304 has
+// neither type nor length: it never carries a body.
 
 #include <string>
 #include <string_view>
@@ -17,7 +18,7 @@ struct ReponseHttp {
   int code = 200;
   std::string type{TYPE_TEXTE};
   std::string corps;
-  // Only the browser mode adds headers (its Content-Security-Policy); the LAN server never does.
+  // Added after the fixed ones: the browser mode's Content-Security-Policy, the snapshot's ETag.
   std::vector<std::pair<std::string, std::string>> en_tetes;
   // HEAD: the headers of the GET answer, Content-Length included, and no body.
   bool sans_corps = false;

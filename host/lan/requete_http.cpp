@@ -134,6 +134,25 @@ std::uint64_t corps_max_pour(std::string_view chemin) {
   return CORPS_MAX;
 }
 
+bool etiquette_connue(std::string_view liste, std::string_view etiquette) {
+  liste = rogner(liste);
+  if (liste == "*") return true;
+  while (!liste.empty()) {
+    while (!liste.empty() && (blanc(liste.front()) || liste.front() == ',')) liste.remove_prefix(1);
+    if (liste.starts_with("W/")) liste.remove_prefix(2);
+    if (liste.starts_with('"')) {
+      // A tag may itself hold commas: it ends at its closing quote.
+      const auto fin = liste.find('"', 1);
+      if (fin == std::string_view::npos) return false;
+      if (liste.substr(0, fin + 1) == etiquette) return true;
+      liste.remove_prefix(fin + 1);
+    }
+    // Whatever is not a tag, up to the next comma, is skipped.
+    while (!liste.empty() && liste.front() != ',') liste.remove_prefix(1);
+  }
+  return false;
+}
+
 RequeteHttp analyser_tete(std::string_view tete) {
   RequeteHttp requete;
   bool premiere = true;
@@ -171,6 +190,11 @@ RequeteHttp analyser_tete(std::string_view tete) {
       if (nom == "host") requete.hote = utf8_valide(valeur);
       if (nom == "origin") requete.origine = utf8_valide(valeur);
       if (nom == "content-type") requete.type_contenu = utf8_valide(valeur);
+      if (nom == "if-none-match") {
+        // Repeated lines form one list, as if written on one line.
+        if (!requete.etiquettes_connues.empty()) requete.etiquettes_connues += ", ";
+        requete.etiquettes_connues += utf8_valide(valeur);
+      }
     }
     if (fin == std::string_view::npos) break;
     tete.remove_prefix(fin + 1);

@@ -1,6 +1,6 @@
 #pragma once
 // Reading the small HTTP/1.1 subset the LAN server speaks: one request per connection, a head of
-// at most TETE_MAX bytes, two headers that matter and a body cut to its announced length.
+// at most TETE_MAX bytes, the few headers that matter and a body cut to its announced length.
 // The reader is incremental so the event loop can feed it whatever arrives.
 
 #include <cstdint>
@@ -20,6 +20,8 @@ struct RequeteHttp {
   std::string hote;
   std::string origine;
   std::string type_contenu;
+  // If-None-Match as sent, several lines joined by commas: the snapshot tags the client holds.
+  std::string etiquettes_connues;
   std::string adresse_client;  // the peer's IP address, set by the server; "" when unknown
   std::uint64_t longueur_contenu = 0;
   std::string corps;
@@ -46,6 +48,12 @@ struct RequeteHttp {
  * CORPS_MAX otherwise.
  */
 [[nodiscard]] std::uint64_t corps_max_pour(std::string_view chemin);
+
+/**
+ * True when an If-None-Match value names `etiquette` (a strong tag, quotes included) or is "*".
+ * Tags are compared weakly, as that header asks: W/"x" names "x". Malformed members name nothing.
+ */
+[[nodiscard]] bool etiquette_connue(std::string_view liste, std::string_view etiquette);
 
 /** Parses a complete head (request line and headers, without the blank line). */
 [[nodiscard]] RequeteHttp analyser_tete(std::string_view tete);

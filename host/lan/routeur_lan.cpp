@@ -31,13 +31,17 @@ const std::array ROUTES = {
             return chercher_sel(e, parametre_requete(r.chaine_requete, "identifiant"));
           }},
     Route{"POST", "/api/wifi/rejoindre",
-          [](EtatPartage& e, std::int64_t t, const RequeteHttp&, json& c) { return rejoindre(e, c, t); }},
+          [](EtatPartage& e, std::int64_t t, const RequeteHttp& r, json& c) {
+            return rejoindre(e, c, t, r.adresse_client);
+          }},
     Route{"POST", "/api/wifi/login",
           [](EtatPartage& e, std::int64_t t, const RequeteHttp& r, json& c) {
             return connecter(e, c, t, r.adresse_client);
           }},
     Route{"GET", "/api/wifi/snapshot",
-          [](EtatPartage& e, std::int64_t t, const RequeteHttp& r, json&) { return lire_snapshot(e, r.jeton, t); }},
+          [](EtatPartage& e, std::int64_t t, const RequeteHttp& r, json&) {
+            return lire_snapshot(e, r.jeton, t, r.etiquettes_connues);
+          }},
     Route{"POST", "/api/wifi/mutate",
           [](EtatPartage& e, std::int64_t t, const RequeteHttp& r, json& c) {
             return muter(e, r.jeton, std::move(c), t);

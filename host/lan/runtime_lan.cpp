@@ -130,8 +130,15 @@ Statut RuntimeLan::statut_verrouille(bool en_marche) const {
 
 Statut RuntimeLan::statut() {
   const bool en_marche = actif_.load();
-  const std::lock_guard verrou(mutex_);
-  return statut_verrouille(en_marche);
+  bool oubliees = false;
+  Statut resultat;
+  {
+    const std::lock_guard verrou(mutex_);
+    oubliees = oublier_sessions_terminees(etat_, options_.horloge());
+    resultat = statut_verrouille(en_marche);
+  }
+  if (oubliees) signaler_changement_etat();
+  return resultat;
 }
 
 void RuntimeLan::appliquer_snapshot(const json& snapshot) {
@@ -209,11 +216,11 @@ void RuntimeLan::appliquer_snapshot(const json& snapshot) {
   ++etat_.revision;
 }
 
-void RuntimeLan::charger_fichier_etat() {
+bool RuntimeLan::charger_fichier_etat() {
   const auto chemin = chemin_fichier_etat(etat_.identifiant_paquet);
-  if (!chemin) return;
+  if (!chemin) return false;
   const auto sauvegarde = lire_fichier_etat(*chemin);
-  if (!sauvegarde) return;
+  if (!sauvegarde) return false;
   const auto maintenant = options_.horloge();
   std::vector<Session> sessions;
   for (const auto& session : sauvegarde->sessions) {
@@ -223,6 +230,8 @@ void RuntimeLan::charger_fichier_etat() {
   etat_.applied_op_uuids.assign(sauvegarde->applied_op_uuids.begin(), sauvegarde->applied_op_uuids.end());
   while (etat_.applied_op_uuids.size() > OPERATIONS_APPLIQUEES_MAX) etat_.applied_op_uuids.pop_front();
   etat_.revision = std::max(etat_.revision, sauvegarde->revision);
+  // Only sessions still in use come back; the file is rewritten without the others.
+  return etat_.sessions.size() != sauvegarde->sessions.size();
 }
 
 void RuntimeLan::signaler_changement_etat() {
@@ -240,6 +249,8 @@ void RuntimeLan::ecrire_fichier_etat_courant() {
     const std::lock_guard verrou(mutex_);
     chemin = chemin_fichier_etat(etat_.identifiant_paquet);
     if (!chemin) return;
+    // The file never keeps what memory has forgotten, nor what it is about to forget.
+    (void)oublier_sessions_terminees(etat_, options_.horloge());
     contenu.sessions = etat_.sessions;
     contenu.applied_op_uuids.assign(etat_.applied_op_uuids.begin(), etat_.applied_op_uuids.end());
     contenu.revision = etat_.revision;
@@ -278,14 +289,18 @@ Resultat<Statut> RuntimeLan::demarrer(std::uint16_t port, const std::string& sna
   const std::lock_guard cycle(mutex_cycle_);
   const auto snapshot = json::parse(snapshot_json, nullptr, false);
   if (!snapshot.is_discarded()) {
-    const std::lock_guard verrou(mutex_);
-    appliquer_snapshot(snapshot);
-    // Only the first start of the process reads the file: afterwards memory is the newer copy,
-    // and re-reading it would drop sessions whose last activity was never written there.
-    if (!fichier_etat_charge_) {
-      fichier_etat_charge_ = true;
-      charger_fichier_etat();
+    bool elague = false;
+    {
+      const std::lock_guard verrou(mutex_);
+      appliquer_snapshot(snapshot);
+      // Only the first start of the process reads the file: afterwards memory is the newer copy,
+      // and re-reading it would drop sessions whose last activity was never written there.
+      if (!fichier_etat_charge_) {
+        fichier_etat_charge_ = true;
+        elague = charger_fichier_etat();
+      }
     }
+    if (elague) signaler_changement_etat();
   }
   if (actif_.load()) {
     const std::lock_guard verrou(mutex_);
@@ -347,7 +362,20 @@ Resultat<std::uint64_t> RuntimeLan::maj_snapshot(const std::string& snapshot_jso
 }
 
 ModificationsTirees RuntimeLan::tirer() {
-  const std::lock_guard verrou(mutex_);
+  ModificationsTirees tirees;
+  bool oubliees = false;
+  {
+    const std::lock_guard verrou(mutex_);
+    // The principal pulls every few seconds: ended sessions leave memory and the file even when
+    // no collaborator calls any more.
+    oubliees = oublier_sessions_terminees(etat_, options_.horloge());
+    tirees = tirer_verrouille();
+  }
+  if (oubliees) signaler_changement_etat();
+  return tirees;
+}
+
+ModificationsTirees RuntimeLan::tirer_verrouille() {
   ModificationsTirees tirees;
   tirees.mutations = std::exchange(etat_.file_modifications, {});
   if (etat_.comptes_modifies) {
@@ -369,7 +397,8 @@ void RuntimeLan::revoquer(const std::string& token) {
   bool change = false;
   {
     const std::lock_guard verrou(mutex_);
-    change = deconnecter(etat_, token).sauvegarder;
+    change = oublier_sessions_terminees(etat_, options_.horloge());
+    change = deconnecter(etat_, token).sauvegarder || change;
     // A session restored from the state file is listed under its digest, which revokes it too.
     for (auto& session : etat_.sessions) {
       if (!token.empty() && !session.revoquee && egal_temps_constant(session.empreinte, token)) {
@@ -385,17 +414,22 @@ ReponseHttp RuntimeLan::traiter_api(const std::function<ReponseApi(EtatPartage&,
   ReponseApi reponse;
   {
     const std::lock_guard verrou(mutex_);
-    reponse = operation(etat_, options_.horloge());
+    const auto maintenant = options_.horloge();
+    const bool oubliees = oublier_sessions_terminees(etat_, maintenant);
+    reponse = operation(etat_, maintenant);
+    reponse.sauvegarder = reponse.sauvegarder || oubliees;
   }
   if (reponse.sauvegarder) signaler_changement_etat();
+  ReponseHttp http;
   if (reponse.texte) {
-    ReponseHttp http;
     http.code = reponse.code;
     http.type = TYPE_JSON;
     http.corps = std::move(*reponse.texte);
-    return http;
+  } else {
+    http = reponse_json(reponse.code, reponse.corps);
   }
-  return reponse_json(reponse.code, reponse.corps);
+  http.en_tetes = std::move(reponse.en_tetes);
+  return http;
 }
 
 std::unique_lock<std::recursive_timed_mutex> RuntimeLan::reserver(std::chrono::milliseconds attente) {

@@ -118,7 +118,9 @@ class RuntimeLan {
   void ecrire_fichier_etat_courant();
   void boucle_ecrivain();
   void appliquer_snapshot(const nlohmann::json& snapshot);
-  void charger_fichier_etat();
+  // True when sessions of the file were left out, so that the file is written again without them.
+  [[nodiscard]] bool charger_fichier_etat();
+  [[nodiscard]] ModificationsTirees tirer_verrouille();
 
   OptionsRuntime options_;
   bool fichier_etat_charge_ = false;  // under mutex_

@@ -5,6 +5,8 @@
 //                                 (mutations-sans-fichier: the same without the state file)
 //   korvel-bench-lan goutte       1 000 connections dripping a byte every 4 s beside a fresh client
 //   korvel-bench-lan connexions   1 000 wrong logins on one account spread over an hour (simulated clock)
+//   korvel-bench-lan telephones   a phone's refresh of an unchanged 5 × 10 000 snapshot (304), and
+//                                 1 000 guessed invitation codes from one address in a minute
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "../tests/outils_test.hpp"
+#include "lan/collaborateurs.hpp"
 #include "lan/runtime_lan.hpp"
 
 namespace {
@@ -251,6 +254,91 @@ int connexions() {
   return 0;
 }
 
+int telephones() {
+  std::atomic<std::int64_t> maintenant{1765584000000};
+  const auto depart = maintenant.load();
+  RuntimeLan runtime(OptionsRuntime{[&] { return maintenant.load(); }, {}, "127.0.0.1"});
+  auto donnees = snapshot(5, 10000);
+  donnees["invitations"] = json::array({{{"code", "482913"}, {"statut", "active"}, {"collaborateur_id", "c1"}}});
+  const auto port = demarrer(runtime, donnees);
+  const auto jeton =
+      korvel::lan::test::requete(port, "POST", "/api/wifi/login",
+                                 R"({"identifiant":"awa","pin_hash_hex":"p","mot_de_passe_hash_hex":"m"})")
+          .json()
+          .value("token", "");
+  const auto autorisation = "Authorization: Bearer " + jeton + "\r\n";
+
+  // The full answer first, as a phone gets it once: its tag is what the phone sends afterwards.
+  std::vector<double> complets;
+  std::string brut_complet;
+  for (int i = 0; i < 5; ++i) {
+    const auto debut = Horloge::now();
+    brut_complet = korvel::lan::test::echanger(
+        port, "GET /api/wifi/snapshot HTTP/1.1\r\nHost: 127.0.0.1\r\n" + autorisation + "\r\n");
+    complets.push_back(ms(Horloge::now() - debut));
+  }
+  const auto complet = korvel::lan::test::analyser(brut_complet);
+  const auto position = complet.tete.find("\r\nETag: ");
+  const auto etiquette = position == std::string::npos
+                             ? std::string()
+                             : complet.tete.substr(position + 8, complet.tete.find('\r', position + 8) - position - 8);
+
+  // Then the refreshes of the unchanged snapshot: on the wire (connection included) and the
+  // server's own work with the state locked.
+  const auto requete_304 = "GET /api/wifi/snapshot HTTP/1.1\r\nHost: 127.0.0.1\r\n" + autorisation +
+                           "If-None-Match: " + etiquette + "\r\n\r\n";
+  constexpr int TOURS = 5;
+  constexpr int PAR_TOUR = 41;
+  std::vector<double> medianes_fil;
+  std::vector<double> medianes_serveur;
+  std::string brut_304;
+  for (int tour = 0; tour < TOURS; ++tour) {
+    std::vector<double> fil;
+    std::vector<double> serveur;
+    for (int i = 0; i < PAR_TOUR; ++i) {
+      auto debut = Horloge::now();
+      brut_304 = korvel::lan::test::echanger(port, requete_304);
+      fil.push_back(ms(Horloge::now() - debut));
+      debut = Horloge::now();
+      const auto reponse =
+          runtime.traiter_api([&](EtatPartage& e, std::int64_t t) { return lire_snapshot(e, jeton, t, etiquette); });
+      serveur.push_back(ms(Horloge::now() - debut));
+      if (reponse.code != 304) std::cerr << "snapshot " << reponse.code << '\n';
+    }
+    medianes_fil.push_back(centile(fil, 0.5));
+    medianes_serveur.push_back(centile(serveur, 0.5));
+  }
+  std::printf("GET /api/wifi/snapshot, 5 x 10000 records, full answer: median of 5 %.1f ms, %.1f MB on the wire\n",
+              centile(complets, 0.5), static_cast<double>(brut_complet.size()) / 1e6);
+  std::printf(
+      "the same unchanged (If-None-Match, 304), median of %d runs of %d: server %.3f ms, round trip with its "
+      "connection %.3f ms (bar: < 5 ms); %zu bytes answered for %zu bytes asked (bar: < 1 KB); %s\n",
+      TOURS, PAR_TOUR, centile(medianes_serveur, 0.5), centile(medianes_fil, 0.5), brut_304.size(), requete_304.size(),
+      korvel::lan::test::analyser(brut_304).code == 304 ? "304" : "NOT 304");
+
+  // One address sends 1 000 guessed codes over the first minute (simulated clock); the answers
+  // that are not a refusal to wait are the codes the server looked at.
+  std::vector<int> evaluees_par_tour;
+  for (int tour = 0; tour < 3; ++tour) {
+    const auto debut_tour = depart + static_cast<std::int64_t>(tour) * 3600000;
+    int evaluees = 0;
+    const char* source = tour == 0 ? "127.0.0.2" : tour == 1 ? "127.0.0.3" : "127.0.0.4";
+    for (int i = 0; i < 1000; ++i) {
+      maintenant = debut_tour + static_cast<std::int64_t>(i) * 60;
+      const auto r = korvel::lan::test::requete(port, "POST", "/api/wifi/rejoindre",
+                                                json({{"code", std::to_string(100000 + i)}}).dump(), "", source);
+      if (r.json().value("code", "") != "trop_de_tentatives") ++evaluees;
+    }
+    evaluees_par_tour.push_back(evaluees);
+  }
+  std::sort(evaluees_par_tour.begin(), evaluees_par_tour.end());
+  std::printf(
+      "1000 guessed invitation codes from one address in the first minute: %d evaluated (median of 3; "
+      "bar: at most 10)\n",
+      evaluees_par_tour[1]);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -263,6 +351,7 @@ int main(int argc, char** argv) {
   if (mode == "mutations-sans-fichier") return mutations(false);
   if (mode == "goutte") return goutte();
   if (mode == "connexions") return connexions();
-  std::cerr << "Utilisation : korvel-bench-lan serveur|mutations|goutte|connexions\n";
+  if (mode == "telephones") return telephones();
+  std::cerr << "Utilisation : korvel-bench-lan serveur|mutations|goutte|connexions|telephones\n";
   return 2;
 }

@@ -399,6 +399,25 @@ TEST(Collaborateurs, UnEtrangerNeBloquePasLeVraiUtilisateur) {
   EXPECT_EQ(connecter(etat, juste, t, proprietaire).code, 200);
 }
 
+// One address guessing codes for a minute: only a handful are looked at, and a held-back attempt
+// changes nothing (an expired code is not even marked expired).
+TEST(Collaborateurs, MilleCodesDevinesEnUneMinute) {
+  auto etat = etat_initial();
+  const std::string adresse = "192.168.1.66";
+  int evaluees = 0;
+  for (int i = 0; i < 1000; ++i) {
+    const auto code = std::to_string(200000 + i);
+    const auto r = rejoindre(etat, {{"code", code}}, T0 + static_cast<std::int64_t>(i) * 60, adresse);
+    if (r.corps.value("code", "") != "trop_de_tentatives") ++evaluees;
+  }
+  EXPECT_LE(evaluees, 10);
+  EXPECT_EQ(rejoindre(etat, {{"code", "654321"}}, T0 + 60000, adresse).code, 403);
+  EXPECT_EQ(etat.invitations[1]["statut"], "active");
+  EXPECT_FALSE(etat.invitations_modifiees);
+  // Another device on the network still joins with its own code.
+  EXPECT_EQ(rejoindre(etat, {{"code", "123456"}}, T0 + 60000, "192.168.1.20").code, 200);
+}
+
 TEST(Collaborateurs, InfoEtCorpsMalformes) {
   auto etat = etat_initial();
   EXPECT_EQ(info(etat).corps, json({{"mode_principal", true},

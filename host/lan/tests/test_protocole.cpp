@@ -118,6 +118,7 @@ TEST(Protocole, FormeDesReponses) {
       serialiser(reponse).ends_with("Content-Length: 12\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n"));
   const std::pair<int, std::string_view> raisons[] = {{200, "OK"},
                                                       {204, "No Content"},
+                                                      {304, "Not Modified"},
                                                       {400, "Bad Request"},
                                                       {401, "Unauthorized"},
                                                       {403, "Forbidden"},
@@ -127,6 +128,44 @@ TEST(Protocole, FormeDesReponses) {
                                                       {500, "Internal Server Error"},
                                                       {302, "Internal Server Error"}};
   for (const auto& [code, texte] : raisons) EXPECT_EQ(raison(code), texte);
+
+  // A 304 ends with its headers: no type, no length, no body, whatever it was given.
+  ReponseHttp inchange;
+  inchange.code = 304;
+  inchange.corps = "ignoré";
+  inchange.en_tetes.emplace_back("ETag", R"("7-00ff")");
+  EXPECT_EQ(serialiser(inchange),
+            "HTTP/1.1 304 Not Modified\r\nCache-Control: no-store\r\nConnection: close\r\nETag: \"7-00ff\"\r\n\r\n");
+}
+
+TEST(Protocole, EtiquettesConnues) {
+  const std::string_view etiquette = R"("12-0a1b2c3d4e5f6789")";
+  const std::pair<std::string_view, bool> cas[] = {
+      {R"("12-0a1b2c3d4e5f6789")", true},
+      {R"(W/"12-0a1b2c3d4e5f6789")", true},  // weak comparison
+      {R"(  "12-0a1b2c3d4e5f6789"  )", true},
+      {"*", true},
+      {" * ", true},
+      {R"("autre", "12-0a1b2c3d4e5f6789")", true},
+      {R"("a,b",W/"12-0a1b2c3d4e5f6789")", true},  // a comma inside a tag does not split it
+      {R"(, ,"12-0a1b2c3d4e5f6789",)", true},
+      {R"(x, "12-0a1b2c3d4e5f6789")", true},  // a malformed member names nothing, the next one counts
+      {"", false},
+      {R"("autre")", false},
+      {R"(W/"autre", "13-0a1b2c3d4e5f6789")", false},
+      {"12-0a1b2c3d4e5f6789", false},         // not quoted
+      {R"("12-0A1B2C3D4E5F6789")", false},    // tags are compared exactly
+      {R"(w/"12-0a1b2c3d4e5f6789")", false},  // the weak prefix is written in capitals
+      {R"("12-0a1b2c3d4e5f6789)", false},     // never closed
+      {R"("12-0a1b2c3d4e5f6789" x)", true},
+      {R"("autre", *)", false},  // "*" stands alone or not at all
+  };
+  for (const auto& [liste, attendu] : cas) EXPECT_EQ(etiquette_connue(liste, etiquette), attendu) << liste;
+
+  const auto requete =
+      analyser_tete("GET /api/wifi/snapshot HTTP/1.1\r\nIf-None-Match: \"a\"\r\nif-none-match:  W/\"b\" \r\nHost: x");
+  EXPECT_EQ(requete.etiquettes_connues, R"("a", W/"b")");
+  EXPECT_TRUE(etiquette_connue(requete.etiquettes_connues, R"("b")"));
 }
 
 TEST(Protocole, CorpsJson) {

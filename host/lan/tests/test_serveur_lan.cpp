@@ -222,6 +222,11 @@ TEST_F(ServeurLan, ChaqueRefusPorteSonCodeEtSonMessage) {
     return jeton;
   };
   const Jeton aucun = [] { return std::string(); };
+  // The five failed joins before it make this address wait before its sixth.
+  const Jeton apres_attente = [&] {
+    maintenant_ += BLOCAGE_INITIAL_MS;
+    return std::string();
+  };
   const Jeton freine = [&] {
     // Five wrong PINs in a row, from another device, hold the account's logins back.
     for (int i = 0; i < ECHECS_AVANT_BLOCAGE; ++i) {
@@ -267,7 +272,7 @@ TEST_F(ServeurLan, ChaqueRefusPorteSonCodeEtSonMessage) {
        "Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire."},
       {"POST", rejoindre, R"({"code":"444444"})", aucun, 404, CodeRefus::compte_introuvable,
        "Compte collaborateur associé introuvable."},
-      {"POST", rejoindre, R"({"code":"555555"})", aucun, 403, CodeRefus::compte_revoque,
+      {"POST", rejoindre, R"({"code":"555555"})", apres_attente, 403, CodeRefus::compte_revoque,
        "Ce compte collaborateur a été révoqué."},
       {"POST", login, R"({"identifiant":"personne"})", aucun, 401, CodeRefus::identifiant_introuvable,
        "Identifiant introuvable sur l'appareil maître."},
