@@ -99,7 +99,7 @@ namespace {
 
 // Above this size a message of the LAN share (a snapshot of tens of thousands of records) is not
 // even parsed on the window's main thread.
-constexpr std::size_t MESSAGE_GROS = 64 * 1024;
+constexpr std::size_t MESSAGE_GROS = std::size_t{64} * 1024;
 
 /**
  * The command a message names, read without parsing it: the page writes the command name first
@@ -111,7 +111,8 @@ std::string_view commande_annoncee(std::string_view message_json) {
   if (!message_json.starts_with(debut)) return {};
   const auto reste = message_json.substr(debut.size());
   const auto fin = reste.find('"');
-  return fin == std::string_view::npos || fin > 64 ? std::string_view() : reste.substr(0, fin);
+  // No closing quote (npos) is also longer than any command name.
+  return fin > 64 ? std::string_view() : reste.substr(0, fin);
 }
 
 }  // namespace

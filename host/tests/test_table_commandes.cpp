@@ -193,8 +193,9 @@ TEST_F(TableNative, GrosInstantaneTraiteHorsDuFilPrincipal) {
     taches.push_back(std::move(tache));
   });
   nlohmann::json fiches = nlohmann::json::array();
-  for (int i = 0; i < 5000; ++i)
+  for (int i = 0; i < 5000; ++i) {
     fiches.push_back({{"id", "f" + std::to_string(i)}, {"nom_complet", std::string(40, 'x')}});
+  }
   const auto snapshot = nlohmann::json({{"tables", {{"clients_immo", fiches}}}}).dump();
   // The page writes the command's name first, as the bridge script does.
   const auto gros = [&](std::string_view cle) {

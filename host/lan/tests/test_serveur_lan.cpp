@@ -386,8 +386,9 @@ TEST_F(ServeurLan, UnCorpsEnormeNeRetientNiLeServeurNiLesCommandes) {
   const auto stocke = json::parse(liste);
   const auto debut_copies = Horloge::now();
   for (int i = 0; i < 2; ++i) {
-    const json copie = stocke;
-    EXPECT_EQ(copie.size(), stocke.size());
+    json copie = stocke;  // a copy is what is timed
+    copie.push_back(nullptr);
+    EXPECT_EQ(copie.size(), stocke.size() + 1);
   }
   const auto copies = Horloge::now() - debut_copies;
   EXPECT_LT(plus_longue, std::chrono::seconds(2) + 3 * copies) << "copies : " << copies.count() << " ns";
