@@ -94,10 +94,13 @@ try {
     await api('POST', '/api/wifi/mutate', { op_uuid: randomUUID(), type: 'upsert', table: 'clients_immo', record: { id: `banc-nouveau-${i}`, nom_complet: `Banc ${i}` }, force: false }, token);
     await new Promise((r) => setTimeout(r, 4000));
   }
-  const changes = await pilote.executer(`return performance.getEntriesByName('korvel-cycle-lan').filter((e) => e.detail.appliquees > 0).map((e) => e.duration);`);
+  const details = await pilote.executer(`return performance.getEntriesByName('korvel-cycle-lan').filter((e) => e.detail.appliquees > 0).map((e) => ({ duree: e.duration, ...e.detail }));`);
+  const changes = details.map((d) => d.duree);
 
   console.log(`Fenêtre réelle, 5 × ${N} fiches : démarrage du partage (clic → badge) ${demarrage} ms ; ${repos.cycles.length} cycles au repos, ${repos.cycles.filter((c) => c[1]).length} publiés`);
   ligne('cycle au repos (rien à appliquer), médiane', ms(mediane(repos.cycles.map((c) => c[0]))), '5 ms', mediane(repos.cycles.map((c) => c[0])) < 5);
+  const etape = (cle) => ms(mediane(details.map((d) => d[cle] ?? 0)));
+  console.log(`  dont application ${etape('application')}, construction de l'instantané ${etape('construction')}, transmission à l'hôte ${etape('transmission')} (médianes)`);
   ligne(`cycle appliquant un changement puis publiant, médiane de ${changes.length}`, ms(mediane(changes)), '400 ms', mediane(changes) < 400);
   ligne(`plus long blocage du fil principal, ${REPOS_MS / 1000} s de partage au repos`, ms(repos.retard), '100 ms', repos.retard <= 100);
 } finally {

@@ -141,7 +141,7 @@ Statut RuntimeLan::statut() {
   return resultat;
 }
 
-void RuntimeLan::appliquer_snapshot(const json& snapshot) {
+std::map<std::string, json> RuntimeLan::appliquer_snapshot(json snapshot) {
   if (const auto& v = champ(snapshot, "app_nom"); v.is_string()) etat_.app_nom = v.get<std::string>();
   if (const auto& v = champ(snapshot, "app_version"); v.is_string()) etat_.app_version = v.get<std::string>();
   if (const auto& v = champ(snapshot, "identifiant_paquet"); v.is_string()) {
@@ -179,11 +179,13 @@ void RuntimeLan::appliquer_snapshot(const json& snapshot) {
       if (statut != "annulee" && statut != "consommee") invitation["statut"] = position->second;
     }
   }
-  if (const auto& v = champ(snapshot, "tables"); v.is_object()) {
-    std::map<std::string, json> tables;
+  std::map<std::string, json> tables;
+  if (auto v = snapshot.is_object() ? snapshot.find("tables") : snapshot.end(); v != snapshot.end() && v->is_object()) {
+    // Moved, not copied: this runs with the state locked and the stores may hold tens of
+    // thousands of records.
     etat_.tables_autorisees.clear();
-    for (const auto& [nom, enregistrements] : v.items()) {
-      tables[nom] = enregistrements;
+    for (auto& [nom, enregistrements] : v->items()) {
+      tables[nom] = std::move(enregistrements);
       etat_.tables_autorisees.insert(nom);
     }
     // Collaborators keep seeing their accepted changes until the principal has pulled them.
@@ -204,7 +206,7 @@ void RuntimeLan::appliquer_snapshot(const json& snapshot) {
         std::erase_if(elements, [&](const json& r) { return champ(r, "id") == mutation.id; });
       }
     }
-    etat_.tables = std::move(tables);
+    std::swap(etat_.tables, tables);
     etat_.positions.clear();
   }
   if (const auto& v = champ(snapshot, "tombstones"); v.is_array()) etat_.tombstones = v;
@@ -214,6 +216,8 @@ void RuntimeLan::appliquer_snapshot(const json& snapshot) {
     etat_.revision = std::max(etat_.revision, static_cast<std::uint64_t>(*revision));
   }
   ++etat_.revision;
+  // The replaced stores, for the caller to free once the state is unlocked.
+  return tables;
 }
 
 bool RuntimeLan::charger_fichier_etat() {
@@ -287,12 +291,13 @@ void RuntimeLan::attendre_fichier_etat() {
 Resultat<Statut> RuntimeLan::demarrer(std::uint16_t port, const std::string& snapshot_json,
                                       const actifs::MagasinActifs* magasin) {
   const std::lock_guard cycle(mutex_cycle_);
-  const auto snapshot = json::parse(snapshot_json, nullptr, false);
+  auto snapshot = json::parse(snapshot_json, nullptr, false);
+  std::map<std::string, json> remplacees;
   if (!snapshot.is_discarded()) {
     bool elague = false;
     {
       const std::lock_guard verrou(mutex_);
-      appliquer_snapshot(snapshot);
+      remplacees = appliquer_snapshot(std::move(snapshot));
       // Only the first start of the process reads the file: afterwards memory is the newer copy,
       // and re-reading it would drop sessions whose last activity was never written there.
       if (!fichier_etat_charge_) {
@@ -356,9 +361,14 @@ Resultat<std::uint64_t> RuntimeLan::maj_snapshot(const std::string& snapshot_jso
   } catch (const json::exception& erreur) {
     return Erreur{std::string("Snapshot JSON invalide : ") + erreur.what()};
   }
-  const std::lock_guard verrou(mutex_);
-  appliquer_snapshot(snapshot);
-  return etat_.revision;
+  std::map<std::string, json> remplacees;
+  std::uint64_t revision = 0;
+  {
+    const std::lock_guard verrou(mutex_);
+    remplacees = appliquer_snapshot(std::move(snapshot));
+    revision = etat_.revision;
+  }
+  return revision;
 }
 
 ModificationsTirees RuntimeLan::tirer() {

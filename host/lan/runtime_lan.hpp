@@ -117,7 +117,8 @@ class RuntimeLan {
   void signaler_changement_etat();
   void ecrire_fichier_etat_courant();
   void boucle_ecrivain();
-  void appliquer_snapshot(const nlohmann::json& snapshot);
+  /** Lays a snapshot over the state (locked by the caller); answers the stores it replaced. */
+  std::map<std::string, nlohmann::json> appliquer_snapshot(nlohmann::json snapshot);
   // True when sessions of the file were left out, so that the file is written again without them.
   [[nodiscard]] bool charger_fichier_etat();
   [[nodiscard]] ModificationsTirees tirer_verrouille();

@@ -85,12 +85,16 @@ export async function basculerPartage(utilisateur: string): Promise<string> {
   }
 }
 
-async function publierSiChange(): Promise<boolean> {
+/** Publishes when the database changed since the last publication; answers how long each step took. */
+async function publierSiChange(): Promise<{ construction: number; transmission: number } | null> {
   const generation = generationEcritures();
-  if (generation === generationPubliee) return false;
-  await publierSnapshot(await construireSnapshot());
+  if (generation === generationPubliee) return null;
+  const debut = performance.now();
+  const texte = await construireSnapshot();
+  const construit = performance.now();
+  await publierSnapshot(texte);
   generationPubliee = generation;
-  return true;
+  return { construction: construit - debut, transmission: performance.now() - construit };
 }
 
 async function unCycle(): Promise<void> {
@@ -103,9 +107,14 @@ async function unCycle(): Promise<void> {
   const sessions = tirees.sessions ?? statut.sessions;
   const revision = tirees.revision ?? statut.revision;
   if (sessions !== statut.sessions || revision !== statut.revision) poserStatut({ ...statut, sessions, revision });
-  const publie = await publierSiChange();
-  // Each cycle's duration, for the benchmarks of the real window.
-  performance.measure('korvel-cycle-lan', { start: debut, end: performance.now(), detail: { appliquees, publie } });
+  const applique = performance.now();
+  const publication = await publierSiChange();
+  // Each cycle's duration and steps, for the benchmarks of the real window.
+  performance.measure('korvel-cycle-lan', {
+    start: debut,
+    end: performance.now(),
+    detail: { appliquees, publie: publication !== null, application: applique - debut, ...publication },
+  });
 }
 
 /**
