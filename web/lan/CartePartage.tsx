@@ -1,11 +1,11 @@
 // The LAN share card at the top of the team screen: the toggle with its badge, the team screen's
 // message box, and while the share runs the devices connected with their revoke buttons. On a
 // phone the device table turns into one card per device.
-import { useState, useSyncExternalStore, type ReactNode } from 'react';
+import { useEffect, useState, useSyncExternalStore, type ReactNode } from 'react';
 import { libelleRole } from '../security/roles';
 import { Icone } from '../ui/Icone';
 import type { SessionLan } from './commandes';
-import { abonnerPilote, basculerPartage, revoquerAppareil, statutLan } from './pilote';
+import { abonnerPilote, basculerPartage, initialiserPilote, revoquerAppareil, statutLan } from './pilote';
 import '../security/journal.css';
 import './lan.css';
 
@@ -60,6 +60,7 @@ function TableAppareils(p: { sessions: readonly SessionLan[]; occupe: boolean; o
 export function CartePartage(p: { utilisateur: string; info: ReactNode; annoncer: (message: string) => void }) {
   const statut = useSyncExternalStore(abonnerStatut, statutLan);
   const [occupe, setOccupe] = useState(false);
+  useEffect(() => void initialiserPilote(), []);
 
   const executer = async (travail: () => Promise<string>) => {
     setOccupe(true);

@@ -41,8 +41,11 @@ export function statutLan(): StatutLan {
   return statut;
 }
 
+let changementsStatut = 0;
+
 function poserStatut(nouveau: StatutLan): void {
   statut = nouveau;
+  changementsStatut++;
   if (statut.actif && pontNatif()) {
     minuterie ??= setInterval(() => void cycleTirage(), PERIODE_TIRAGE_MS);
   } else if (minuterie) {
@@ -56,11 +59,22 @@ function partageActif(): boolean {
   return statut.actif && pontNatif() !== null;
 }
 
-/** After the database is open on the principal device: the server may run from before a reload. */
-export async function initialiserPilote(): Promise<void> {
-  if (!pontNatif()) return;
-  generationPubliee = -1;
-  poserStatut(await etatServeur());
+let initialisation: Promise<void> | null = null;
+
+/**
+ * Once per page on the principal device, after the database is open: the share may run from
+ * before a reload. The shell calls it after its first frames, the LAN share card when it shows.
+ */
+export function initialiserPilote(): Promise<void> {
+  if (!pontNatif()) return Promise.resolve();
+  const avant = changementsStatut;
+  initialisation ??= etatServeur().then((s) => {
+    // A toggle meanwhile knows better than this earlier answer.
+    if (changementsStatut !== avant) return;
+    generationPubliee = -1;
+    poserStatut(s);
+  });
+  return initialisation;
 }
 
 /** The toggle of the LAN share card; answers the message to show. */
@@ -179,4 +193,5 @@ export function reinitialiserPilote(): void {
   statut = statutInitial();
   generationPubliee = -1;
   relancer = false;
+  initialisation = null;
 }

@@ -3,6 +3,7 @@
 // and the virtual keyboard are hooks of their own.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useState, type ReactNode } from 'react';
 import { CATALOGUE } from '../core/catalogue';
+import { estDansHote } from '../core/natif';
 import type { Enregistrement } from '../core/definition';
 import { enregistrerStructure as stockerStructure, type Structure } from '../core/parametres';
 import { stockageLocal } from '../core/stockage-web';
@@ -89,23 +90,28 @@ export function Coquille({ initial, secondaire: modeSecondaire }: { initial: Eta
   // A change made here reaches the collaborators' phones at once while the share runs.
   const donneesModifiees = useCallback(() => {
     rafraichirComptes();
-    if (!secondaire) void pilote().then((m) => m.demanderCycle(), () => undefined);
+    if (!secondaire && estDansHote()) void pilote().then((m) => m.demanderCycle(), () => undefined);
   }, [rafraichirComptes, secondaire]);
-  // The share may run from before a reload of the page; records brought by a pull recount.
+  // The share may run from before a reload of the page; records brought by a pull recount. Only
+  // the desktop host has a share, and its driver loads after the first frames, like the deferred
+  // screens.
   useEffect(() => {
-    if (secondaire) return undefined;
+    if (secondaire || !estDansHote()) return undefined;
     let fin: (() => void) | null = null;
     let actif = true;
-    void pilote().then(
-      async (m) => {
-        if (!actif) return;
-        fin = m.abonnerDonneesTirees(rafraichirComptes);
-        await m.initialiserPartage();
-      },
-      () => undefined,
-    );
+    const attente = setTimeout(() => {
+      void pilote().then(
+        async (m) => {
+          if (!actif) return;
+          fin = m.abonnerDonneesTirees(rafraichirComptes);
+          await m.initialiserPartage();
+        },
+        () => undefined,
+      );
+    }, 1500);
     return () => {
       actif = false;
+      clearTimeout(attente);
       fin?.();
     };
   }, [secondaire, rafraichirComptes]);
@@ -214,7 +220,7 @@ export function Coquille({ initial, secondaire: modeSecondaire }: { initial: Eta
       enregistrerStructure: async (s: Structure) => {
         setStructure(s);
         await stockerStructure(s, compte.identifiant);
-        void pilote().then((m) => m.demanderCycle(), () => undefined);
+        if (estDansHote()) void pilote().then((m) => m.demanderCycle(), () => undefined);
       },
       appliquerDensite: (v) => setDensite(appliquerDensite(stockageLocal(), v, telephone, compte.id, racine())),
     }),
