@@ -2,47 +2,18 @@
 // backups against their floor (the key derivation alone plus a bare read or write of the same
 // records, measured in the same run), package imports and conflict classification, CSV import
 // (with the longest main-thread task) and export.
-import { dansTransaction, fermerBase, NOM_BASE, requete, utiliserFabrique } from '../../web/core/base';
+import { dansTransaction, requete } from '../../web/core/base';
 import { CATALOGUE, TABLES_CATALOGUE } from '../../web/core/catalogue';
 import { nouvelUuid, octetsAleatoires } from '../../web/core/crypto';
-import type { DefinitionModule } from '../../web/core/definition';
 import { base64VersOctets, texteVersBase64 } from '../../web/core/fichiers';
-import { viderMemoireLectures } from '../../web/core/lecture';
-import { recalculer } from '../../web/core/modele';
 import { structureParDefaut } from '../../web/core/parametres';
 import { texteCsv } from '../../web/exchange/csv';
 import { enregistrerLotLocal, importerCsv } from '../../web/exchange/import-csv';
 import { classer, construirePaquet, importerPaquet } from '../../web/exchange/paquets';
 import { exporterSauvegarde, ITERATIONS_SAUVEGARDE, restaurerSauvegarde, type EnregistrerFichier } from '../../web/exchange/sauvegarde';
+import { baseVide, fiche, mediane } from '../commun/donnees';
 
 const PHRASE = 'phrase-du-banc';
-
-function mediane(valeurs: number[]): number {
-  const v = [...valeurs].sort((a, b) => a - b);
-  const m = v.length >> 1;
-  return v.length % 2 ? v[m]! : (v[m - 1]! + v[m]!) / 2;
-}
-
-async function baseVide(): Promise<void> {
-  await fermerBase();
-  viderMemoireLectures();
-  await new Promise<void>((resolve, reject) => {
-    const req = indexedDB.deleteDatabase(NOM_BASE);
-    req.onsuccess = () => resolve();
-    req.onerror = () => reject(req.error);
-    req.onblocked = () => reject(new Error('suppression bloquée'));
-  });
-  utiliserFabrique(indexedDB);
-}
-
-/** A record of a module built from its examples, with a number of its own in every text. */
-function fiche(d: DefinitionModule, i: number): Record<string, unknown> {
-  const modele = d.exemples[i % d.exemples.length]!;
-  const valeurs: Record<string, unknown> = {};
-  for (const [cle, v] of Object.entries(modele)) valeurs[cle] = typeof v === 'string' ? `${v} ${i}` : (v as number) + (i % 97);
-  const instant = new Date(Date.UTC(2026, 0, 1) + i * 60000).toISOString();
-  return { ...recalculer(d, valeurs), id: nouvelUuid(), op_uuid: nouvelUuid(), version_enregistrement: 1, cree_le: instant, modifie_le: instant, est_exemple: false, est_formation: false };
-}
 
 function jeu(n: number): Record<string, Record<string, unknown>[]> {
   return Object.fromEntries(CATALOGUE.map((d) => [d.table, Array.from({ length: n }, (_, i) => fiche(d, i))]));

@@ -2,40 +2,18 @@
 // cycle (idle, and with one change to apply and publish) and its longest main-thread task while
 // the share runs idle, through a native bridge stand-in that answers at once; and a phone's refresh
 // of a changed snapshot served by the benchmark.
-import { dansTransaction, fermerBase, NOM_BASE, requete, utiliserFabrique } from '../../web/core/base';
+import { dansTransaction, requete } from '../../web/core/base';
 import { CATALOGUE, TABLES_CATALOGUE } from '../../web/core/catalogue';
 import { nouvelUuid } from '../../web/core/crypto';
-import type { DefinitionModule } from '../../web/core/definition';
-import { signalerEcriture, viderMemoireLectures } from '../../web/core/lecture';
-import { recalculer } from '../../web/core/modele';
+import { signalerEcriture } from '../../web/core/lecture';
 import { ClientLan } from '../../web/lan/client-http';
 import { basculerPartage, cycleTirage, reinitialiserPilote } from '../../web/lan/pilote';
 import { SessionSecondaire } from '../../web/lan/session-secondaire';
 import { construireSnapshot } from '../../web/lan/snapshot';
-
-function mediane(valeurs: number[]): number {
-  const v = [...valeurs].sort((a, b) => a - b);
-  const m = v.length >> 1;
-  return v.length % 2 ? v[m]! : (v[m - 1]! + v[m]!) / 2;
-}
-
-function fiche(d: DefinitionModule, i: number): Record<string, unknown> {
-  const modele = d.exemples[i % d.exemples.length]!;
-  const valeurs: Record<string, unknown> = {};
-  for (const [cle, v] of Object.entries(modele)) valeurs[cle] = typeof v === 'string' ? `${v} ${i}` : (v as number) + (i % 97);
-  const instant = new Date(Date.UTC(2026, 0, 1) + i * 60000).toISOString();
-  return { ...recalculer(d, valeurs), id: nouvelUuid(), op_uuid: nouvelUuid(), version_enregistrement: 1, cree_le: instant, modifie_le: instant, est_exemple: false, est_formation: false };
-}
+import { baseVide, fiche, mediane } from '../commun/donnees';
 
 async function remplir(n: number): Promise<void> {
-  await fermerBase();
-  viderMemoireLectures();
-  await new Promise<void>((resolve, reject) => {
-    const req = indexedDB.deleteDatabase(NOM_BASE);
-    req.onsuccess = () => resolve();
-    req.onerror = () => reject(req.error);
-  });
-  utiliserFabrique(indexedDB);
+  await baseVide();
   await dansTransaction([...TABLES_CATALOGUE], 'readwrite', async (tx) => {
     for (const d of CATALOGUE) for (let i = 0; i < n; i++) tx.objectStore(d.table).put(fiche(d, i));
     await requete(tx.objectStore(TABLES_CATALOGUE[0]!).count());
