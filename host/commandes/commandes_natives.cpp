@@ -79,7 +79,21 @@ TableCommandes creer_table_commandes(ContexteHote& contexte) {
         if (!snapshot) return Erreur{snapshot.erreur()};
         const auto revision = lan->maj_snapshot(snapshot.valeur());
         if (!revision) return Erreur{revision.erreur()};
-        return ReponseCommande(texte_json({{"ok", true}, {"revision", revision.valeur()}}));
+        return ReponseCommande(
+            texte_json({{"ok", true}, {"revision", revision.valeur()}, {"publication", lan->publication()}}));
+      },
+      Acces::etat_partage);
+  table.enregistrer(
+      "maj_partielle_snapshot_wifi",
+      [lan](const Arguments& arguments) -> ResultatCommande {
+        const auto base = arguments.texte("base");
+        if (!base) return Erreur{base.erreur()};
+        const auto changements = arguments.texte("changementsJson");
+        if (!changements) return Erreur{changements.erreur()};
+        const auto revision = lan->maj_partielle_snapshot(base.valeur(), changements.valeur());
+        if (!revision) return Erreur{revision.erreur()};
+        return ReponseCommande(
+            texte_json({{"ok", true}, {"revision", revision.valeur()}, {"publication", lan->publication()}}));
       },
       Acces::etat_partage);
   table.enregistrer(

@@ -4,6 +4,7 @@
 #include <limits>
 #include <map>
 
+#include "lan/fiches_suivies.hpp"
 #include "lan/jeton.hpp"
 #include "lan/requete_http.hpp"
 #include "lan/temps.hpp"
@@ -165,19 +166,6 @@ void retirer_tombstones(json& tombstones, const std::string& table, const std::s
   }
   auto& liste = tombstones.get_ref<json::array_t&>();
   std::erase_if(liste, [&](const json& t) { return texte_egal(t, "table", table) && texte_egal(t, "id", id); });
-}
-
-std::unordered_map<std::string, std::size_t>& positions_table(EtatPartage& etat, const std::string& table,
-                                                              const json::array_t& liste) {
-  const auto [position, nouvelle] = etat.positions.try_emplace(table);
-  if (nouvelle) {
-    for (std::size_t i = 0; i < liste.size(); ++i) {
-      if (const auto& id = champ(liste[i], "id"); id.is_string()) {
-        position->second.try_emplace(id.get<std::string>(), i);
-      }
-    }
-  }
-  return position->second;
 }
 
 void noter_operation(EtatPartage& etat, const std::string& op_uuid) {
@@ -476,7 +464,7 @@ std::string etiquette_snapshot(const EtatPartage& etat, const json& compte) {
 }
 
 ReponseApi lire_snapshot(EtatPartage& etat, const std::string& jeton, std::int64_t maintenant,
-                         std::string_view etiquettes_connues) {
+                         std::string_view etiquettes_connues, std::optional<std::uint64_t> depuis) {
   auto verification = verifier_session(etat, jeton, maintenant);
   if (verification.session == nullptr) return verification.refus;
   auto etiquette = etiquette_snapshot(etat, verification.compte);
@@ -486,25 +474,36 @@ ReponseApi lire_snapshot(EtatPartage& etat, const std::string& jeton, std::int64
     inchange.en_tetes.emplace_back("ETag", std::move(etiquette));
     return inchange;
   }
-  // The tables are written straight from the state rather than copied first: with tens of
-  // thousands of records the copy would cost as much as the writing.
-  const json entete = {{"ok", true},
-                       {"revision", etat.revision},
-                       {"structure", etat.structure},
-                       {"compte", vue_publique(verification.compte)},
-                       {"tombstones", etat.tombstones}};
+  json entete = {{"ok", true},
+                 {"revision", etat.revision},
+                 {"structure", etat.structure},
+                 {"compte", vue_publique(verification.compte)},
+                 {"tombstones", etat.tombstones}};
+  // A phone that holds the tables of an earlier revision receives only what changed since; the
+  // "depuis" member tells it to lay them over its copy.
+  std::optional<std::string> changes;
+  if (depuis) changes = membres_changes_depuis(etat, *depuis);
+  if (changes) entete["depuis"] = *depuis;
   std::string texte = entete.dump(-1, ' ', false, json::error_handler_t::replace);
   texte.pop_back();  // the closing brace, put back after the tables
-  texte += R"(,"tables":{)";
-  bool premiere = true;
-  for (const auto& [nom, enregistrements] : etat.tables) {
-    if (!premiere) texte += ',';
-    premiere = false;
-    texte += json(nom).dump(-1, ' ', false, json::error_handler_t::replace);
-    texte += ':';
-    texte += enregistrements.dump(-1, ' ', false, json::error_handler_t::replace);
+  texte += ',';
+  if (changes) {
+    texte += *changes;
+  } else {
+    // The tables are written straight from the state rather than copied first: with tens of
+    // thousands of records the copy would cost as much as the writing.
+    texte += R"("tables":{)";
+    bool premiere = true;
+    for (const auto& [nom, enregistrements] : etat.tables) {
+      if (!premiere) texte += ',';
+      premiere = false;
+      texte += json(nom).dump(-1, ' ', false, json::error_handler_t::replace);
+      texte += ':';
+      texte += enregistrements.dump(-1, ' ', false, json::error_handler_t::replace);
+    }
+    texte += '}';
   }
-  texte += "}}";
+  texte += '}';
   ReponseApi reponse;
   reponse.texte = std::move(texte);
   reponse.en_tetes.emplace_back("ETag", std::move(etiquette));
@@ -592,12 +591,7 @@ ReponseApi muter(EtatPartage& etat, const std::string& jeton, json corps, std::i
     copie["cree_le"] = cree_le;
     copie["modifie_le"] = horodatage;
     copie["est_formation"] = false;
-    if (existant != nullptr) {
-      *existant = copie;
-    } else {
-      positions.emplace(id_texte, liste.size());
-      liste.push_back(copie);
-    }
+    ecrire_fiche(etat, demande.table, copie, etat.revision + 1);
     retirer_tombstones(etat.tombstones, demande.table, id_texte);
     noter_operation(etat, demande.op_uuid);
     etat.file_modifications.push_back({demande.op_uuid, "upsert", demande.table, copie, {}, utilisateur});
@@ -609,11 +603,7 @@ ReponseApi muter(EtatPartage& etat, const std::string& jeton, json corps, std::i
     if (demande.id.empty()) {
       return refus(400, CodeRefus::identifiant_suppression_manquant, "Identifiant à supprimer manquant.");
     }
-    if (auto position = etat.tables.find(demande.table); position != etat.tables.end() && position->second.is_array()) {
-      std::erase_if(position->second.get_ref<json::array_t&>(),
-                    [&](const json& r) { return texte_egal(r, "id", demande.id); });
-      etat.positions.erase(demande.table);
-    }
+    retirer_fiche(etat, demande.table, demande.id, etat.revision + 1);
     retirer_tombstones(etat.tombstones, demande.table, demande.id);
     etat.tombstones.push_back(
         {{"table", demande.table}, {"id", demande.id}, {"deleted_at", horodatage}, {"deleted_by", utilisateur}});

@@ -63,10 +63,13 @@ struct ReponseApi {
 /**
  * The session is checked first, whatever the tags. Answers 304 without a body when
  * `etiquettes_connues` (If-None-Match) names the current tag or is "*"; the tag is sent as ETag
- * with either answer.
+ * with either answer. With `depuis` (the revision of the tables the phone holds) and the changes
+ * since then all known, the tables hold only the records written after it and "supprimes" the
+ * ids removed after it, and the answer carries "depuis"; otherwise the tables are whole.
  */
 [[nodiscard]] ReponseApi lire_snapshot(EtatPartage& etat, const std::string& jeton, std::int64_t maintenant,
-                                       std::string_view etiquettes_connues = {});
+                                       std::string_view etiquettes_connues = {},
+                                       std::optional<std::uint64_t> depuis = std::nullopt);
 [[nodiscard]] ReponseApi muter(EtatPartage& etat, const std::string& jeton, nlohmann::json corps,
                                std::int64_t maintenant);
 

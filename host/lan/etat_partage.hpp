@@ -25,6 +25,13 @@ struct TentativesConnexion {
   std::int64_t bloque_jusqua_ms = 0;
 };
 
+/** A record removed from a store, kept so that a phone holding an older revision removes it too. */
+struct SuppressionSuivie {
+  std::string table;
+  std::string id;
+  std::uint64_t revision = 0;
+};
+
 struct EtatPartage {
   std::string app_nom = "KORVEL";
   std::string app_version = "1.2.0";
@@ -45,6 +52,13 @@ struct EtatPartage {
   // Names of the module stores in the last snapshot: the only tables collaborators may write.
   std::set<std::string> tables_autorisees;
   std::uint64_t revision = 0;
+  // What changed since which revision, so that a phone holding the tables of revision N receives
+  // only the records written after N: the revision of each record's last write, per table and id;
+  // the removals, oldest first (at most SUPPRESSIONS_SUIVIES_MAX); and the revision from which
+  // this is complete (a whole snapshot replacing the stores, or forgotten removals, raise it).
+  std::map<std::string, std::unordered_map<std::string, std::uint64_t>> revisions_fiches;
+  std::deque<SuppressionSuivie> suppressions;
+  std::uint64_t revision_suivi_depuis = 0;
   bool comptes_modifies = false;
   bool invitations_modifiees = false;
   // The server's own changes to the principal's lists, record by record, until the principal

@@ -122,7 +122,7 @@ void from_json(const nlohmann::json& j, DemandeMutation& d) {
 
 void to_json(nlohmann::json& j, const Statut& s) {
   j = {{"actif", s.actif},      {"ip", s.ip}, {"port", s.port}, {"url_base", s.url_base}, {"sessions", s.sessions},
-       {"revision", s.revision}};
+       {"revision", s.revision}, {"publication", s.publication}};
 }
 
 void from_json(const nlohmann::json& j, Statut& s) {
@@ -133,6 +133,7 @@ void from_json(const nlohmann::json& j, Statut& s) {
   s.url_base = texte_ou(champ(j, "url_base"));
   s.sessions = liste<Session>(champ(j, "sessions"));
   s.revision = static_cast<std::uint64_t>(entier_positif(champ(j, "revision")).value_or(0));
+  s.publication = texte_ou(champ(j, "publication"));
 }
 
 void to_json(nlohmann::json& j, const ModificationsTirees& m) {

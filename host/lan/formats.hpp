@@ -69,6 +69,7 @@ struct Statut {
   std::string url_base;
   std::vector<Session> sessions;
   std::uint64_t revision = 0;
+  std::string publication;  // the last publication, the base of the next partial one
 };
 void to_json(nlohmann::json& j, const Statut& s);
 void from_json(const nlohmann::json& j, Statut& s);

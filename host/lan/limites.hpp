@@ -48,6 +48,9 @@ inline constexpr std::size_t CONNEXIONS_MAX = 16384;
 
 // Collaborator sessions and change intake.
 inline constexpr std::size_t OPERATIONS_APPLIQUEES_MAX = 1000;
+// Removals remembered for phones that refresh from an older revision; one older than the oldest kept
+// gets the whole snapshot again.
+inline constexpr std::size_t SUPPRESSIONS_SUIVIES_MAX = 20000;
 inline constexpr std::size_t OP_UUID_MAX = 64;  // characters; longer operation ids are refused
 // Sessions kept per account (the oldest give way), and how long a revoked or lapsed session is
 // still remembered so that its holder reads why it ended before it is forgotten.

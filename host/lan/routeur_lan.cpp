@@ -1,6 +1,7 @@
 #include "lan/routeur_lan.hpp"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,6 +25,18 @@ struct Route {
   ReponseApi (*operation)(EtatPartage&, std::int64_t, const RequeteHttp&, json& corps);
 };
 
+/** The `depuis` parameter: a revision in decimal digits, or nothing. */
+std::optional<std::uint64_t> revision_depuis(std::string_view chaine_requete) {
+  const auto texte = parametre_requete(chaine_requete, "depuis");
+  if (texte.empty() || texte.size() > 19) return std::nullopt;
+  std::uint64_t revision = 0;
+  for (const char c : texte) {
+    if (c < '0' || c > '9') return std::nullopt;
+    revision = revision * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return revision;
+}
+
 const std::array ROUTES = {
     Route{"GET", "/api/wifi/info", [](EtatPartage& e, std::int64_t, const RequeteHttp&, json&) { return info(e); }},
     Route{"GET", "/api/wifi/salt",
@@ -40,7 +53,7 @@ const std::array ROUTES = {
           }},
     Route{"GET", "/api/wifi/snapshot",
           [](EtatPartage& e, std::int64_t t, const RequeteHttp& r, json&) {
-            return lire_snapshot(e, r.jeton, t, r.etiquettes_connues);
+            return lire_snapshot(e, r.jeton, t, r.etiquettes_connues, revision_depuis(r.chaine_requete));
           }},
     Route{"POST", "/api/wifi/mutate",
           [](EtatPartage& e, std::int64_t t, const RequeteHttp& r, json& c) {

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include "lan/fichier_etat.hpp"
+#include "lan/fiches_suivies.hpp"
 #include "lan/jeton.hpp"
 #include "lan/routeur_lan.hpp"
 #include "lan/serveur_http.hpp"
@@ -125,6 +128,7 @@ Statut RuntimeLan::statut_verrouille(bool en_marche) const {
     if (session_active(session, maintenant)) statut.sessions.push_back(session);
   }
   statut.revision = etat_.revision;
+  statut.publication = publication_;
   return statut;
 }
 
@@ -180,6 +184,7 @@ std::map<std::string, json> RuntimeLan::appliquer_snapshot(json snapshot) {
     }
   }
   std::map<std::string, json> tables;
+  bool tables_remplacees = false;
   if (auto v = snapshot.is_object() ? snapshot.find("tables") : snapshot.end(); v != snapshot.end() && v->is_object()) {
     // Moved, not copied: this runs with the state locked and the stores may hold tens of
     // thousands of records.
@@ -208,6 +213,7 @@ std::map<std::string, json> RuntimeLan::appliquer_snapshot(json snapshot) {
     }
     std::swap(etat_.tables, tables);
     etat_.positions.clear();
+    tables_remplacees = true;
   }
   if (const auto& v = champ(snapshot, "tombstones"); v.is_array()) etat_.tombstones = v;
   // The revision never goes back below what the principal last saw, even if the state file that
@@ -216,8 +222,21 @@ std::map<std::string, json> RuntimeLan::appliquer_snapshot(json snapshot) {
     etat_.revision = std::max(etat_.revision, static_cast<std::uint64_t>(*revision));
   }
   ++etat_.revision;
+  if (tables_remplacees) repartir_suivi(etat_);
   // The replaced stores, for the caller to free once the state is unlocked.
   return tables;
+}
+
+void RuntimeLan::nommer_publication() {
+  constexpr std::string_view CHIFFRES = "0123456789abcdef";
+  std::string nom;
+  for (int decalage = 60; decalage >= 0; decalage -= 4) nom += CHIFFRES[(etat_.cle_etiquettes[1] >> decalage) & 0xFU];
+  publication_ = nom + "-" + std::to_string(++publications_);
+}
+
+std::string RuntimeLan::publication() {
+  const std::lock_guard verrou(mutex_);
+  return publication_;
 }
 
 bool RuntimeLan::charger_fichier_etat() {
@@ -298,6 +317,7 @@ Resultat<Statut> RuntimeLan::demarrer(std::uint16_t port, const std::string& sna
     {
       const std::lock_guard verrou(mutex_);
       remplacees = appliquer_snapshot(std::move(snapshot));
+      nommer_publication();
       // Only the first start of the process reads the file: afterwards memory is the newer copy,
       // and re-reading it would drop sessions whose last activity was never written there.
       if (!fichier_etat_charge_) {
@@ -366,8 +386,64 @@ Resultat<std::uint64_t> RuntimeLan::maj_snapshot(const std::string& snapshot_jso
   {
     const std::lock_guard verrou(mutex_);
     remplacees = appliquer_snapshot(std::move(snapshot));
+    nommer_publication();
     revision = etat_.revision;
   }
+  return revision;
+}
+
+Resultat<std::uint64_t> RuntimeLan::maj_partielle_snapshot(const std::string& base,
+                                                          const std::string& changements_json) {
+  auto changements = json::parse(changements_json, nullptr, false);
+  if (changements.is_discarded() || !changements.is_object()) return Erreur{"Publication partielle invalide."};
+  json ecrites = json::object();
+  json supprimees = json::object();
+  if (auto v = changements.find("tables"); v != changements.end()) {
+    if (v->is_object()) ecrites = std::move(*v);
+    changements.erase(v);
+  }
+  if (auto v = changements.find("supprimes"); v != changements.end()) {
+    if (v->is_object()) supprimees = std::move(*v);
+    changements.erase(v);
+  }
+  const std::lock_guard verrou(mutex_);
+  if (base.empty() || base != publication_) {
+    return Erreur{"Publication de référence inconnue : une publication complète est nécessaire."};
+  }
+  (void)appliquer_snapshot(std::move(changements));
+  const auto revision = etat_.revision;
+  std::set<std::pair<std::string, std::string>> touchees;
+  for (const auto& [table, ids] : supprimees.items()) {
+    if (!ids.is_array()) continue;
+    for (const auto& id : ids) {
+      if (!id.is_string()) continue;
+      retirer_fiche(etat_, table, id.get<std::string>(), revision);
+      touchees.emplace(table, id.get<std::string>());
+    }
+  }
+  for (auto& [table, fiches] : ecrites.items()) {
+    if (!fiches.is_array()) continue;
+    etat_.tables_autorisees.insert(table);
+    for (auto& fiche : fiches) {
+      const auto* id = champ(fiche, "id").get_ptr<const std::string*>();
+      if (id == nullptr || id->empty()) continue;
+      touchees.emplace(table, *id);
+      ecrire_fiche(etat_, table, std::move(fiche), revision);
+    }
+  }
+  // Collaborators keep seeing their accepted changes until the principal has pulled them, as
+  // after a whole snapshot.
+  for (const auto& mutation : etat_.file_modifications) {
+    if (mutation.type == "upsert") {
+      const auto* id = champ(mutation.record, "id").get_ptr<const std::string*>();
+      if (id != nullptr && touchees.contains({mutation.table, *id})) {
+        ecrire_fiche(etat_, mutation.table, mutation.record, revision);
+      }
+    } else if (mutation.type == "delete" && touchees.contains({mutation.table, mutation.id})) {
+      retirer_fiche(etat_, mutation.table, mutation.id, revision);
+    }
+  }
+  nommer_publication();
   return revision;
 }
 

@@ -87,6 +87,15 @@ class RuntimeLan {
   void arreter();
   [[nodiscard]] Statut statut();
   [[nodiscard]] Resultat<std::uint64_t> maj_snapshot(const std::string& snapshot_json);
+  /**
+   * Lays a partial publication over the last one: the settings, accounts, invitations and
+   * deletion markers as in a snapshot, and in "tables" / "supprimes" only the records written and
+   * the ids removed since the publication `base`. Refused when `base` is not the last publication
+   * (the principal then publishes whole). Answers the new revision.
+   */
+  [[nodiscard]] Resultat<std::uint64_t> maj_partielle_snapshot(const std::string& base, const std::string& changements_json);
+  /** The name of the last publication, whole or partial ("" before the first). */
+  [[nodiscard]] std::string publication();
   [[nodiscard]] ModificationsTirees tirer();
   void revoquer(const std::string& token);
 
@@ -119,6 +128,8 @@ class RuntimeLan {
   void boucle_ecrivain();
   /** Lays a snapshot over the state (locked by the caller); answers the stores it replaced. */
   std::map<std::string, nlohmann::json> appliquer_snapshot(nlohmann::json snapshot);
+  /** A new name for the publication just applied (locked by the caller). */
+  void nommer_publication();
   // True when sessions of the file were left out, so that the file is written again without them.
   [[nodiscard]] bool charger_fichier_etat();
   [[nodiscard]] ModificationsTirees tirer_verrouille();
@@ -129,6 +140,10 @@ class RuntimeLan {
   // Recursive so that a thread holding a reservation (above) runs commands that lock it again.
   std::recursive_timed_mutex mutex_;
   EtatPartage etat_;
+  // Names of publications: a count after a random prefix drawn per process, so that a principal
+  // page that outlived a restart of the host never builds on what this process did not receive.
+  std::string publication_;
+  std::uint64_t publications_ = 0;
 
   // The state file's writer: requests only count up, and each write copies the state as it is
   // then, so a burst of changes costs one write and the last content always reaches the disk.

@@ -12,6 +12,7 @@ export interface ArgumentsCommandes {
   arreter_serveur_wifi: Record<string, never>;
   etat_serveur_wifi: Record<string, never>;
   maj_snapshot_wifi: { snapshotJson: string };
+  maj_partielle_snapshot_wifi: { base: string; changementsJson: string };
   tirer_mutations_wifi: Record<string, never>;
   revoquer_session_wifi: { token: string };
 }

@@ -47,7 +47,18 @@ TEST(CommandesLan, CycleComplet) {
   ASSERT_EQ(tirees["mutations"].size(), 1U);
   EXPECT_EQ(tirees["mutations"][0]["id"], "b1");
   EXPECT_EQ(tirees["sessions"][0]["token"], jeton);
-  EXPECT_EQ(texte("maj_snapshot_wifi", {{"snapshotJson", snapshot.dump()}}), json({{"ok", true}, {"revision", 3}}));
+  const auto publiee = texte("maj_snapshot_wifi", {{"snapshotJson", snapshot.dump()}});
+  EXPECT_EQ(publiee["revision"], 3);
+  // A partial publication builds on the last one only.
+  const json changements = {{"tables", {{"biens", json::array({{{"id", "b2"}}})}}}};
+  const auto partielle = texte("maj_partielle_snapshot_wifi",
+                               {{"base", publiee["publication"]}, {"changementsJson", changements.dump()}});
+  EXPECT_EQ(partielle["revision"], 4);
+  EXPECT_NE(partielle["publication"], publiee["publication"]);
+  EXPECT_FALSE(table
+                   .executer("maj_partielle_snapshot_wifi",
+                             {{"base", publiee["publication"]}, {"changementsJson", changements.dump()}})
+                   .ok());
   const auto invalide = table.executer("maj_snapshot_wifi", {{"snapshotJson", "[1,"}});
   ASSERT_FALSE(invalide.ok());
   EXPECT_TRUE(invalide.erreur().starts_with("Snapshot JSON invalide : "));

@@ -2,9 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
+#include <vector>
 #include <map>
 
+#include "lan/fiches_suivies.hpp"
 #include "lan/fichier_etat.hpp"
 #include "lan/jeton.hpp"
 #include "lan/runtime_lan.hpp"
@@ -59,7 +63,8 @@ TEST_F(Runtime, EtatInitialAvantToutDemarrage) {
                           {"port", 47820},
                           {"url_base", ""},
                           {"sessions", json::array()},
-                          {"revision", 0}}));
+                          {"revision", 0},
+                          {"publication", ""}}));
   EXPECT_EQ(json(runtime_.tirer()), json({{"mutations", json::array()},
                                           {"comptes_maj", nullptr},
                                           {"invitations_maj", nullptr},
@@ -97,6 +102,96 @@ TEST_F(Runtime, SnapshotAppliqueAvecLaFileRejouee) {
   // Once pulled and republished without b2, the server follows the principal again.
   ASSERT_TRUE(runtime_.maj_snapshot(snapshot_base().dump()).ok());
   EXPECT_EQ(runtime_.copie_etat().tables["biens"][0]["id"], "b1");
+}
+
+// A phone's refresh from the revision it holds: only what was written or removed after it.
+json rafraichir(RuntimeLan& runtime, const std::string& jeton, std::optional<std::uint64_t> depuis) {
+  const auto r = runtime.traiter_api(
+      [&](EtatPartage& e, std::int64_t t) { return lire_snapshot(e, jeton, t, {}, depuis); });
+  return json::parse(r.corps);
+}
+
+std::vector<std::string> ids(const json& fiches) {
+  std::vector<std::string> resultat;
+  for (const auto& f : fiches) resultat.push_back(f.value("id", ""));
+  std::sort(resultat.begin(), resultat.end());
+  return resultat;
+}
+
+TEST_F(Runtime, PublicationPartielleSurLaDerniereSeulement) {
+  ASSERT_TRUE(runtime_.maj_snapshot(snapshot_base().dump()).ok());
+  const auto premiere = runtime_.publication();
+  ASSERT_FALSE(premiere.empty());
+  const auto jeton = connexion();
+  // A collaborator's change not pulled yet, on a record the principal also rewrites.
+  ASSERT_EQ(api([&](EtatPartage& e, std::int64_t t) {
+              return muter(e, jeton, {{"op_uuid", "o1"}, {"type", "upsert"}, {"table", "biens"}, {"record", {{"id", "b1"}, {"v", 9}}}}, t);
+            }).code,
+            200);
+  const auto avant = runtime_.statut().revision;
+  auto changements = snapshot_base();
+  changements.erase("tables");
+  changements["structure"] = {{"nomOrganisme", "Agence du Plateau"}};
+  changements["tables"] = {{"biens", json::array({{{"id", "b1"}, {"v", 2}}, {{"id", "b3"}, {"v", 1}}})},
+                           {"clients", json::array({{{"id", "k1"}}})}};
+  changements["supprimes"] = {{"clients", json::array({"absent"})}};
+
+  // Built on anything but the last publication, nothing is applied.
+  for (const auto& base : std::vector<std::string>{"", "inconnue", premiere + "x"}) {
+    EXPECT_FALSE(runtime_.maj_partielle_snapshot(base, changements.dump()).ok()) << base;
+  }
+  EXPECT_FALSE(runtime_.maj_partielle_snapshot(premiere, "[1]").ok());
+  EXPECT_EQ(runtime_.statut().revision, avant);
+
+  const auto revision = runtime_.maj_partielle_snapshot(premiere, changements.dump());
+  ASSERT_TRUE(revision.ok()) << revision.erreur();
+  EXPECT_EQ(revision.valeur(), avant + 1);
+  EXPECT_NE(runtime_.publication(), premiere);
+  auto etat = runtime_.copie_etat();
+  EXPECT_EQ(etat.structure["nomOrganisme"], "Agence du Plateau");
+  EXPECT_EQ(ids(etat.tables["biens"]), (std::vector<std::string>{"b1", "b3"}));
+  EXPECT_EQ(etat.tables["biens"][0]["v"], 9) << "the pending change stays over the principal's record";
+  EXPECT_EQ(ids(etat.tables["clients"]), std::vector<std::string>{"k1"});
+  // The same base a second time is stale.
+  EXPECT_FALSE(runtime_.maj_partielle_snapshot(premiere, changements.dump()).ok());
+
+  // A phone at `avant` gets the three written records and the removal; one at the first
+  // revision, older than the whole snapshot that replaced the stores, gets everything again.
+  ASSERT_EQ(api([&](EtatPartage& e, std::int64_t t) {
+              return muter(e, jeton, {{"op_uuid", "o2"}, {"type", "delete"}, {"table", "biens"}, {"id", "b3"}}, t);
+            }).code,
+            200);
+  const auto depuis_avant = rafraichir(runtime_, jeton, avant);
+  EXPECT_EQ(depuis_avant["depuis"], avant);
+  EXPECT_EQ(ids(depuis_avant["tables"]["biens"]), std::vector<std::string>{"b1"});
+  EXPECT_EQ(ids(depuis_avant["tables"]["clients"]), std::vector<std::string>{"k1"});
+  EXPECT_EQ(depuis_avant["supprimes"], json({{"biens", {"b3"}}, {"clients", {"absent"}}}));
+  const auto depuis_la_fin = rafraichir(runtime_, jeton, runtime_.statut().revision);
+  EXPECT_EQ(depuis_la_fin["tables"], json({{"biens", json::array()}, {"clients", json::array()}}));
+  EXPECT_EQ(depuis_la_fin["supprimes"], json::object());
+  for (const std::optional<std::uint64_t> depuis :
+       {std::optional<std::uint64_t>{}, std::optional<std::uint64_t>{0}, std::optional<std::uint64_t>{avant + 99}}) {
+    const auto entier = rafraichir(runtime_, jeton, depuis);
+    EXPECT_FALSE(entier.contains("depuis"));
+    EXPECT_FALSE(entier.contains("supprimes"));
+    EXPECT_EQ(ids(entier["tables"]["biens"]), std::vector<std::string>{"b1"});
+  }
+}
+
+TEST(FichesSuivies, UnTelephoneTropAncienPourLesSuppressionsOublieesRecoitTout) {
+  EtatPartage etat;
+  etat.revision = 5;
+  repartir_suivi(etat);
+  ecrire_fiche(etat, "biens", {{"id", "b"}}, 6);
+  ASSERT_TRUE(membres_changes_depuis(etat, 5).has_value());
+  EXPECT_FALSE(membres_changes_depuis(etat, 4).has_value()) << "older than the whole snapshot";
+  for (std::uint64_t i = 0; i <= SUPPRESSIONS_SUIVIES_MAX; ++i) retirer_fiche(etat, "biens", std::to_string(i), 7 + i);
+  etat.revision = 7 + SUPPRESSIONS_SUIVIES_MAX;
+  EXPECT_EQ(etat.suppressions.size(), SUPPRESSIONS_SUIVIES_MAX);
+  EXPECT_FALSE(membres_changes_depuis(etat, 6).has_value()) << "the first removal was forgotten";
+  const auto recents = membres_changes_depuis(etat, 7);
+  ASSERT_TRUE(recents.has_value());
+  EXPECT_EQ(json::parse("{" + *recents + "}")["supprimes"]["biens"].size(), SUPPRESSIONS_SUIVIES_MAX);
 }
 
 TEST_F(Runtime, SnapshotInvalideEtComptesRevoques) {
