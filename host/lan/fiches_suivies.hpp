@@ -16,7 +16,7 @@ namespace korvel::lan {
 
 /** Position of each id in `liste` (the first record of an id), built on first use. */
 [[nodiscard]] std::unordered_map<std::string, std::size_t>& positions_table(EtatPartage& etat, const std::string& table,
-                                                                          const nlohmann::json::array_t& liste);
+                                                                            const nlohmann::json::array_t& liste);
 
 /**
  * Writes `fiche` (an object whose `id` is a non-empty string) into `table`, in place of the record

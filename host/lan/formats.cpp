@@ -121,8 +121,13 @@ void from_json(const nlohmann::json& j, DemandeMutation& d) {
 }
 
 void to_json(nlohmann::json& j, const Statut& s) {
-  j = {{"actif", s.actif},      {"ip", s.ip}, {"port", s.port}, {"url_base", s.url_base}, {"sessions", s.sessions},
-       {"revision", s.revision}, {"publication", s.publication}};
+  j = {{"actif", s.actif},
+       {"ip", s.ip},
+       {"port", s.port},
+       {"url_base", s.url_base},
+       {"sessions", s.sessions},
+       {"revision", s.revision},
+       {"publication", s.publication}};
 }
 
 void from_json(const nlohmann::json& j, Statut& s) {

@@ -8,8 +8,8 @@
 #include <set>
 #include <utility>
 
-#include "lan/fichier_etat.hpp"
 #include "lan/fiches_suivies.hpp"
+#include "lan/fichier_etat.hpp"
 #include "lan/jeton.hpp"
 #include "lan/routeur_lan.hpp"
 #include "lan/serveur_http.hpp"
@@ -393,7 +393,7 @@ Resultat<std::uint64_t> RuntimeLan::maj_snapshot(const std::string& snapshot_jso
 }
 
 Resultat<std::uint64_t> RuntimeLan::maj_partielle_snapshot(const std::string& base,
-                                                          const std::string& changements_json) {
+                                                           const std::string& changements_json) {
   auto changements = json::parse(changements_json, nullptr, false);
   if (changements.is_discarded() || !changements.is_object()) return Erreur{"Publication partielle invalide."};
   json ecrites = json::object();

@@ -93,7 +93,8 @@ class RuntimeLan {
    * the ids removed since the publication `base`. Refused when `base` is not the last publication
    * (the principal then publishes whole). Answers the new revision.
    */
-  [[nodiscard]] Resultat<std::uint64_t> maj_partielle_snapshot(const std::string& base, const std::string& changements_json);
+  [[nodiscard]] Resultat<std::uint64_t> maj_partielle_snapshot(const std::string& base,
+                                                               const std::string& changements_json);
   /** The name of the last publication, whole or partial ("" before the first). */
   [[nodiscard]] std::string publication();
   [[nodiscard]] ModificationsTirees tirer();

@@ -52,14 +52,16 @@ export class ClientLan {
 
   /**
    * The snapshot of the session's account. `etiquette` is the tag of the copy already held: an
-   * unchanged snapshot answers `inchange` with no tables.
+   * unchanged snapshot answers `inchange` with no tables. With `depuis`, the revision of that copy,
+   * the server may send only what changed since (the answer then carries `depuis`).
    */
-  async snapshot(jeton: string, etiquette = ''): Promise<Corps> {
+  async snapshot(jeton: string, etiquette = '', depuis: number | null = null): Promise<Corps> {
     let reponse: Response;
     try {
       const entetes: Record<string, string> = { Authorization: `Bearer ${jeton}`, Accept: 'application/json' };
       if (etiquette) entetes['If-None-Match'] = etiquette;
-      reponse = await this.recuperer('/api/wifi/snapshot', { headers: entetes, cache: 'no-store' });
+      const adresse = depuis !== null && Number.isSafeInteger(depuis) && depuis >= 0 ? `/api/wifi/snapshot?depuis=${depuis}` : '/api/wifi/snapshot';
+      reponse = await this.recuperer(adresse, { headers: entetes, cache: 'no-store' });
     } catch {
       return { ok: false, erreur: ERREUR_RESEAU_SNAPSHOT };
     }

@@ -22,6 +22,8 @@ export interface StatutLan {
   url_base: string;
   sessions: SessionLan[];
   revision: number;
+  /** The server's name for the last publication: the base of the next partial one. */
+  publication: string;
 }
 
 export interface MutationTiree {
@@ -44,7 +46,7 @@ export interface ModificationsTirees {
 export const PORT_PAR_DEFAUT = 47820;
 
 export function statutInitial(): StatutLan {
-  return { actif: false, ip: '127.0.0.1', port: PORT_PAR_DEFAUT, url_base: '', sessions: [], revision: 0 };
+  return { actif: false, ip: '127.0.0.1', port: PORT_PAR_DEFAUT, url_base: '', sessions: [], revision: 0, publication: '' };
 }
 
 function objet(texte: string | null): Record<string, unknown> {
@@ -66,6 +68,7 @@ export function lireStatut(valeur: Record<string, unknown>): StatutLan {
     url_base: typeof valeur['url_base'] === 'string' ? valeur['url_base'] : '',
     sessions: sessions(valeur['sessions']),
     revision: typeof valeur['revision'] === 'number' ? valeur['revision'] : 0,
+    publication: typeof valeur['publication'] === 'string' ? valeur['publication'] : '',
   };
 }
 
@@ -93,10 +96,29 @@ export async function etatServeur(): Promise<StatutLan> {
   }
 }
 
-export async function publierSnapshot(snapshot: string): Promise<{ ok: boolean; revision: number }> {
-  if (!pontNatif()) return { ok: false, revision: 0 };
-  const r = objet(await invoquer('maj_snapshot_wifi', { snapshotJson: snapshot }));
-  return { ok: r['ok'] === true, revision: typeof r['revision'] === 'number' ? r['revision'] : 0 };
+export interface Publication {
+  ok: boolean;
+  revision: number;
+  publication: string;
+}
+
+function lirePublication(r: Record<string, unknown>): Publication {
+  return {
+    ok: r['ok'] === true,
+    revision: typeof r['revision'] === 'number' ? r['revision'] : 0,
+    publication: typeof r['publication'] === 'string' ? r['publication'] : '',
+  };
+}
+
+export async function publierSnapshot(snapshot: string): Promise<Publication> {
+  if (!pontNatif()) return { ok: false, revision: 0, publication: '' };
+  return lirePublication(objet(await invoquer('maj_snapshot_wifi', { snapshotJson: snapshot })));
+}
+
+/** Changes since the publication `base`; rejected (thrown) when `base` is not the server's last. */
+export async function publierChangements(base: string, changements: string): Promise<Publication> {
+  if (!pontNatif()) return { ok: false, revision: 0, publication: '' };
+  return lirePublication(objet(await invoquer('maj_partielle_snapshot_wifi', { base, changementsJson: changements })));
 }
 
 export async function tirerModifications(): Promise<ModificationsTirees> {

@@ -6,8 +6,8 @@ import { generationEcritures } from '../core/base';
 import { journaliser } from '../core/journal';
 import { messageErreur, pontNatif } from '../core/natif';
 import { reconstruireLienAffiche } from '../security/invitation-affichee';
-import { arreterServeur, demarrerServeur, etatServeur, publierSnapshot, revoquerSession, statutInitial, tirerModifications, type SessionLan, type StatutLan } from './commandes';
-import { construireSnapshot } from './snapshot';
+import { arreterServeur, etatServeur, revoquerSession, statutInitial, tirerModifications, type SessionLan, type StatutLan } from './commandes';
+import { demarrerAvecSnapshot, oublierPublication, publier, type MesurePublication } from './publieur';
 import { appliquerComptesServeur, appliquerInvitationsServeur, appliquerTirees } from './tirage';
 
 export const PERIODE_TIRAGE_MS = 2000;
@@ -72,6 +72,7 @@ export function initialiserPilote(): Promise<void> {
     // A toggle meanwhile knows better than this earlier answer.
     if (changementsStatut !== avant) return;
     generationPubliee = -1;
+    oublierPublication();
     poserStatut(s);
   });
   return initialisation;
@@ -83,12 +84,13 @@ export async function basculerPartage(utilisateur: string): Promise<string> {
   try {
     if (statut.actif) {
       await arreterServeur();
+      oublierPublication();
       poserStatut(statutInitial());
       await journaliser(utilisateur, 'ARRET_WIFI_LOCAL', 'serveur_lan', 'arrete');
       return MESSAGE_ARRET;
     }
     const generation = generationEcritures();
-    const resultat = await demarrerServeur(await construireSnapshot());
+    const resultat = await demarrerAvecSnapshot();
     generationPubliee = generation;
     poserStatut(resultat);
     if (resultat.url_base) reconstruireLienAffiche(resultat.url_base);
@@ -100,15 +102,12 @@ export async function basculerPartage(utilisateur: string): Promise<string> {
 }
 
 /** Publishes when the database changed since the last publication; answers how long each step took. */
-async function publierSiChange(): Promise<{ construction: number; transmission: number } | null> {
+async function publierSiChange(): Promise<MesurePublication | null> {
   const generation = generationEcritures();
   if (generation === generationPubliee) return null;
-  const debut = performance.now();
-  const texte = await construireSnapshot();
-  const construit = performance.now();
-  await publierSnapshot(texte);
+  const mesure = await publier();
   generationPubliee = generation;
-  return { construction: construit - debut, transmission: performance.now() - construit };
+  return mesure;
 }
 
 async function unCycle(): Promise<void> {
@@ -162,7 +161,7 @@ export async function publierMaintenant(options: { puisTirer?: boolean } = {}): 
   if (!partageActif()) return;
   try {
     const generation = generationEcritures();
-    await publierSnapshot(await construireSnapshot());
+    await publier();
     generationPubliee = generation;
   } catch {
     // The next cycle publishes again, since the write count has moved on.
@@ -192,6 +191,7 @@ export function reinitialiserPilote(): void {
   minuterie = null;
   statut = statutInitial();
   generationPubliee = -1;
+  oublierPublication();
   relancer = false;
   initialisation = null;
 }

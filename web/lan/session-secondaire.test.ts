@@ -25,7 +25,9 @@ function serveur() {
   const envois: Record<string, unknown>[] = [];
   const suite: Reponse[] = [];
   const snapshots: Reponse[] = [];
+  const adresses: string[] = [];
   const recuperer: Recuperer = (url, init) => {
+    adresses.push(url);
     const ecrite = url.includes('/api/wifi/mutate');
     if (ecrite) envois.push(JSON.parse(String(init?.body)) as Record<string, unknown>);
     const r = (ecrite ? suite.shift() : snapshots.shift()) ?? { status: 200, corps: { ok: true } };
@@ -33,7 +35,7 @@ function serveur() {
     const texte = r.texte ?? JSON.stringify(r.corps ?? {});
     return Promise.resolve(new Response(r.status === 304 ? null : texte, { status: r.status, headers: r.etag ? { ETag: r.etag } : {} }));
   };
-  return { envois, suite, snapshots, client: new ClientLan(recuperer) };
+  return { envois, suite, snapshots, adresses, client: new ClientLan(recuperer) };
 }
 
 const compte = { id: 'c-awa', identifiant: 'awa', nom_complet: 'Awa Diallo', role: 'operateur' };
@@ -155,6 +157,27 @@ describe('session', () => {
     s.snapshots.push({ status: 304 });
     await session.rafraichir();
     expect(session.lire().tables).toBe(tables);
+  });
+
+  it('refreshes from the revision it holds: changes laid over its tables, untouched stores kept, a whole answer replaces', async () => {
+    const { session, s } = await connecte();
+    s.snapshots.push({ status: 200, etag: '"r5"', corps: { ...(snapshot(['a', 'b', 'c']) as { corps: object }).corps, revision: 5 } });
+    await session.rafraichir();
+    const autre = session.lire().tables['clients_immo'];
+    const fiche = (id: string, v: number) => ({ id, version_enregistrement: v });
+    s.snapshots.push({
+      status: 200,
+      etag: '"r7"',
+      corps: { ok: true, compte, revision: 7, depuis: 5, tables: { [T]: [fiche('b', 2), fiche('d', 1), { pas: 'de id' }] }, supprimes: { [T]: ['c', 'absent', 4] } },
+    });
+    await session.rafraichir();
+    expect(s.adresses.at(-1)).toBe('/api/wifi/snapshot?depuis=5');
+    expect(session.lire().tables[T]).toEqual([fiche('a', 1), fiche('b', 2), fiche('d', 1)]);
+    expect(session.lire().tables['clients_immo']).toBe(autre);
+    // An answer built on another revision than the one held is not laid over: the next is whole.
+    s.snapshots.push({ status: 200, corps: { ok: true, compte, revision: 9, depuis: 6, tables: { [T]: [fiche('z', 1)] } } });
+    await session.rafraichir();
+    expect(session.lire().tables[T]).toEqual([fiche('z', 1)]);
   });
 
   it("a revoked session goes back to the join screen with the server's message and keeps the queue", async () => {

@@ -8,13 +8,14 @@ import { fusionnerStructure, structureParDefaut, type Structure } from '../core/
 import { effacer, ecrire, lire, stockageLocal, stockageSession, type StockageWeb } from '../core/stockage-web';
 import { ajouterConflits, type ChoixConflit, type Conflit } from '../exchange/conflits';
 import type { Compte } from '../security/roles';
+import { appliquerChangementsRecus, type Tables } from './changements-recus';
 import { ClientLan, type Corps } from './client-http';
 import { ajouterOperation, ecrireFile, lireFile, rejouer, retirerTraitees, type OperationEnAttente } from './file-attente';
 
 export const CLE_JETON = 'korvel-wifi-secondary-token';
 export const PERIODE_SECONDAIRE_MS = 4000;
 
-export type Tables = Readonly<Record<string, readonly Enregistrement[]>>;
+export type { Tables };
 
 export interface EtatSecondaire {
   jeton: string;
@@ -57,6 +58,8 @@ export class SessionSecondaire {
   /** The tables as the server last sent them; the queue is replayed over them. */
   private tablesServeur: Tables = tablesVides();
   private etiquette = '';
+  /** The revision of `tablesServeur`, from which the server may send only what changed. */
+  private revisionTables: number | null = null;
   private vidageEnCours: Promise<void> | null = null;
   private rafraichissement: Promise<void> | null = null;
   private rafraichirEncore = false;
@@ -111,6 +114,7 @@ export class SessionSecondaire {
   connecter(jeton: string, compte: Compte, structure: unknown): void {
     ecrire(this.session, CLE_JETON, jeton);
     this.etiquette = '';
+    this.revisionTables = null;
     this.poser({ jeton, compte, structure: fusionnerStructure(structure), messageDeconnexion: '', messageFile: '' });
     this.demarrerMinuterie();
     void this.rafraichir();
@@ -134,9 +138,14 @@ export class SessionSecondaire {
     const tables = r['tables'];
     if (tables && typeof tables === 'object') {
       const recues = tables as Record<string, unknown>;
-      this.tablesServeur = Object.fromEntries(
-        CATALOGUE.map((d) => [d.table, Array.isArray(recues[d.table]) ? (recues[d.table] as Enregistrement[]) : []]),
-      );
+      if (typeof r['depuis'] === 'number' && r['depuis'] === this.revisionTables) {
+        this.tablesServeur = appliquerChangementsRecus(this.tablesServeur, recues, r['supprimes']);
+      } else {
+        this.tablesServeur = Object.fromEntries(
+          CATALOGUE.map((d) => [d.table, Array.isArray(recues[d.table]) ? (recues[d.table] as Enregistrement[]) : []]),
+        );
+      }
+      this.revisionTables = typeof r['revision'] === 'number' ? r['revision'] : null;
       if (typeof r['etiquette'] === 'string') this.etiquette = r['etiquette'];
     }
     changement.tables = this.avecFile(this.tablesServeur, this.etat.file);
@@ -176,7 +185,7 @@ export class SessionSecondaire {
   private async unRafraichissement(): Promise<void> {
     const jeton = this.etat.jeton;
     if (!jeton) return;
-    const r = await this.client.snapshot(jeton, this.etiquette);
+    const r = await this.client.snapshot(jeton, this.etiquette, this.revisionTables);
     if (jeton !== this.etat.jeton) return;
     if (r['revoque'] === true) {
       this.deconnecterLocalement(typeof r['erreur'] === 'string' ? r['erreur'] : 'Votre session a été révoquée ou a expiré.');
@@ -321,6 +330,7 @@ export class SessionSecondaire {
     this.minuterie = null;
     this.tablesServeur = tablesVides();
     this.etiquette = '';
+    this.revisionTables = null;
     this.poser({ jeton: '', compte: null, tables: tablesVides(), enLigne: true, messageDeconnexion: message, messageFile: '' });
   }
 }

@@ -56,18 +56,81 @@ function texteTable(liste: readonly Enregistrement[]): string {
   return texte;
 }
 
-/** The snapshot's JSON text; the stores follow the catalogue's order. */
-export function texteSnapshot(s: SourcesSnapshot): string {
-  const tete = JSON.stringify({
+function texteTete(s: SourcesSnapshot): string {
+  return JSON.stringify({
     app_nom: NOM_APPLICATION,
     app_version: VERSION_APPLICATION,
     identifiant_paquet: IDENTIFIANT_PAQUET,
     structure: s.structure,
     comptes: s.comptes,
     invitations: s.invitations.map(avecExpiration),
-  });
+  }).slice(0, -1);
+}
+
+/** The snapshot's JSON text; the stores follow the catalogue's order. */
+export function texteSnapshot(s: SourcesSnapshot): string {
   const tables = CATALOGUE.map((d) => `${JSON.stringify(d.table)}:${texteTable(s.tables.get(d.table) ?? [])}`).join(',');
-  return `${tete.slice(0, -1)},"tables":{${tables}},"tombstones":${JSON.stringify(s.tombstones)}}`;
+  return `${texteTete(s)},"tables":{${tables}},"tombstones":${JSON.stringify(s.tombstones)}}`;
+}
+
+/** What the server holds of one store after a publication: each record's text by id. */
+interface StorePublie {
+  liste: readonly Enregistrement[];
+  textes: ReadonlyMap<string, string>;
+}
+
+/** What the server holds after the publication `nom` (named by the server). */
+export interface EtatPublie {
+  nom: string;
+  stores: ReadonlyMap<string, StorePublie>;
+}
+
+function storePublie(liste: readonly Enregistrement[]): StorePublie {
+  const textes = new Map<string, string>();
+  for (const e of liste) if (e.est_formation !== true) textes.set(e.id, texteFiche(e));
+  return { liste, textes };
+}
+
+/** The stores as a whole publication of `s` hands them to the server. */
+export function storesPublies(s: SourcesSnapshot): Map<string, StorePublie> {
+  return new Map(CATALOGUE.map((d) => [d.table, storePublie(s.tables.get(d.table) ?? [])]));
+}
+
+export interface Changements {
+  texte: string;
+  stores: Map<string, StorePublie>;
+  fiches: number;
+}
+
+/**
+ * The changes since `publie`: the settings, accounts, invitations and deletion markers whole (they
+ * are small), and per store only the records whose text changed and the ids that left. A store
+ * whose list is the one already published costs nothing; another costs a lookup per record.
+ */
+export function texteChangements(s: SourcesSnapshot, publie: EtatPublie): Changements {
+  const stores = new Map<string, StorePublie>();
+  const ecrites: string[] = [];
+  const supprimees: string[] = [];
+  let fiches = 0;
+  for (const d of CATALOGUE) {
+    const liste = s.tables.get(d.table) ?? [];
+    const avant = publie.stores.get(d.table);
+    if (avant && avant.liste === liste) {
+      stores.set(d.table, avant);
+      continue;
+    }
+    const apres = storePublie(liste);
+    stores.set(d.table, apres);
+    const textes: string[] = [];
+    for (const [id, texte] of apres.textes) if (avant?.textes.get(id) !== texte) textes.push(texte);
+    const partis: string[] = [];
+    for (const id of avant?.textes.keys() ?? []) if (!apres.textes.has(id)) partis.push(JSON.stringify(id));
+    fiches += textes.length + partis.length;
+    if (textes.length > 0) ecrites.push(`${JSON.stringify(d.table)}:[${textes.join(',')}]`);
+    if (partis.length > 0) supprimees.push(`${JSON.stringify(d.table)}:[${partis.join(',')}]`);
+  }
+  const texte = `${texteTete(s)},"tables":{${ecrites.join(',')}},"supprimes":{${supprimees.join(',')}},"tombstones":${JSON.stringify(s.tombstones)}}`;
+  return { texte, stores, fiches };
 }
 
 /** Reads everything the snapshot holds from the local database. */

@@ -51,8 +51,8 @@ TEST(CommandesLan, CycleComplet) {
   EXPECT_EQ(publiee["revision"], 3);
   // A partial publication builds on the last one only.
   const json changements = {{"tables", {{"biens", json::array({{{"id", "b2"}}})}}}};
-  const auto partielle = texte("maj_partielle_snapshot_wifi",
-                               {{"base", publiee["publication"]}, {"changementsJson", changements.dump()}});
+  const auto partielle =
+      texte("maj_partielle_snapshot_wifi", {{"base", publiee["publication"]}, {"changementsJson", changements.dump()}});
   EXPECT_EQ(partielle["revision"], 4);
   EXPECT_NE(partielle["publication"], publiee["publication"]);
   EXPECT_FALSE(table

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <vector>
-#include <map>
 
 #include "lan/fiches_suivies.hpp"
 #include "lan/fichier_etat.hpp"
@@ -106,8 +106,8 @@ TEST_F(Runtime, SnapshotAppliqueAvecLaFileRejouee) {
 
 // A phone's refresh from the revision it holds: only what was written or removed after it.
 json rafraichir(RuntimeLan& runtime, const std::string& jeton, std::optional<std::uint64_t> depuis) {
-  const auto r = runtime.traiter_api(
-      [&](EtatPartage& e, std::int64_t t) { return lire_snapshot(e, jeton, t, {}, depuis); });
+  const auto r =
+      runtime.traiter_api([&](EtatPartage& e, std::int64_t t) { return lire_snapshot(e, jeton, t, {}, depuis); });
   return json::parse(r.corps);
 }
 
@@ -125,7 +125,9 @@ TEST_F(Runtime, PublicationPartielleSurLaDerniereSeulement) {
   const auto jeton = connexion();
   // A collaborator's change not pulled yet, on a record the principal also rewrites.
   ASSERT_EQ(api([&](EtatPartage& e, std::int64_t t) {
-              return muter(e, jeton, {{"op_uuid", "o1"}, {"type", "upsert"}, {"table", "biens"}, {"record", {{"id", "b1"}, {"v", 9}}}}, t);
+              return muter(
+                  e, jeton,
+                  {{"op_uuid", "o1"}, {"type", "upsert"}, {"table", "biens"}, {"record", {{"id", "b1"}, {"v", 9}}}}, t);
             }).code,
             200);
   const auto avant = runtime_.statut().revision;
