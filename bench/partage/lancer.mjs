@@ -1,7 +1,8 @@
 // LAN share benchmark in headless Chromium: builds page.ts, serves it on 127.0.0.1 and prints the
 // figures with their bars: the owner's pull cycle with 5 × 10 000 records (idle, and applying one
 // change then publishing), the longest main-thread task while the share runs idle, and a phone's
-// refresh of a changed 5 × 10 000 snapshot at 4× CPU throttling. The server's own figures (a 304,
+// refresh of a changed 5 × 10 000 snapshot at 4× CPU throttling (the server sends what changed
+// since the phone's revision; the whole snapshot's first load is printed beside it). The server's own figures (a 304,
 // guessed invitation codes) are printed by bench/lan/serveur-lan.sh.
 // Usage: node bench/partage/lancer.mjs   (REPOS_MS: how long the share runs idle, 60000 by default)
 import { createServer } from 'node:http';
@@ -25,15 +26,16 @@ await build({
 });
 
 let snapshot = '';
+let changements = '';
 const fichiers = {
   '/': ['text/html', '<!doctype html><meta charset="utf-8"><title>banc</title><script type="module" src="banc.js"></script>'],
   '/banc.js': ['text/javascript', await readFile(join(sortie, 'banc.js'), 'utf8')],
 };
 const serveur = createServer((req, res) => {
   const chemin = new URL(req.url, 'http://x').pathname;
-  if (chemin === '/snapshot.json') {
+  if (chemin === '/snapshot.json' || chemin === '/changements.json') {
     res.writeHead(200, { 'content-type': 'application/json; charset=utf-8', etag: `"${Date.now()}"` });
-    res.end(snapshot);
+    res.end(chemin === '/snapshot.json' ? snapshot : changements);
     return;
   }
   const f = fichiers[chemin];
@@ -65,11 +67,12 @@ try {
   ligne(`plus longue tâche pendant ${REPOS_MS / 1000} s de partage au repos`, ms(p.taches.plusLongue), '100 ms', p.taches.plusLongue <= 100);
 
   snapshot = await page.evaluate((n) => globalThis.bancPartage.texteSnapshot(n), N);
+  changements = await page.evaluate((n) => globalThis.bancPartage.texteChangements(n), N);
   const client = await page.context().newCDPSession(page);
   await client.send('Emulation.setCPUThrottlingRate', { rate: 4 });
   const t = await page.evaluate((tours) => globalThis.bancPartage.telephone(tours), TOURS);
   await client.send('Emulation.setCPUThrottlingRate', { rate: 1 });
-  console.log(`Téléphone : instantané de ${(snapshot.length / 1e6).toFixed(1)} Mo, ${t.fiches} fiches`);
+  console.log(`Téléphone : instantané complet de ${(snapshot.length / 1e6).toFixed(1)} Mo, ${t.fiches} fiches, chargé en ${ms(t.complet)} à 4× (médiane ; à la connexion, sans borne)`);
   ligne('instantané changé récupéré et redessiné, processeur ralenti 4×', ms(t.rafraichissement), '2000 ms', t.rafraichissement < 2000);
 } finally {
   await navigateur.close();
