@@ -196,6 +196,26 @@ describe('partage Wi-Fi local : fenêtre maître et téléphone collaborateur', 
     assert.ok(gardee.version_enregistrement > distante.version_enregistrement, `${gardee.version_enregistrement} ≤ ${distante.version_enregistrement}`);
   });
 
+  it('une modification faite sur le maître arrive sur le téléphone sans retélécharger toutes les fiches', async () => {
+    const reponses = [];
+    const ecouter = (r) => {
+      if (r.url().includes('/api/wifi/snapshot') && r.status() === 200) reponses.push(r.json().then((c) => [r.url(), c]));
+    };
+    telephone.on('response', ecouter);
+    await modifierSurLeMaitre(pilote, 'Mireille Okemba', 'nom_complet', 'Mireille Okemba-Ngoma');
+    await telephone.evaluate(() => window.dispatchEvent(new CustomEvent('korvel-ouvrir', { detail: { moduleId: 'module4' } })));
+    await telephone.getByText('Mireille Okemba-Ngoma').first().waitFor({ timeout: 15_000 });
+    telephone.off('response', ecouter);
+    const recues = await Promise.all(reponses);
+    assert.ok(recues.length > 0);
+    for (const [url, corps] of recues) {
+      assert.match(url, /\?depuis=\d+$/);
+      assert.equal(typeof corps.depuis, 'number', url);
+      assert.ok(Object.values(corps.tables).flat().length <= 2, `${Object.values(corps.tables).flat().length} fiches reçues`);
+    }
+    assert.ok(recues.some(([, c]) => c.tables.clients_immo.some((e) => e.nom_complet === 'Mireille Okemba-Ngoma')));
+  });
+
   it("révoquer l'appareil renvoie le téléphone à l'écran pour rejoindre avec le message du serveur", async () => {
     await pilote.executer(`window.dispatchEvent(new CustomEvent('korvel-ouvrir', { detail: { ecran: 'equipe' } }));`);
     await pilote.attendreTexte('Révoquer cet appareil');
