@@ -32,6 +32,8 @@ const pilote = await PiloteWebDriver.demarrer(environnementProfil(profil));
 try {
   await pilote.ouvrir(KORVEL);
   await initialiserProprietaire(pilote, { exemples: true });
+  // Writing 50 000 records takes longer than a script's usual 30 s on a slow or busy machine.
+  await pilote.requete('POST', pilote.s('/timeouts'), { script: 600_000 });
   // 10 000 records per module, copied from the examples with ids of their own, written straight to
   // the database; the page is then reloaded so that nothing read before stays in memory.
   await pilote.executerAsync(

@@ -26,7 +26,7 @@ TEST_F(TableNative, EtatInitialDuServeurWifi) {
   ASSERT_TRUE(resultat.ok()) << resultat.erreur();
   const auto statut = nlohmann::json::parse(resultat.valeur().value());
   EXPECT_EQ(statut, nlohmann::json::parse(
-                        R"({"actif":false,"ip":"127.0.0.1","port":47820,"url_base":"","sessions":[],"revision":0})"));
+                        R"({"actif":false,"ip":"127.0.0.1","port":47820,"url_base":"","sessions":[],"revision":0,"publication":""})"));
   // No arguments at all is the same as an empty object.
   EXPECT_TRUE(table.executer("etat_serveur_wifi", nullptr).ok());
 }
@@ -217,7 +217,7 @@ TEST_F(TableNative, GrosInstantaneTraiteHorsDuFilPrincipal) {
     for (auto& tache : pretes) tache();
   }
   ASSERT_EQ(reponses.size(), 2U);
-  EXPECT_TRUE(reponses[0].starts_with(R"({"ok":true,"revision":)")) << reponses[0];
+  EXPECT_TRUE(reponses[0].starts_with(R"({"ok":true,"publication":)")) << reponses[0];
   EXPECT_EQ(reponses[1], "Commande native refusée hors de l'application.");
   EXPECT_EQ(contexte.lan->copie_etat().tables.at("clients_immo").size(), 5000U);
 }
