@@ -11,7 +11,7 @@ import type { Enregistrement } from './definition';
 import { enregistrer, supprimer } from './enregistrements';
 import { chargerExemples, effacerExemples, idExemple } from './exemples';
 import { verifier_journal, type EntreeJournal } from './journal';
-import { parametresPropriete } from './proprietes.test-outil';
+import { DELAI_PROPRIETE, parametresPropriete } from './proprietes.test-outil';
 import { remplacerDonneesSauvegarde } from './sauvegarde';
 
 const TABLES = [TABLES_CATALOGUE[0]!, TABLES_CATALOGUE[4]!];
@@ -153,5 +153,5 @@ describe('journal and records under random sequences of changes', () => {
       }),
       parametresPropriete('journal et fiches', 100),
     );
-  }, 120_000);
+  }, DELAI_PROPRIETE);
 });

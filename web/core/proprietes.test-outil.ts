@@ -13,11 +13,16 @@ function entierEnv(nom: string): number | null {
   return Number.isSafeInteger(n) ? n : null;
 }
 
+/** The factor of a long campaign (1 in the ordinary run). */
+export const FACTEUR_PROPRIETES = Math.max(1, entierEnv('KORVEL_PROPRIETES_FACTEUR') ?? 1);
+
+/** Room for one property test, grown with the campaign's factor. */
+export const DELAI_PROPRIETE = 120_000 * FACTEUR_PROPRIETES;
+
 /** fast-check parameters for one property, printed so that any run can be replayed. */
 export function parametresPropriete<T>(nom: string, essais: number): Parameters<T> {
   const graine = entierEnv('KORVEL_PROPRIETES_GRAINE') ?? GRAINE_FIXE;
-  const facteur = Math.max(1, entierEnv('KORVEL_PROPRIETES_FACTEUR') ?? 1);
-  const numRuns = essais * facteur;
+  const numRuns = essais * FACTEUR_PROPRIETES;
   console.info(`propriété « ${nom} » : graine ${graine}, ${numRuns} essais`);
   return { seed: graine, numRuns, endOnFailure: false };
 }

@@ -7,7 +7,7 @@ import { baseNeuve } from '../core/base-essai';
 import { CATALOGUE, TABLES_CATALOGUE } from '../core/catalogue';
 import type { DefinitionChamp } from '../core/definition';
 import { STRUCTURE_DEFAUT } from '../core/parametres';
-import { parametresPropriete } from '../core/proprietes.test-outil';
+import { DELAI_PROPRIETE, parametresPropriete } from '../core/proprietes.test-outil';
 import { valeurCalculee } from '../core/regles';
 import { lireFichierCsv, texteCsv, valeursLigne } from './csv';
 import { poser } from './essai-outils.test-outil';
@@ -74,5 +74,5 @@ describe('encrypted backup then restore', () => {
       }),
       parametresPropriete('sauvegarde puis restauration', 30),
     );
-  }, 120_000);
+  }, DELAI_PROPRIETE);
 });

@@ -10,7 +10,7 @@ import { TABLES_CATALOGUE } from '../core/catalogue';
 import { enregistrer, supprimer } from '../core/enregistrements';
 import { verifier_journal } from '../core/journal';
 import { viderMemoireLectures } from '../core/lecture';
-import { parametresPropriete } from '../core/proprietes.test-outil';
+import { DELAI_PROPRIETE, parametresPropriete } from '../core/proprietes.test-outil';
 import { lireTombstones } from '../core/tombstones';
 import { resoudreConflitPaquet, type Conflit } from './conflits';
 import { empreinteBase, tout } from './essai-outils.test-outil';
@@ -103,5 +103,5 @@ describe('synchronisation packages exchanged in a random order', () => {
       }),
       parametresPropriete(`paquets entre ${nombre} installations`, nombre === 2 ? 40 : 25),
     );
-  }, 120_000);
+  }, DELAI_PROPRIETE);
 });
