@@ -6,7 +6,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import { baseNeuve } from '../core/base-essai';
 import { CATALOGUE, TABLES_CATALOGUE } from '../core/catalogue';
 import type { DefinitionChamp } from '../core/definition';
-import { STRUCTURE_DEFAUT } from '../core/parametres';
+import { structureParDefaut } from '../core/parametres';
 import { DELAI_PROPRIETE, parametresPropriete } from '../core/proprietes.test-outil';
 import { valeurCalculee } from '../core/regles';
 import { lireFichierCsv, texteCsv, valeursLigne } from './csv';
@@ -65,11 +65,12 @@ describe('encrypted backup then restore', () => {
         await baseNeuve();
         for (const t of TABLES_CATALOGUE) await poser(t, contenu[t]!.map((f) => ({ ...f.valeurs, id: f.id })));
         const avant = JSON.stringify(await lireTablesModules());
-        const enveloppe = await chiffrerSauvegarde(await contenuSauvegarde(STRUCTURE_DEFAUT), secret, 1000);
+        const enveloppe = await chiffrerSauvegarde(await contenuSauvegarde(structureParDefaut()), secret, 1000);
         const fichier = new TextDecoder().decode(octetsEnveloppe(enveloppe));
         await baseNeuve();
         const r = await restaurerSauvegarde(fichier, secret, 'gerant');
         expect(r.tables).toBe(TABLES_CATALOGUE.length);
+        expect(r.structure).toEqual(structureParDefaut());
         expect(JSON.stringify(await lireTablesModules())).toBe(avant);
       }),
       parametresPropriete('sauvegarde puis restauration', 30),
