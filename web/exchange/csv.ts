@@ -84,25 +84,43 @@ export function decouperLignes(texte: string): string[] {
   return lignes.filter((l) => l.trim() !== '');
 }
 
-/** One line's cells, each trimmed; quotes switch quoting on wherever they stand. */
+/**
+ * One line's cells, each trimmed; quotes switch quoting on wherever they stand. Text between
+ * quotes and separators is taken in runs: a cell of tens of megabytes built one character at a
+ * time took a minute and most of the memory.
+ */
 export function decouperLigne(ligne: string, separateur: string): string[] {
   const cellules: string[] = [];
   let cellule = '';
   let dedans = false;
-  for (let i = 0; i < ligne.length; i++) {
-    const c = ligne[i]!;
+  const n = ligne.length;
+  let i = 0;
+  while (i < n) {
     if (dedans) {
-      if (c === '"') {
-        if (ligne[i + 1] === '"') {
-          cellule += '"';
-          i++;
-        } else dedans = false;
-      } else cellule += c;
-    } else if (c === '"') dedans = true;
-    else if (c === separateur) {
-      cellules.push(cellule.trim());
-      cellule = '';
-    } else cellule += c;
+      const guillemet = ligne.indexOf('"', i);
+      if (guillemet < 0) {
+        cellule += ligne.slice(i);
+        break;
+      }
+      cellule += ligne.slice(i, guillemet);
+      if (ligne[guillemet + 1] === '"') {
+        cellule += '"';
+        i = guillemet + 2;
+      } else {
+        dedans = false;
+        i = guillemet + 1;
+      }
+    } else {
+      let j = i;
+      while (j < n && ligne[j] !== '"' && ligne[j] !== separateur) j++;
+      cellule += ligne.slice(i, j);
+      if (j < n && ligne[j] === '"') dedans = true;
+      else if (j < n) {
+        cellules.push(cellule.trim());
+        cellule = '';
+      }
+      i = j + 1;
+    }
   }
   cellules.push(cellule.trim());
   return cellules;
