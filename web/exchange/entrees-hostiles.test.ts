@@ -102,6 +102,7 @@ describe('hostile synchronisation packages', () => {
 
   it.each<[string, () => string, string, string[]]>([
     ['100 000 deletions of unknown records', () => paquet('{}', marqueurs(100_000, (i) => `x${i}`)), bilan(0, 0, 0), ['a', 'b']],
+    ['300 deletions, one of a present record', () => paquet('{}', marqueurs(300, (i) => (i === 150 ? 'a' : `x${i}`))), bilan(0, 0, 1), ['b']],
     ['100 000 deletions of one record', () => paquet('{}', marqueurs(100_000, () => 'a')), bilan(0, 0, 1), ['b']],
     ['prototype keys as table names', () => paquet(`{"__proto__":{"${T}":[{"id":"c"}]},"constructor":[{"id":"d"}]}`, '[{"table":"__proto__","id":"a"},{"table":"toString","id":"b"}]'), bilan(0, 0, 0), ['a', 'b']],
     ['a record carrying prototype keys', () => paquet(`{"${T}":[{"id":"c","version_enregistrement":1,"__proto__":{"est_formation":true},"constructor":"x"}]}`), bilan(1, 0, 0), ['a', 'b', 'c']],
