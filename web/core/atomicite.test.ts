@@ -4,6 +4,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { baseNeuve } from './base-essai';
 import { dansTransaction, requete } from './base';
 import { enregistrer, supprimer } from './enregistrements';
+import { chargerExemples, effacerExemples } from './exemples';
 import { lireTombstones } from './tombstones';
 
 vi.mock('./crypto', async (original) => ({ ...(await original<typeof import('./crypto')>()), nouvelUuid: () => 'meme-id' }));
@@ -28,6 +29,17 @@ describe('a failed journal write', () => {
     await expect(supprimer(T, ['b'], 'gerant')).rejects.toThrow();
     expect(await tout(T)).toEqual([{ id: 'b' }]);
     expect((await lireTombstones()).map((t) => t.id)).toEqual(['x']);
+  });
+
+  it('undoes an example load and an example removal', async () => {
+    await chargerExemples('gerant');
+    await expect(effacerExemples('gerant')).rejects.toThrow();
+    expect(await tout(T)).toHaveLength(3);
+    await baseNeuve();
+    await supprimer(T, ['x'], 'gerant');
+    await expect(chargerExemples('gerant')).rejects.toThrow();
+    expect(await tout(T)).toEqual([]);
+    expect(await tout('journal')).toHaveLength(1);
   });
 });
 

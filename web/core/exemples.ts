@@ -1,6 +1,8 @@
 // Example records: three per module, loaded on demand so a new agency can see the application at
-// work, and removed in one go. They carry fixed ids, so loading twice adds nothing.
-import { journaliser } from './journal';
+// work, and removed in one go. They carry fixed ids, so loading twice adds nothing. The records and
+// the journal entry of a load or a removal are written in one transaction: a crash between the two
+// would leave examples that no entry accounts for.
+import { ajouterAuJournal, MAGASIN_JOURNAL } from './journal';
 import { dansTransaction, requete } from './base';
 import { CATALOGUE } from './catalogue';
 import type { DefinitionModule, Enregistrement } from './definition';
@@ -17,7 +19,7 @@ export async function chargerExemples(utilisateur: string): Promise<number> {
   const tables = CATALOGUE.map((d) => d.table);
   let crees: number;
   try {
-    crees = await dansTransaction(tables, 'readwrite', async (tx) => {
+    crees = await dansTransaction([...tables, MAGASIN_JOURNAL], 'readwrite', async (tx) => {
       let nombre = 0;
       for (const definition of CATALOGUE) {
         const magasin = tx.objectStore(definition.table);
@@ -38,12 +40,12 @@ export async function chargerExemples(utilisateur: string): Promise<number> {
           nombre++;
         }
       }
+      await ajouterAuJournal(tx, utilisateur, 'GENERATION_EXEMPLES', 'tous_modules', `nb=${nombre}`);
       return nombre;
     });
   } finally {
     signalerEcriture(tables);
   }
-  await journaliser(utilisateur, 'GENERATION_EXEMPLES', 'tous_modules', `nb=${crees}`);
   return crees;
 }
 
@@ -52,7 +54,7 @@ export async function effacerExemples(utilisateur: string): Promise<number> {
   const tables = CATALOGUE.map((d) => d.table);
   let effaces: number;
   try {
-    effaces = await dansTransaction(tables, 'readwrite', async (tx) => {
+    effaces = await dansTransaction([...tables, MAGASIN_JOURNAL], 'readwrite', async (tx) => {
       let nombre = 0;
       for (const table of tables) {
         await new Promise<void>((resolve, reject) => {
@@ -69,11 +71,11 @@ export async function effacerExemples(utilisateur: string): Promise<number> {
           };
         });
       }
+      await ajouterAuJournal(tx, utilisateur, 'EFFACEMENT_EXEMPLES', 'tous_modules', `nb=${nombre}`);
       return nombre;
     });
   } finally {
     signalerEcriture(tables);
   }
-  await journaliser(utilisateur, 'EFFACEMENT_EXEMPLES', 'tous_modules', `nb=${effaces}`);
   return effaces;
 }

@@ -98,6 +98,9 @@ export function fusionnerTombstones(entrants: readonly Tombstone[]): Promise<Tom
   });
 }
 
+/** Beyond this many markers for one store, its keys are read at once. */
+const LOT_MARQUEURS = 200;
+
 /** Whether a marker names a record of a module store that a deletion can reach. */
 function viseUnEnregistrement(t: Tombstone): boolean {
   return TABLES_MODULES.has(t.table) && t.id !== undefined && t.id !== null && String(t.id) !== '';
@@ -119,13 +122,25 @@ export async function appliquerTombstonesDansTransaction(
   if (liste.length === 0) return { supprimes: 0, liste: stockee, tables: [] };
   let supprimes = 0;
   const tables = new Set<string>();
+  // Markers naming the same record count once; a forged package may repeat one a hundred
+  // thousand times.
+  const cibles = new Map<string, Set<string>>();
   for (const t of liste.filter(viseUnEnregistrement)) {
-    const magasin = tx.objectStore(t.table);
-    const id = String(t.id);
-    if ((await requete(magasin.getKey(id))) === undefined) continue;
-    await requete(magasin.delete(id));
-    tables.add(t.table);
-    supprimes++;
+    const ids = cibles.get(t.table) ?? new Set<string>();
+    ids.add(String(t.id));
+    cibles.set(t.table, ids);
+  }
+  for (const [table, ids] of cibles) {
+    const magasin = tx.objectStore(table);
+    // Many markers are checked against one read of the store's keys rather than a request each.
+    const presentes = ids.size > LOT_MARQUEURS ? new Set((await requete(magasin.getAllKeys())).filter((k) => typeof k === 'string')) : null;
+    for (const id of ids) {
+      const present = presentes ? presentes.has(id) : (await requete(magasin.getKey(id))) !== undefined;
+      if (!present) continue;
+      magasin.delete(id);
+      tables.add(table);
+      supprimes++;
+    }
   }
   const fusion = fusionnerListes(stockee, liste);
   await ecrireDansTransaction(tx, fusion);

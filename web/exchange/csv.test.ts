@@ -37,6 +37,8 @@ describe('cells through export and import', () => {
     ['-12', '-12'],
     ['-x', "'-x"],
     ["'déjà", "'déjà"],
+    ["'=1", "''=1"],
+    ["''\t!", "'''\t!"],
     ['Été à Brazzaville', 'Été à Brazzaville'],
     ['', ''],
   ];

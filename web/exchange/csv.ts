@@ -17,14 +17,24 @@ const BOM = '\ufeff';
 const DEBUTS_FORMULE = new Set(['=', '+', '-', '@', '\t', '\r']);
 const NOMBRE_SIMPLE = /^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/;
 
+/** Whether a cell starts with apostrophes followed by a formula character, as the guard leaves it. */
+function apostrophesPuisFormule(texte: string): boolean {
+  let i = 0;
+  while (texte[i] === "'") i++;
+  return i > 0 && i < texte.length && DEBUTS_FORMULE.has(texte[i]!);
+}
+
 /**
  * The text of a stored value. A text that a spreadsheet would run as a formula gets a leading
- * apostrophe (plain numbers such as "-12" excepted); the import takes it off again.
+ * apostrophe (plain numbers such as "-12" excepted); the import takes it off again. A text that
+ * already starts with apostrophes before such a character gets one more, so that the import
+ * gives it back whole.
  */
 export function texteCellule(valeur: unknown): string {
   if (valeur === undefined || valeur === null) return '';
   const texte = typeof valeur === 'object' ? JSON.stringify(valeur) : String(valeur);
-  if (typeof valeur === 'string' && texte !== '' && DEBUTS_FORMULE.has(texte[0]!) && !NOMBRE_SIMPLE.test(texte)) return `'${texte}`;
+  if (typeof valeur !== 'string' || texte === '') return texte;
+  if ((DEBUTS_FORMULE.has(texte[0]!) && !NOMBRE_SIMPLE.test(texte)) || apostrophesPuisFormule(texte)) return `'${texte}`;
   return texte;
 }
 
@@ -74,25 +84,43 @@ export function decouperLignes(texte: string): string[] {
   return lignes.filter((l) => l.trim() !== '');
 }
 
-/** One line's cells, each trimmed; quotes switch quoting on wherever they stand. */
+/**
+ * One line's cells, each trimmed; quotes switch quoting on wherever they stand. Text between
+ * quotes and separators is taken in runs: a cell of tens of megabytes built one character at a
+ * time took a minute and most of the memory.
+ */
 export function decouperLigne(ligne: string, separateur: string): string[] {
   const cellules: string[] = [];
   let cellule = '';
   let dedans = false;
-  for (let i = 0; i < ligne.length; i++) {
-    const c = ligne[i]!;
+  const n = ligne.length;
+  let i = 0;
+  while (i < n) {
     if (dedans) {
-      if (c === '"') {
-        if (ligne[i + 1] === '"') {
-          cellule += '"';
-          i++;
-        } else dedans = false;
-      } else cellule += c;
-    } else if (c === '"') dedans = true;
-    else if (c === separateur) {
-      cellules.push(cellule.trim());
-      cellule = '';
-    } else cellule += c;
+      const guillemet = ligne.indexOf('"', i);
+      if (guillemet < 0) {
+        cellule += ligne.slice(i);
+        break;
+      }
+      cellule += ligne.slice(i, guillemet);
+      if (ligne[guillemet + 1] === '"') {
+        cellule += '"';
+        i = guillemet + 2;
+      } else {
+        dedans = false;
+        i = guillemet + 1;
+      }
+    } else {
+      let j = i;
+      while (j < n && ligne[j] !== '"' && ligne[j] !== separateur) j++;
+      cellule += ligne.slice(i, j);
+      if (j < n && ligne[j] === '"') dedans = true;
+      else if (j < n) {
+        cellules.push(cellule.trim());
+        cellule = '';
+      }
+      i = j + 1;
+    }
   }
   cellules.push(cellule.trim());
   return cellules;
@@ -109,7 +137,7 @@ export function nombreCellule(cellule: string): number {
 function valeurCellule(champ: DefinitionChamp, cellule: string): unknown {
   if (NUMERIQUES.has(champ.type)) return nombreCellule(cellule);
   // One apostrophe put in front of a formula character by the export comes off.
-  if (cellule.length > 1 && cellule[0] === "'" && DEBUTS_FORMULE.has(cellule[1]!)) return cellule.slice(1);
+  if (apostrophesPuisFormule(cellule)) return cellule.slice(1);
   return cellule;
 }
 

@@ -66,6 +66,19 @@ function versionValide(v: unknown): boolean {
   return v === undefined || v === null || (typeof v === 'number' && Number.isFinite(v));
 }
 
+/**
+ * Nesting allowed inside a record. Records hold flat values; a forged file nested thousands of
+ * levels deep could be stored and then break every later export, which serialises it again.
+ */
+const PROFONDEUR_MAX = 32;
+
+function profondeurBornee(valeur: unknown, reste: number): boolean {
+  if (typeof valeur !== 'object' || valeur === null) return true;
+  if (reste === 0) return false;
+  for (const cle in valeur) if (!profondeurBornee((valeur as Record<string, unknown>)[cle], reste - 1)) return false;
+  return true;
+}
+
 interface PaquetLu {
   tables: Map<string, Record<string, unknown>[]>;
   tombstones: Tombstone[];
@@ -83,13 +96,13 @@ export function validerPaquet(valeur: unknown): PaquetLu {
   for (const table of TABLES_CATALOGUE) {
     if (!(table in source)) continue;
     const liste = source[table];
-    if (!Array.isArray(liste) || !liste.every((e) => estObjet(e) && idValide(e['id']) && versionValide(e['version_enregistrement']))) {
+    if (!Array.isArray(liste) || !liste.every((e) => estObjet(e) && idValide(e['id']) && versionValide(e['version_enregistrement']) && profondeurBornee(e, PROFONDEUR_MAX))) {
       throw new Error(MESSAGE_PAQUET_INVALIDE);
     }
     tables.set(table, liste as Record<string, unknown>[]);
   }
   const marqueurs = valeur['tombstones'] ?? [];
-  if (!Array.isArray(marqueurs) || !marqueurs.every(estObjet)) throw new Error(MESSAGE_PAQUET_INVALIDE);
+  if (!Array.isArray(marqueurs) || !marqueurs.every((m) => estObjet(m) && profondeurBornee(m, 2))) throw new Error(MESSAGE_PAQUET_INVALIDE);
   return { tables, tombstones: marqueurs as unknown as Tombstone[] };
 }
 

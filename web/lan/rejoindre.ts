@@ -2,6 +2,7 @@
 // first-access personalisation. Every credential is hashed here with the account's salt; over
 // plain http on a phone the pure JavaScript derivation does it.
 import { empreinte_pbkdf2, nouveau_sel_hex } from '../security/empreinte';
+import { nettoyerIdentifiant } from '../security/roles';
 import type { ClientLan, Corps } from './client-http';
 
 export const MESSAGES_REJOINDRE = {
@@ -112,7 +113,7 @@ export function verifierPersonnalisation(s: SaisieConnexion, connu: Pick<CompteC
  * and the request. `connu` is what the invitation step or an earlier salt request learnt.
  */
 export async function seConnecter(client: ClientLan, s: SaisieConnexion, connuAvant: CompteConnu | null, appareil: string): Promise<ResultatConnexion> {
-  const identifiant = s.identifiant.trim().toLowerCase();
+  const identifiant = nettoyerIdentifiant(s.identifiant).toLowerCase();
   if (identifiant === '') return { etape: 'erreur', erreur: MESSAGES_REJOINDRE.identifiantVide };
   if (!/^\d{6}$/.test(s.pin)) return { etape: 'erreur', erreur: MESSAGES_REJOINDRE.pinFormat };
   try {

@@ -11,7 +11,7 @@ import {
   ajouterInvitation, ecrireInvitationsDansTransaction, emettreInvitation, lireInvitationsDansTransaction, verifierInvitation,
   type Invitation,
 } from './invitations';
-import { memeIdentifiant, type Compte } from './roles';
+import { memeIdentifiant, nettoyerIdentifiant, type Compte } from './roles';
 
 export type RoleCollaborateur = 'gestionnaire' | 'operateur' | 'lecteur';
 
@@ -45,10 +45,10 @@ function auteur(identifiant: string | null | undefined): string {
 
 /** The message that refuses a creation, or null. The password counts as typed, blanks included. */
 export function verifierSaisie(s: SaisieCollaborateur, comptes: readonly Pick<Compte, 'identifiant'>[]): string | null {
-  if (s.nomComplet.trim() === '' || s.identifiant.trim() === '' || s.motDePasse.length < 6 || !/^\d{6}$/.test(s.pin)) {
+  if (s.nomComplet.trim() === '' || nettoyerIdentifiant(s.identifiant) === '' || s.motDePasse.length < 6 || !/^\d{6}$/.test(s.pin)) {
     return MESSAGE_SAISIE_INCOMPLETE;
   }
-  const identifiant = s.identifiant.trim().toLowerCase();
+  const identifiant = nettoyerIdentifiant(s.identifiant).toLowerCase();
   if (comptes.some((c) => memeIdentifiant(c.identifiant, identifiant))) return MESSAGE_IDENTIFIANT_EXISTANT;
   return null;
 }
@@ -70,7 +70,7 @@ export async function creerCollaborateur(
   const pin_hash_hex = await empreinte_pbkdf2(s.pin, sel_hex);
   const mot_de_passe_hash_hex = await empreinte_pbkdf2(s.motDePasse, sel_hex);
   const maintenant = contexte.maintenant ?? new Date();
-  const identifiant = s.identifiant.trim().toLowerCase();
+  const identifiant = nettoyerIdentifiant(s.identifiant).toLowerCase();
   const compte: Compte = {
     id: nouvelUuid(),
     identifiant,

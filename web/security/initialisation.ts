@@ -7,7 +7,7 @@ import { ecrireStructure, structureParDefaut, type Structure } from '../core/par
 import { MAGASIN_COMPTES } from './comptes';
 import { empreinte_pbkdf2, nouveau_sel_hex } from './empreinte';
 import { journaliser } from '../core/journal';
-import type { Compte } from './roles';
+import { nettoyerIdentifiant, type Compte } from './roles';
 import { ecrireMarqueurSession } from './session';
 import { effacer, ecrire, lire, stockageLocal, type StockageWeb } from '../core/stockage-web';
 
@@ -78,7 +78,7 @@ export const MESSAGE_PIN_SIX_CHIFFRES = 'Le code PIN doit comporter exactement 6
 
 /** The message that refuses a submission, or null when it may go ahead. */
 export function verifierSoumission(identifiant: string, pin: string): string | null {
-  if (identifiant.trim() === '') return MESSAGE_IDENTIFIANT_OBLIGATOIRE;
+  if (nettoyerIdentifiant(identifiant) === '') return MESSAGE_IDENTIFIANT_OBLIGATOIRE;
   if (!/^\d{6}$/.test(pin)) return MESSAGE_PIN_SIX_CHIFFRES;
   return null;
 }
@@ -123,7 +123,7 @@ export function creerProprietaire(identifiant: string, pin: string, structure: S
   const creation = (async () => {
     const sel_hex = nouveau_sel_hex();
     const pin_hash_hex = await empreinte_pbkdf2(pin, sel_hex);
-    const id = identifiant.trim();
+    const id = nettoyerIdentifiant(identifiant);
     const compte: Compte = {
       id: nouvelUuid(),
       identifiant: id,

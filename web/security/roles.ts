@@ -64,6 +64,15 @@ export function libelleRole(role: unknown): string {
   return ROLES[roleConnu(role)].libelle;
 }
 
+/**
+ * An identifier as typed, without control and invisible formatting characters (direction marks,
+ * zero-width spaces) and blanks around it: they cannot be told apart on screen, so an account
+ * named with them could never be typed again, or would pass for another in the journal.
+ */
+export function nettoyerIdentifiant(saisie: string): string {
+  return saisie.replace(/[\p{Cc}\p{Cf}]/gu, '').trim();
+}
+
 /** Identifiers are compared lower-cased on both sides. */
 export function memeIdentifiant(a: unknown, b: unknown): boolean {
   return String(a ?? '').toLowerCase() === String(b ?? '').toLowerCase();

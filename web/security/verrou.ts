@@ -1,7 +1,7 @@
 // The local lock: the start-up decision, the unlock check with its five refusals, the PIN status
 // line, and the inactivity and background watch.
 import { empreinte_pbkdf2 } from './empreinte';
-import { memeIdentifiant, type Compte } from './roles';
+import { memeIdentifiant, nettoyerIdentifiant, type Compte } from './roles';
 
 export const LIMITE_INACTIVITE_MS = 900000;
 export const LIMITE_INACTIVITE_SECONDAIRE_MS = 300000;
@@ -62,7 +62,7 @@ export async function verifierDeverrouillage(
   avantDerivation: () => void = () => {},
   deriver: (pin: string, sel: string) => Promise<string> = (p, s) => empreinte_pbkdf2(p, s),
 ): Promise<ResultatDeverrouillage> {
-  const identifiant = saisie.trim().toLowerCase();
+  const identifiant = nettoyerIdentifiant(saisie).toLowerCase();
   if (identifiant === '') return { ok: false, message: ERREUR_IDENTIFIANT_VIDE, viderPin: false };
   if (!/^\d{6}$/.test(pin)) return { ok: false, message: ERREUR_PIN_FORMAT, viderPin: false };
   const compte = comptes.find((c) => memeIdentifiant(c.identifiant, identifiant));
