@@ -25,8 +25,10 @@ TEST_F(TableNative, EtatInitialDuServeurWifi) {
   const auto resultat = table.executer("etat_serveur_wifi", nlohmann::json::object());
   ASSERT_TRUE(resultat.ok()) << resultat.erreur();
   const auto statut = nlohmann::json::parse(resultat.valeur().value());
-  EXPECT_EQ(statut, nlohmann::json::parse(
-                        R"({"actif":false,"ip":"127.0.0.1","port":47820,"url_base":"","sessions":[],"revision":0,"publication":""})"));
+  EXPECT_EQ(
+      statut,
+      nlohmann::json::parse(
+          R"({"actif":false,"ip":"127.0.0.1","port":47820,"url_base":"","sessions":[],"revision":0,"publication":""})"));
   // No arguments at all is the same as an empty object.
   EXPECT_TRUE(table.executer("etat_serveur_wifi", nullptr).ok());
 }
