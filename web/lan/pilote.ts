@@ -90,7 +90,7 @@ export async function basculerPartage(utilisateur: string): Promise<string> {
       return MESSAGE_ARRET;
     }
     const generation = generationEcritures();
-    const resultat = await demarrerAvecSnapshot();
+    const resultat = await demarrerAvecSnapshot(statut.revision);
     generationPubliee = generation;
     poserStatut(resultat);
     if (resultat.url_base) reconstruireLienAffiche(resultat.url_base);
@@ -105,7 +105,7 @@ export async function basculerPartage(utilisateur: string): Promise<string> {
 async function publierSiChange(): Promise<MesurePublication | null> {
   const generation = generationEcritures();
   if (generation === generationPubliee) return null;
-  const mesure = await publier();
+  const mesure = await publier(statut.revision);
   generationPubliee = generation;
   return mesure;
 }
@@ -161,7 +161,7 @@ export async function publierMaintenant(options: { puisTirer?: boolean } = {}): 
   if (!partageActif()) return;
   try {
     const generation = generationEcritures();
-    await publier();
+    await publier(statut.revision);
     generationPubliee = generation;
   } catch {
     // The next cycle publishes again, since the write count has moved on.

@@ -26,20 +26,21 @@ function hoteFactice() {
       appels.push({ commande, args });
       switch (commande) {
         case 'demarrer_serveur_wifi':
-          return Promise.resolve(JSON.stringify({ actif: true, url_base: 'http://192.168.1.20:47820', sessions: [], revision: 1, publication: nommer() }));
+          return Promise.resolve(JSON.stringify({ actif: true, url_base: 'http://192.168.1.20:47820', sessions: [], revision: 41, publication: nommer() }));
         case 'maj_snapshot_wifi':
           return Promise.resolve(JSON.stringify({ ok: true, revision: 2, publication: nommer() }));
         case 'maj_partielle_snapshot_wifi':
           if (args['base'] !== derniere) return Promise.reject(new Error('Publication de référence inconnue.'));
           return Promise.resolve(JSON.stringify({ ok: true, revision: 3, publication: nommer() }));
         case 'tirer_mutations_wifi':
-          return Promise.resolve(JSON.stringify({ mutations: [], sessions: [], revision: 1 }));
+          return Promise.resolve(JSON.stringify({ mutations: [], sessions: [], revision: 41 }));
         default:
           return Promise.resolve(null);
       }
     },
   };
   return {
+    dernierEntier: () => JSON.parse(appels.filter((a) => a.commande === 'maj_snapshot_wifi').at(-1)?.args['snapshotJson'] ?? '{}') as { revision?: number },
     publications: () => appels.filter((a) => a.commande.startsWith('maj_')).map((a) => a.commande),
     derniersChangements: () => JSON.parse(appels.at(-1)?.args['changementsJson'] ?? '{}') as Changements,
     oublier: () => void (derniere = ''),
@@ -82,6 +83,8 @@ describe('publications to the LAN server', () => {
     await enregistrements.enregistrer(T, fiche('apres'), 'proprietaire');
     await cycleTirage();
     expect(hote.publications()).toEqual(['maj_partielle_snapshot_wifi', 'maj_partielle_snapshot_wifi', 'maj_snapshot_wifi']);
+    // It carries the last revision the page saw, below which the host never counts again.
+    expect(hote.dernierEntier().revision).toBe(41);
     await enregistrements.enregistrer(T, fiche('ensuite'), 'proprietaire');
     await cycleTirage();
     expect(hote.publications().at(-1)).toBe('maj_partielle_snapshot_wifi');

@@ -16,11 +16,20 @@ export interface MesurePublication {
 let publie: EtatPublie | null = null;
 let precedente: Promise<unknown> = Promise.resolve();
 
+/**
+ * A whole snapshot carries the last revision the page saw, so that a host whose state file was
+ * lost never counts again from below it (phones would take a newer snapshot for an older one).
+ */
+function texteEntier(sources: SourcesSnapshot, revisionVue: number): string {
+  const texte = texteSnapshot(sources);
+  return revisionVue > 0 ? `${texte.slice(0, -1)},"revision":${revisionVue}}` : texte;
+}
+
 function retenir(nom: string, sources: SourcesSnapshot, stores = storesPublies(sources)): void {
   publie = nom ? { nom, stores } : null;
 }
 
-async function unePublication(): Promise<MesurePublication> {
+async function unePublication(revisionVue: number): Promise<MesurePublication> {
   const debut = performance.now();
   const sources = await lireSourcesSnapshot();
   const base = publie;
@@ -36,7 +45,7 @@ async function unePublication(): Promise<MesurePublication> {
       publie = null;
     }
   }
-  const texte = texteSnapshot(sources);
+  const texte = texteEntier(sources, revisionVue);
   const construit = performance.now();
   const r = await publierSnapshot(texte);
   retenir(r.publication, sources);
@@ -50,16 +59,16 @@ function enFile<T>(travail: () => Promise<T>): Promise<T> {
 }
 
 /** Publishes what changed since the last publication (everything the first time). */
-export function publier(): Promise<MesurePublication> {
-  return enFile(unePublication);
+export function publier(revisionVue = 0): Promise<MesurePublication> {
+  return enFile(() => unePublication(revisionVue));
 }
 
 /** Starts the server with the whole snapshot; the next publication builds on it. */
-export function demarrerAvecSnapshot(): Promise<StatutLan> {
+export function demarrerAvecSnapshot(revisionVue = 0): Promise<StatutLan> {
   return enFile(async () => {
     publie = null;
     const sources = await lireSourcesSnapshot();
-    const statut = await demarrerServeur(texteSnapshot(sources));
+    const statut = await demarrerServeur(texteEntier(sources, revisionVue));
     retenir(statut.publication, sources);
     return statut;
   });
