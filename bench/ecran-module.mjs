@@ -62,7 +62,7 @@ async function mesurerTable(page, cdp, table, debit) {
   const nombres = defilements.map((d) => d.longues.length);
   const d = defilements[0];
   lignes.push(
-    `défilement complet                ${d.images} images, tâches longues ${nombres.join(' / ')} (médiane ${mediane(nombres)}), la pire ${pires.map(ms).join(' / ')} (médiane ${ms(mediane(pires))} ; borne aucune > 50 ms), ${d.lignesMax} lignes dessinées au plus`,
+    `défilement complet                ${d.images} images, tâches longues ${nombres.join(' / ')} (médiane ${mediane(nombres)}), la pire ${pires.map(ms).join(' / ')} (médiane ${ms(mediane(pires))} ; borne aucune > 50 ms), ${d.lignesMax} lignes dessinées au plus pendant le défilement, ${d.lignesArret} à l'arrêt`,
   );
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
   return lignes;

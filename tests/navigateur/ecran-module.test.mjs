@@ -373,6 +373,12 @@ describe("écran d'un module", () => {
     await page.getByRole('button', { name: 'Supprimer (20000)' }).waitFor();
     await page.getByRole('button', { name: /^N° bail \/ dossier/ }).click();
     assert.equal(await page.locator('tbody tr:not(.korvel-espaceur) td:nth-child(2)').first().textContent(), 'DOS-2026-00000');
+    // A jump to row 1000: the rows on the screen come first, then the margin rows above and below it.
+    await page.evaluate(() => window.scrollBy(0, document.querySelector('tbody').getBoundingClientRect().top + 1000 * 44));
+    await page.waitForFunction(() => {
+      const rangs = [...document.querySelectorAll('tbody tr[aria-rowindex]')].map((l) => Number(l.getAttribute('aria-rowindex')) - 2);
+      return rangs[0] <= 988 && rangs.at(-1) >= 1030 && rangs.length === rangs.at(-1) - rangs[0] + 1;
+    });
     await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
     await page.waitForFunction(() => document.querySelector('tbody tr:not(.korvel-espaceur):last-of-type td:nth-child(2)')?.textContent === 'DOS-2026-19999');
     assert.ok((await lignes()) < 60);

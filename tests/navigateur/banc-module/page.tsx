@@ -142,7 +142,7 @@ const mesures = {
     return durees;
   },
   /** Scrolls by `pas` pixels a frame to the bottom of the list, or for `imagesMax` frames. */
-  async defiler(pas: number, imagesMax = Infinity): Promise<{ longues: number[]; images: number; lignesMax: number }> {
+  async defiler(pas: number, imagesMax = Infinity): Promise<{ longues: number[]; images: number; lignesMax: number; lignesArret: number }> {
     await mesures.frapper('⌫'.repeat(40));
     const longues: number[] = [];
     const observateur = new PerformanceObserver((l) => l.getEntries().forEach((e) => longues.push(e.duration)));
@@ -159,7 +159,17 @@ const mesures = {
     }
     await apresPeinture();
     observateur.disconnect();
-    return { longues, images, lignesMax };
+    // Once a full scroll stops in the middle of the list, the margin rows are drawn as well (not
+    // for a trace, which holds the scrolling frames only).
+    let lignesArret = 0;
+    if (imagesMax === Infinity) {
+      window.scrollTo(0, document.documentElement.scrollHeight / 2);
+      await apresPeinture();
+      await new Promise((r) => setTimeout(r, 50));
+      await apresPeinture();
+      lignesArret = document.querySelectorAll('tbody tr:not(.korvel-espaceur)').length;
+    }
+    return { longues, images, lignesMax, lignesArret };
   },
 };
 let racine: ReturnType<typeof createRoot> | null = null;

@@ -9,7 +9,7 @@ import { estChampMontant, referenceAffichee } from '../../core/modele';
 import { MESURES_DENSITE } from '../../documents/geometrie';
 import { LIGNE_ENTETE, resoudreAlignement, resoudreColonne, type Alignement, type MiseEnPage } from '../../documents/mise-en-page';
 import { colonnesLarges, libelleEnteteLarge, texteCellule } from './liste';
-import { ariaTri, Badge, Espaceur, toutCoche, type ActionsTable, type ProprietesTable } from './tables-communes';
+import { ariaTri, Badge, Espaceur, toutCoche, type ActionsTable, type AlignementTable, type ProprietesTable, type Tri } from './tables-communes';
 import { useFenetre } from './virtualisation';
 import './table-large.css';
 
@@ -128,6 +128,53 @@ const LigneLarge = memo(function LigneLarge(p: {
 });
 
 /**
+ * The header row: drawn again when the sort, the selection or the alignment changes, never while
+ * the list scrolls.
+ */
+const EnteteLarge = memo(function EnteteLarge(p: {
+  colonnes: readonly ColonneLarge[];
+  tri: Tri;
+  alignement: AlignementTable | undefined;
+  toutCoche: boolean;
+  actions: ActionsTable;
+}) {
+  const al = p.alignement;
+  // The second click of a double click leaves the sort alone: the double click is for alignment.
+  const surEntete = (cle: string) => (ev: MouseEvent) => {
+    if (ev.detail > 1) return;
+    if (al?.actif) al.rappels.onEntete(cle);
+    else p.actions.onTrier(cle);
+  };
+  return (
+    <thead>
+      <tr aria-rowindex={1}>
+        <th className="korvel-col-choix">
+          <input type="checkbox" aria-label="Tout sélectionner" title="Tout sélectionner" checked={p.toutCoche} onChange={p.actions.onToutSelectionner} />
+        </th>
+        {p.colonnes.map(({ champ: c, classe }) => (
+          <th
+            key={c.cle}
+            aria-sort={ariaTri(c, p.tri)}
+            className={al?.cible?.ligne === LIGNE_ENTETE && al.cible.colonne === c.cle ? `${classe} korvel-cellule-choisie` : classe}
+            onClick={surEntete(c.cle)}
+            onDoubleClick={al ? () => al.rappels.onDoubleEntete(c.cle) : undefined}
+          >
+            <button type="button" className="korvel-tri" title={al?.actif ? 'Cliquer pour aligner cette colonne' : 'Cliquer pour trier (double-clic pour aligner)'}>
+              <span>{libelleEnteteLarge(c, p.tri)}</span>
+              {/* Room for the sort mark in every header, so that sorting never changes the header's height. */}
+              <span className="korvel-tri-reserve" aria-hidden="true">
+                {libelleEnteteLarge(c, { colonne: c.cle, sens: 'desc' })}
+              </span>
+            </button>
+          </th>
+        ))}
+        <th className="korvel-col-actions">Actions</th>
+      </tr>
+    </thead>
+  );
+});
+
+/**
  * Whether the table is wider than its frame: only then does the actions column need to stick to
  * the right edge, and a sticky cell per drawn row costs every frame of a scroll.
  */
@@ -175,13 +222,6 @@ export function TableLarge(p: ProprietesTable) {
     if (!colonne || !e) return;
     (double ? al.rappels.onDoubleCellule : al.rappels.onCellule)(e, rang + 1, colonne.cle);
   };
-  // The second click of a double click leaves the sort alone: the double click is for alignment.
-  const surEntete = (cle: string) => (ev: MouseEvent) => {
-    if (ev.detail > 1) return;
-    if (al?.actif) al.rappels.onEntete(cle);
-    else p.actions.onTrier(cle);
-  };
-
   return (
     <div ref={cadre} className={`korvel-table-defile${lateral ? ' korvel-defile-lateral' : ''}`}>
       <style>{feuille}</style>
@@ -195,31 +235,7 @@ export function TableLarge(p: ProprietesTable) {
           ))}
           <col style={{ width: LARGEUR_ACTIONS }} />
         </colgroup>
-        <thead>
-          <tr aria-rowindex={1}>
-            <th className="korvel-col-choix">
-              <input type="checkbox" aria-label="Tout sélectionner" title="Tout sélectionner" checked={toutCoche(p.listes, p.selection)} onChange={p.actions.onToutSelectionner} />
-            </th>
-            {colonnes.map(({ champ: c, classe }) => (
-              <th
-                key={c.cle}
-                aria-sort={ariaTri(c, p.tri)}
-                className={al?.cible?.ligne === LIGNE_ENTETE && al.cible.colonne === c.cle ? `${classe} korvel-cellule-choisie` : classe}
-                onClick={surEntete(c.cle)}
-                onDoubleClick={al ? () => al.rappels.onDoubleEntete(c.cle) : undefined}
-              >
-                <button type="button" className="korvel-tri" title={al?.actif ? 'Cliquer pour aligner cette colonne' : 'Cliquer pour trier (double-clic pour aligner)'}>
-                  <span>{libelleEnteteLarge(c, p.tri)}</span>
-                  {/* Room for the sort mark in every header, so that sorting never changes the header's height. */}
-                  <span className="korvel-tri-reserve" aria-hidden="true">
-                    {libelleEnteteLarge(c, { colonne: c.cle, sens: 'desc' })}
-                  </span>
-                </button>
-              </th>
-            ))}
-            <th className="korvel-col-actions">Actions</th>
-          </tr>
-        </thead>
+        <EnteteLarge colonnes={colonnes} tri={p.tri} alignement={al} toutCoche={toutCoche(p.listes, p.selection)} actions={p.actions} />
         <tbody ref={corps} onClick={surCellule(false)} onDoubleClick={surCellule(true)}>
           <Espaceur hauteur={debut * hauteurLigne} colonnes={largeurTotale} />
           {p.listes.slice(debut, fin).map((e, k) => (

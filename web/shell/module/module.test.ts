@@ -245,3 +245,21 @@ describe('lignes dessinées', () => {
     expect(fenetreVisible(nombre, hauteur, haut, ecran)).toEqual({ debut, fin });
   });
 });
+
+describe('lignes dessinées tout de suite après un défilement', () => {
+  const f = (debut: number, fin: number) => ({ debut, fin });
+  it.each<[string, ReturnType<typeof f>, ReturnType<typeof f>, ReturnType<typeof f>, ReturnType<typeof f>]>([
+    // A long jump: only the rows on the screen; the margin follows.
+    ['saut', f(0, 31), f(1000, 1019), f(988, 1031), f(1000, 1019)],
+    // A short scroll: the rows already drawn stay, cut to the margin, and those on the screen join them.
+    ['petit pas vers le bas', f(988, 1031), f(1003, 1022), f(991, 1034), f(991, 1031)],
+    ['petit pas vers le haut', f(988, 1031), f(997, 1016), f(985, 1028), f(988, 1028)],
+    // Rows just below the drawn ones keep one run with them.
+    ['bout à bout', f(0, 31), f(31, 50), f(19, 62), f(19, 50)],
+    ['rien de dessiné', f(0, 0), f(0, 19), f(0, 31), f(0, 19)],
+    ['liste vidée', f(0, 31), f(0, 0), f(0, 0), f(0, 0)],
+  ])('%s', async (_cas, actuelle, visible, complete, attendue) => {
+    const { fenetreImmediate } = await import('./virtualisation');
+    expect(fenetreImmediate(actuelle, visible, complete)).toEqual(attendue);
+  });
+});

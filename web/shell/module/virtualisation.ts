@@ -23,26 +23,73 @@ export function fenetreVisible(nombre: number, hauteurLigne: number, haut: numbe
   return { debut, fin };
 }
 
-/** Follows the page's scrolling and the window's size for the rows of one table body. */
+/**
+ * The rows to draw at once after a scroll: the rows on the screen, and those of the rows already
+ * drawn that stay within the margin. The margin's new rows are off the screen, so they can wait for
+ * the next frame: a long jump then draws half as many rows in one frame. Drawn rows stay one run.
+ */
+export function fenetreImmediate(actuelle: Fenetre, visible: Fenetre, complete: Fenetre): Fenetre {
+  if (actuelle.fin <= actuelle.debut || actuelle.fin < visible.debut || actuelle.debut > visible.fin) return visible;
+  return {
+    debut: Math.max(complete.debut, Math.min(actuelle.debut, visible.debut)),
+    fin: Math.min(complete.fin, Math.max(actuelle.fin, visible.fin)),
+  };
+}
+
+const egales = (a: Fenetre, b: Fenetre) => a.debut === b.debut && a.fin === b.fin;
+
+/**
+ * Follows the page's scrolling and the window's size for the rows of one table body. After a scroll
+ * the rows on the screen are drawn first; the margin rows follow once those have been painted,
+ * unless the page has scrolled again in the meantime.
+ */
 export function useFenetre(corps: RefObject<HTMLElement | null>, nombre: number, hauteurLigne: number): Fenetre {
   const [fenetre, setFenetre] = useState<Fenetre>(() => fenetreVisible(nombre, hauteurLigne, 0, 1000));
   useLayoutEffect(() => {
     let attente = 0;
-    const mesurer = () => {
+    let image = 0;
+    let suite: ReturnType<typeof setTimeout> | undefined;
+    const annulerSuite = () => {
+      if (image) cancelAnimationFrame(image);
+      if (suite !== undefined) clearTimeout(suite);
+      image = 0;
+      suite = undefined;
+    };
+    const mesurer = (enUneFois: boolean) => {
       attente = 0;
+      annulerSuite();
       const element = corps.current;
       const haut = element ? element.getBoundingClientRect().top : 0;
-      const suivante = fenetreVisible(nombre, hauteurLigne, haut, window.innerHeight || 800);
-      setFenetre((f) => (f.debut === suivante.debut && f.fin === suivante.fin ? f : suivante));
+      const ecran = window.innerHeight || 800;
+      const complete = fenetreVisible(nombre, hauteurLigne, haut, ecran);
+      const visible = fenetreVisible(nombre, hauteurLigne, haut, ecran, 0);
+      const poser = (suivante: Fenetre) => setFenetre((f) => (egales(f, suivante) ? f : suivante));
+      if (enUneFois) {
+        poser(complete);
+        return;
+      }
+      setFenetre((f) => {
+        const suivante = fenetreImmediate(f, visible, complete);
+        return egales(f, suivante) ? f : suivante;
+      });
+      // The frame after this one paints the screen's rows; the margin is drawn in a task after it.
+      image = requestAnimationFrame(() => {
+        image = 0;
+        suite = setTimeout(() => {
+          suite = undefined;
+          poser(complete);
+        }, 0);
+      });
     };
     const planifier = () => {
-      if (!attente) attente = requestAnimationFrame(mesurer);
+      if (!attente) attente = requestAnimationFrame(() => mesurer(false));
     };
-    mesurer();
+    mesurer(true);
     window.addEventListener('scroll', planifier, { passive: true, capture: true });
     window.addEventListener('resize', planifier);
     return () => {
       if (attente) cancelAnimationFrame(attente);
+      annulerSuite();
       window.removeEventListener('scroll', planifier, { capture: true });
       window.removeEventListener('resize', planifier);
     };
