@@ -106,6 +106,12 @@ class RuntimeLan {
   /** Copy of the shared state, for tests. */
   [[nodiscard]] EtatPartage copie_etat();
 
+  /**
+   * Replaces the shared state whole, for tests and fuzzers that start every input from the same
+   * state without paying for a new runtime (and its writer thread) each time.
+   */
+  void remplacer_etat(EtatPartage etat);
+
   /** Port order for a requested port: p … min(p+10, 65535) excluded, 0 meaning the default port. */
   [[nodiscard]] static std::vector<std::uint16_t> ports_a_essayer(std::uint16_t port);
 
