@@ -2,8 +2,9 @@
 # Long fuzzing campaigns of the LAN server: builds the libFuzzer targets (clang, AddressSanitizer
 # and UndefinedBehaviorSanitizer) and runs each for the given time, then prints one line per
 # target: executions, executions per second, coverage (edges and features), corpus size, peak
-# memory and findings. Findings (crash-*, timeout-*, oom-* files) are kept under
-# $KORVEL_BUILD/fuzz/trouvailles/<target>/ and make the script fail.
+# memory and findings. Findings (crash-*, timeout-*, oom-*, leak-* files) are kept under
+# $KORVEL_BUILD/fuzz/trouvailles/<target>/ and make the script fail; inputs slower than 10 s
+# (slow-unit-*) are only counted.
 #
 #   bash outils/fuzz.sh [seconds per target, default 60] [target...]
 #
@@ -11,6 +12,7 @@
 # fichier_etat (the state file's loader); all of them by default.
 # KORVEL_FUZZ_DELAI: seconds an input may take before it counts as a hang (default 120).
 # KORVEL_FUZZ_PARALLELE=1 runs the targets side by side instead of one after another.
+# KORVEL_FUZZ_RESUME_SEUL=1 only prints the figures of the last run again.
 # KORVEL_FUZZ_FUSIONNER=1 adds to the repository's corpora (host/lan/tests/corpus/<target>) the
 # inputs of the run that reach new coverage (libFuzzer's -merge=1), so the ordinary tests replay them.
 # Run it under nice on a shared machine: nice -n 19 bash outils/fuzz.sh 1800
@@ -30,10 +32,11 @@ SOURCES=host/lan/tests
 DELAI=${KORVEL_FUZZ_DELAI:-120}
 [ -d "$SORTIE/web" ] || mkdir -p "$SORTIE/web"
 
+[ "${KORVEL_FUZZ_RESUME_SEUL:-0}" = 1 ] ||
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE= \
   -DCMAKE_CXX_FLAGS="-O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
   -DKORVEL_FENETRE=OFF -DKORVEL_FUZZ=ON -DKORVEL_WEB_DIST="$PWD/$SORTIE/web" > /dev/null || exit 1
-cmake --build "$BUILD" --target "${CIBLES[@]/#/korvel_fuzz_}" || exit 1
+[ "${KORVEL_FUZZ_RESUME_SEUL:-0}" = 1 ] || cmake --build "$BUILD" --target "${CIBLES[@]/#/korvel_fuzz_}" || exit 1
 
 # One run: a working corpus seeded from the repository's, the findings in a folder of their own.
 lancer() {
@@ -50,23 +53,28 @@ lancer() {
 # The figures of one run, read from libFuzzer's closing lines.
 resumer() {
   local cible=$1 journal="$BUILD/$cible.log"
-  local execs vitesse rss cov ft corpus trouvees
-  execs=$(grep -oE 'stat::number_of_executed_units: [0-9]+' "$journal" | grep -oE '[0-9]+$' || echo 0)
-  vitesse=$(grep -oE 'stat::average_exec_per_sec: [0-9]+' "$journal" | grep -oE '[0-9]+$' || echo 0)
-  rss=$(grep -oE 'stat::peak_rss_mb: [0-9]+' "$journal" | grep -oE '[0-9]+$' || echo 0)
+  local execs vitesse rss cov ft corpus trouvees lents
+  execs=$(grep -oE 'stat::number_of_executed_units: *[0-9]+' "$journal" | grep -oE '[0-9]+$' || echo 0)
+  vitesse=$(grep -oE 'stat::average_exec_per_sec: *[0-9]+' "$journal" | grep -oE '[0-9]+$' || echo 0)
+  rss=$(grep -oE 'stat::peak_rss_mb: *[0-9]+' "$journal" | grep -oE '[0-9]+$' || echo 0)
   # The last status line carries the coverage: "cov: <edges> ft: <features> corp: <inputs>/<size>".
   local ligne
   ligne=$(grep -E 'cov: [0-9]+ ft: [0-9]+' "$journal" | tail -n1)
   cov=$(grep -oE 'cov: [0-9]+' <<<"$ligne" | grep -oE '[0-9]+' || echo 0)
   ft=$(grep -oE 'ft: [0-9]+' <<<"$ligne" | grep -oE '[0-9]+' || echo 0)
   corpus=$(grep -oE 'corp: [0-9]+' <<<"$ligne" | grep -oE '[0-9]+' || echo 0)
-  trouvees=$(find "$BUILD/trouvailles/$cible" -type f | wc -l)
-  printf '%-14s %12s exécutions %8s exéc/s  arêtes %5s  traits %6s  corpus %5s  mémoire %5s Mo  trouvailles %s\n' \
-    "$cible" "$execs" "$vitesse" "$cov" "$ft" "$corpus" "$rss" "$trouvees"
+  trouvees=$(find "$BUILD/trouvailles/$cible" -type f \( -name 'crash-*' -o -name 'timeout-*' -o -name 'oom-*' \
+    -o -name 'leak-*' \) | wc -l)
+  # Inputs that took over 10 s: worth a look, but on a loaded machine mostly time spent waiting.
+  lents=$(find "$BUILD/trouvailles/$cible" -type f -name 'slow-unit-*' | wc -l)
+  printf '%-14s %12s exécutions %8s exéc/s  arêtes %5s  traits %6s  corpus %5s  mémoire %5s Mo  trouvailles %s  lentes %s\n' \
+    "$cible" "$execs" "$vitesse" "$cov" "$ft" "$corpus" "$rss" "$trouvees" "$lents"
   [ "$trouvees" -eq 0 ]
 }
 
-if [ "${KORVEL_FUZZ_PARALLELE:-0}" = 1 ]; then
+if [ "${KORVEL_FUZZ_RESUME_SEUL:-0}" = 1 ]; then
+  :
+elif [ "${KORVEL_FUZZ_PARALLELE:-0}" = 1 ]; then
   for cible in "${CIBLES[@]}"; do lancer "$cible" & done
   wait
 else

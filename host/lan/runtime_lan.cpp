@@ -438,9 +438,9 @@ std::unique_lock<std::recursive_timed_mutex> RuntimeLan::reserver(std::chrono::m
   return verrou;
 }
 
-void RuntimeLan::remplacer_etat(EtatPartage etat) {
+void RuntimeLan::modifier_etat(const std::function<void(EtatPartage&)>& action) {
   const std::lock_guard verrou(mutex_);
-  etat_ = std::move(etat);
+  action(etat_);
 }
 
 EtatPartage RuntimeLan::copie_etat() {

@@ -3,9 +3,11 @@
 // sessions in each condition (active, revoked, expired, idle, for a missing account) with known
 // tokens, and module stores with versions, duplicates and odd shapes. Built once per process.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include "lan/etat_partage.hpp"
@@ -79,6 +81,78 @@ inline EtatPartage etat_fuzz() {
   }
   etat.applied_op_uuids.emplace_back("deja-applique");
   return etat;
+}
+
+/** Same content in every field an operation may touch or read (the tag key included). */
+inline bool etats_egaux(const EtatPartage& a, const EtatPartage& b) {
+  const auto sessions = [](const EtatPartage& e) {
+    auto liste = nlohmann::json::array();
+    for (const auto& s : e.sessions) liste.push_back({nlohmann::json(s), s.empreinte});
+    return liste;
+  };
+  const auto modifications = [](const EtatPartage& e) { return nlohmann::json(e.file_modifications); };
+  const auto tentatives = [](const std::map<std::string, TentativesConnexion>& t) {
+    auto liste = nlohmann::json::array();
+    for (const auto& [cle, valeur] : t) liste.push_back({cle, valeur.echecs, valeur.bloque_jusqua_ms});
+    return liste;
+  };
+  return a.app_nom == b.app_nom && a.app_version == b.app_version && a.identifiant_paquet == b.identifiant_paquet &&
+         a.comptes == b.comptes && a.invitations == b.invitations && a.tombstones == b.tombstones &&
+         sessions(a) == sessions(b) && modifications(a) == modifications(b) &&
+         a.applied_op_uuids == b.applied_op_uuids && a.ip == b.ip && a.port == b.port && a.structure == b.structure &&
+         a.tables == b.tables && a.positions == b.positions && a.tables_autorisees == b.tables_autorisees &&
+         a.revision == b.revision && a.comptes_modifies == b.comptes_modifies &&
+         a.invitations_modifiees == b.invitations_modifiees && a.comptes_personnalises == b.comptes_personnalises &&
+         a.statuts_invitations == b.statuts_invitations && tentatives(a.tentatives) == tentatives(b.tentatives) &&
+         tentatives(a.tentatives_adresses) == tentatives(b.tentatives_adresses) &&
+         tentatives(a.tentatives_rejoindre) == tentatives(b.tentatives_rejoindre) &&
+         a.echecs_rejoindre == b.echecs_rejoindre && a.cle_etiquettes == b.cle_etiquettes;
+}
+
+/**
+ * Puts `etat` back to `modele`, copying only what requests change: a whole copy costs hundreds of
+ * allocations, which under the sanitisers is most of an input's time. Every accepted change raises
+ * the revision, so stores and queues are copied only then; sessions only lose their activity
+ * unless one was opened or forgotten. `etats_egaux` checks now and then that nothing was missed.
+ */
+inline void retablir(EtatPartage& etat, const EtatPartage& modele) {
+  if (etat.revision != modele.revision) {
+    etat.tables = modele.tables;
+    etat.tombstones = modele.tombstones;
+    etat.file_modifications = modele.file_modifications;
+    etat.applied_op_uuids = modele.applied_op_uuids;
+    etat.revision = modele.revision;
+  }
+  if (!etat.positions.empty()) etat.positions.clear();
+  const bool memes_sessions =
+      etat.sessions.size() == modele.sessions.size() &&
+      std::equal(etat.sessions.begin(), etat.sessions.end(), modele.sessions.begin(),
+                 [](const Session& a, const Session& b) { return a.empreinte == b.empreinte && a.token == b.token; });
+  if (memes_sessions) {
+    for (std::size_t i = 0; i < etat.sessions.size(); ++i) {
+      auto& session = etat.sessions[i];
+      const auto& origine = modele.sessions[i];
+      session.derniere_activite_ms = origine.derniere_activite_ms;
+      session.revoquee = origine.revoquee;
+      if (session.role != origine.role) session.role = origine.role;
+    }
+  } else {
+    etat.sessions = modele.sessions;
+  }
+  if (etat.comptes_modifies || !etat.comptes_personnalises.empty()) {
+    etat.comptes = modele.comptes;
+    etat.comptes_modifies = false;
+    etat.comptes_personnalises.clear();
+  }
+  if (etat.invitations_modifiees || !etat.statuts_invitations.empty()) {
+    etat.invitations = modele.invitations;
+    etat.invitations_modifiees = false;
+    etat.statuts_invitations.clear();
+  }
+  etat.tentatives.clear();
+  etat.tentatives_adresses.clear();
+  etat.tentatives_rejoindre.clear();
+  etat.echecs_rejoindre.clear();
 }
 
 }  // namespace korvel::lan::fuzz

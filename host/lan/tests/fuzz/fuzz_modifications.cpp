@@ -141,7 +141,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
   std::string_view reste(reinterpret_cast<const char*>(donnees), taille);
-  auto etat = modele();
+  // One working state for the whole run, put back to the model before each input; now and then
+  // compared whole with it, so that runs never depend on the inputs before them.
+  static EtatPartage etat = modele();
+  static unsigned entrees = 0;
+  korvel::lan::fuzz::retablir(etat, modele());
+  if (entrees++ % 512 == 0 && !korvel::lan::fuzz::etats_egaux(etat, modele())) std::abort();
   for (std::size_t n = 0; n < CHANGEMENTS_MAX; ++n) {
     const auto fin = reste.find('\0');
     changer(etat, reste.substr(0, fin));

@@ -1,8 +1,8 @@
 // libFuzzer harness: arbitrary bytes as one request, fed in irregular pieces to the incremental
 // reader, then routed (no socket, no asset store) against one runtime that lives as long as the
-// process. Each input starts from the same shared state: only the state is put back, because a
-// new runtime per input (its writer thread, its random keys, the snapshot's parse) cost ten times
-// more than the request itself.
+// process. Each input starts from the same shared state, of which only what the previous input
+// changed is put back: a new runtime per input (its writer thread, its random keys, the snapshot's
+// parse) cost many times more than the request itself.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,9 +17,17 @@
 
 namespace {
 
+// Every so many inputs the whole state is compared with the model, so a change the partial reset
+// misses cannot make runs depend on the inputs before them.
+constexpr unsigned VERIFICATION_PERIODE = 512;
+
 struct Banc {
   korvel::lan::RuntimeLan runtime{korvel::lan::OptionsRuntime{[] { return korvel::lan::fuzz::MAINTENANT; }, {}}};
   korvel::lan::EtatPartage modele = korvel::lan::fuzz::etat_fuzz();
+  unsigned entrees = 0;
+  Banc() {
+    runtime.modifier_etat([this](korvel::lan::EtatPartage& etat) { etat = modele; });
+  }
 };
 
 Banc& banc() {
@@ -52,7 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   analyseur.clore_corps();
   if (analyseur.etat() != korvel::lan::AnalyseurRequete::Etat::Complete) return 0;
   auto& b = banc();
-  b.runtime.remplacer_etat(b.modele);
+  b.runtime.modifier_etat([&b](korvel::lan::EtatPartage& etat) {
+    korvel::lan::fuzz::retablir(etat, b.modele);
+    if (b.entrees++ % VERIFICATION_PERIODE == 0 && !korvel::lan::fuzz::etats_egaux(etat, b.modele)) std::abort();
+  });
   auto reponse = korvel::lan::router_lan(b.runtime, nullptr, analyseur.requete());
   const auto texte = korvel::lan::serialiser(reponse);
   // One head, ended once, right before the body: nothing from the request splits the answer.
