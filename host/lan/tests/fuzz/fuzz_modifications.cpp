@@ -84,8 +84,8 @@ void changer(EtatPartage& etat, std::string_view morceau) {
     if (reponse.code == 200) {
       exiger(std::find(operations.begin(), operations.end(), demande.op_uuid) != operations.end());
     } else {
-      exiger(!reponse.corps.value("ok", true) && reponse.corps.value("code", std::string()).size() > 0 &&
-             reponse.corps.value("erreur", std::string()).size() > 0);
+      exiger(!reponse.corps.value("ok", true) && !reponse.corps.value("code", std::string()).empty() &&
+             !reponse.corps.value("erreur", std::string()).empty());
     }
     return;
   }
