@@ -14,7 +14,8 @@
 # KORVEL_FUZZ_PARALLELE=1 runs the targets side by side instead of one after another.
 # KORVEL_FUZZ_RESUME_SEUL=1 only prints the figures of the last run again.
 # KORVEL_FUZZ_FUSIONNER=1 adds to the repository's corpora (host/lan/tests/corpus/<target>) the
-# inputs of the run that reach new coverage (libFuzzer's -merge=1), so the ordinary tests replay them.
+# inputs of the run of at most 4 KiB that reach new edges (libFuzzer's -merge=1 -use_counters=0),
+# so the ordinary tests replay them.
 # Run it under nice on a shared machine: nice -n 19 bash outils/fuzz.sh 1800
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -86,8 +87,13 @@ echec=0
 for cible in "${CIBLES[@]}"; do
   resumer "$cible" || echec=1
   if [ "${KORVEL_FUZZ_FUSIONNER:-0}" = 1 ]; then
-    "$BUILD/host/lan/tests/korvel_fuzz_$cible" -merge=1 "$SOURCES/corpus/$cible" "$BUILD/corpus/$cible" \
-      > "$BUILD/$cible-fusion.log" 2>&1 || echec=1
+    # Kept small: inputs of at most 4 KiB, and only those reaching new edges (not merely new hit
+    # counts of known ones).
+    petits="$BUILD/fusion/$cible"
+    rm -rf "$petits" && mkdir -p "$petits"
+    find "$BUILD/corpus/$cible" -type f -size -4097c -exec cp {} "$petits/" \;
+    "$BUILD/host/lan/tests/korvel_fuzz_$cible" -merge=1 -use_counters=0 -timeout="$DELAI" "$SOURCES/corpus/$cible" \
+      "$petits" > "$BUILD/$cible-fusion.log" 2>&1 || echec=1
   fi
 done
 ((echec)) && echo "Trouvailles : voir $BUILD/trouvailles/"
