@@ -4,11 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "lan/collaborateurs.hpp"
 #include "platform/posix/descripteur.hpp"
 
 namespace korvel::lan {
@@ -26,6 +31,28 @@ bool permis(char c) {
 std::string variable(const char* nom) {
   const char* valeur = std::getenv(nom);
   return valeur == nullptr ? std::string() : std::string(valeur);
+}
+
+/**
+ * Removes the temporary files that writers of `chemin` killed in the middle of a write left
+ * beside it ("<name>.tmp-<pid>-<n>", the process gone), so that crashes never pile them up.
+ */
+void retirer_temporaires_abandonnes(const std::filesystem::path& chemin) {
+  const auto prefixe = chemin.filename().string() + ".tmp-";
+  std::error_code erreur;
+  for (std::filesystem::directory_iterator it(chemin.parent_path(), erreur), fin; !erreur && it != fin;
+       it.increment(erreur)) {
+    const auto nom = it->path().filename().string();
+    if (!nom.starts_with(prefixe)) continue;
+    const auto reste = nom.substr(prefixe.size());
+    const auto tiret = reste.find('-');
+    pid_t pid = 0;
+    const auto [fin_nombre, code] = std::from_chars(reste.data(), reste.data() + reste.size(), pid);
+    if (code != std::errc() || tiret == std::string::npos || fin_nombre != reste.data() + tiret || pid <= 0) continue;
+    if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    std::error_code ignoree;
+    std::filesystem::remove(it->path(), ignoree);
+  }
 }
 
 }  // namespace
@@ -63,9 +90,26 @@ std::optional<EtatSauvegarde> lire_fichier_etat(const std::filesystem::path& che
   if (!flux) return std::nullopt;
   std::ostringstream contenu;
   contenu << flux.rdbuf();
-  const auto valeur = nlohmann::json::parse(contenu.str(), nullptr, false);
+  return lire_etat_sauvegarde(contenu.str());
+}
+
+std::optional<EtatSauvegarde> lire_etat_sauvegarde(std::string_view contenu) {
+  const auto valeur = nlohmann::json::parse(contenu, nullptr, false);
   if (valeur.is_discarded() || !valeur.is_object()) return std::nullopt;
   return valeur.get<EtatSauvegarde>();
+}
+
+bool restaurer_sauvegarde(EtatPartage& etat, const EtatSauvegarde& sauvegarde, std::int64_t maintenant) {
+  std::vector<Session> sessions;
+  for (const auto& session : sauvegarde.sessions) {
+    if (session_active(session, maintenant)) sessions.push_back(session);
+  }
+  etat.sessions = std::move(sessions);
+  etat.applied_op_uuids.assign(sauvegarde.applied_op_uuids.begin(), sauvegarde.applied_op_uuids.end());
+  while (etat.applied_op_uuids.size() > OPERATIONS_APPLIQUEES_MAX) etat.applied_op_uuids.pop_front();
+  etat.revision = std::max(etat.revision, sauvegarde.revision);
+  // Only sessions still in use come back; the file is rewritten without the others.
+  return etat.sessions.size() != sauvegarde.sessions.size();
 }
 
 bool ecrire_fichier_etat(const std::filesystem::path& chemin, const std::string& contenu) {
@@ -74,6 +118,7 @@ bool ecrire_fichier_etat(const std::filesystem::path& chemin, const std::string&
   const auto dossier = chemin.parent_path();
   std::filesystem::create_directories(dossier, erreur);
   if (erreur) return false;
+  retirer_temporaires_abandonnes(chemin);
   const auto temporaire = dossier / (chemin.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
                                      std::to_string(numero.fetch_add(1)));
   {

@@ -2,10 +2,13 @@
 // wifi_state.json: the sessions, the applied operation ids and the revision, kept across restarts
 // of the process. It holds session tokens, so only its owner may read it.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "lan/etat_partage.hpp"
 #include "lan/formats.hpp"
 
 namespace korvel::lan {
@@ -19,8 +22,18 @@ namespace korvel::lan {
  */
 [[nodiscard]] std::optional<std::filesystem::path> chemin_fichier_etat(const std::string& identifiant_paquet);
 
+/** Nothing when the text is not a JSON object; odd shapes inside it read as their neutral values. */
+[[nodiscard]] std::optional<EtatSauvegarde> lire_etat_sauvegarde(std::string_view contenu);
+
 /** Nothing when the file is missing, unreadable or not JSON. */
 [[nodiscard]] std::optional<EtatSauvegarde> lire_fichier_etat(const std::filesystem::path& chemin);
+
+/**
+ * Lays what the file kept over `etat`: its sessions still active at `maintenant`, the latest
+ * OPERATIONS_APPLIQUEES_MAX operation ids, and its revision if higher. True when sessions were
+ * left out, so that the file is written again without them.
+ */
+bool restaurer_sauvegarde(EtatPartage& etat, const EtatSauvegarde& sauvegarde, std::int64_t maintenant);
 
 /**
  * Replaces the file whole: written to a temporary file beside it, flushed, renamed over it and

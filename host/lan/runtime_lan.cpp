@@ -244,17 +244,7 @@ bool RuntimeLan::charger_fichier_etat() {
   if (!chemin) return false;
   const auto sauvegarde = lire_fichier_etat(*chemin);
   if (!sauvegarde) return false;
-  const auto maintenant = options_.horloge();
-  std::vector<Session> sessions;
-  for (const auto& session : sauvegarde->sessions) {
-    if (session_active(session, maintenant)) sessions.push_back(session);
-  }
-  etat_.sessions = std::move(sessions);
-  etat_.applied_op_uuids.assign(sauvegarde->applied_op_uuids.begin(), sauvegarde->applied_op_uuids.end());
-  while (etat_.applied_op_uuids.size() > OPERATIONS_APPLIQUEES_MAX) etat_.applied_op_uuids.pop_front();
-  etat_.revision = std::max(etat_.revision, sauvegarde->revision);
-  // Only sessions still in use come back; the file is rewritten without the others.
-  return etat_.sessions.size() != sauvegarde->sessions.size();
+  return restaurer_sauvegarde(etat_, *sauvegarde, options_.horloge());
 }
 
 void RuntimeLan::signaler_changement_etat() {
@@ -522,6 +512,11 @@ std::unique_lock<std::recursive_timed_mutex> RuntimeLan::reserver(std::chrono::m
   std::unique_lock verrou(mutex_, std::defer_lock);
   (void)verrou.try_lock_for(attente);
   return verrou;
+}
+
+void RuntimeLan::modifier_etat(const std::function<void(EtatPartage&)>& action) {
+  const std::lock_guard verrou(mutex_);
+  action(etat_);
 }
 
 EtatPartage RuntimeLan::copie_etat() {

@@ -116,6 +116,13 @@ class RuntimeLan {
   /** Copy of the shared state, for tests. */
   [[nodiscard]] EtatPartage copie_etat();
 
+  /**
+   * Runs `action` on the shared state, locked: for tests and fuzzers that start every input from
+   * the same state and put back only what the previous one changed, without paying for a new
+   * runtime (its writer thread, its keys) or a whole copy each time.
+   */
+  void modifier_etat(const std::function<void(EtatPartage&)>& action);
+
   /** Port order for a requested port: p … min(p+10, 65535) excluded, 0 meaning the default port. */
   [[nodiscard]] static std::vector<std::uint16_t> ports_a_essayer(std::uint16_t port);
 
