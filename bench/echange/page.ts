@@ -49,6 +49,7 @@ export async function sauvegarde(n: number, tours: number) {
   await baseVide();
   const donnees = jeu(n);
   await ecrireNu(donnees);
+  performance.clearMeasures('korvel-export-sauvegarde');
   let exporte: readonly Uint8Array[] = [];
   const garder: EnregistrerMorceaux = async (nom, _type, contenu) => {
     exporte = contenu;
@@ -66,7 +67,17 @@ export async function sauvegarde(n: number, tours: number) {
     r.ecriture.push(await chrono(() => ecrireNu(donnees)));
     r.restauration.push(await chrono(() => restaurerSauvegarde(fichier, PHRASE, 'banc')));
   }
-  return { derivation: mediane(r.derivation), lecture: mediane(r.lecture), ecriture: mediane(r.ecriture), export: mediane(r.export), restauration: mediane(r.restauration), octets: r.octets };
+  const etapes = performance.getEntriesByName('korvel-export-sauvegarde').map((e) => (e as PerformanceMeasure).detail as Record<string, number>);
+  const etape = (cle: string) => mediane(etapes.map((e) => e[cle]!));
+  return {
+    derivation: mediane(r.derivation),
+    lecture: mediane(r.lecture),
+    ecriture: mediane(r.ecriture),
+    export: mediane(r.export),
+    restauration: mediane(r.restauration),
+    octets: r.octets,
+    etapes: { lecture: etape('lecture'), chiffrement: etape('chiffrement'), fichier: etape('fichier'), enregistrement: etape('enregistrement') },
+  };
 }
 
 export async function paquets(n: number, conflits: number, tours: number) {

@@ -247,12 +247,25 @@ export async function exporterSauvegarde(
 ): Promise<ResultatFichier> {
   verifierPhrase(phrase);
   const maintenant = new Date();
+  const debut = performance.now();
   const sel = octetsAleatoires(16);
   const cle = deriverCle(phrase, sel, ITERATIONS_SAUVEGARDE, 'encrypt');
   // Awaited below; a failed read must not leave the derivation's failure unheard.
   cle.catch(() => undefined);
-  const enveloppe = await chiffrerOctets(await clairSauvegarde(structure, maintenant), cle, sel, ITERATIONS_SAUVEGARDE);
-  return enregistrer(nomFichierSauvegarde(maintenant.getTime()), 'application/json', morceauxEnveloppe(enveloppe), false);
+  const clair = await clairSauvegarde(structure, maintenant);
+  const lu = performance.now();
+  const enveloppe = await chiffrerOctets(clair, cle, sel, ITERATIONS_SAUVEGARDE);
+  const chiffre = performance.now();
+  const morceaux = morceauxEnveloppe(enveloppe);
+  const ecrit = performance.now();
+  const r = await enregistrer(nomFichierSauvegarde(maintenant.getTime()), 'application/json', morceaux, false);
+  // The export's steps, for the benchmarks.
+  performance.measure('korvel-export-sauvegarde', {
+    start: debut,
+    end: performance.now(),
+    detail: { lecture: lu - debut, chiffrement: chiffre - lu, fichier: ecrit - chiffre, enregistrement: performance.now() - ecrit },
+  });
+  return r;
 }
 
 export function messageExport(r: ResultatFichier): string {
