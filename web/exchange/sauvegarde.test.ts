@@ -85,11 +85,12 @@ describe('backup file', () => {
     }
   });
 
-  it.each([1, 7, 9, 16, 1000, 1 << 22])('writes every byte value the same way in chunks of %i bytes', (taille) => {
+  it.each([1, 7, 9, 16, 1000, undefined])('writes every byte value the same way in chunks of %s bytes (one chunk by default)', (taille) => {
     const tous = Array.from({ length: 600 }, (_, i) => (i * 131) % 256);
     const env = { version: 1, algorithme: 'AES-256-GCM', kdf: 'PBKDF2-SHA-256', iterations: 600000, sel: [255, 100, 99, 10, 9, 0], iv: [5], donnees: Uint8Array.from(tous) };
     const morceaux = morceauxEnveloppe(env, taille);
-    expect(morceaux.every((m) => m.length > 0 && m.length <= taille + 16)).toBe(true);
+    if (taille === undefined) expect(morceaux.length).toBe(1);
+    else expect(morceaux.every((m) => m.length > 0 && m.length <= taille + 16)).toBe(true);
     expect(Buffer.concat(morceaux).toString('utf8')).toBe(JSON.stringify({ ...env, donnees: tous }, null, 2));
   });
 

@@ -125,16 +125,31 @@ for (let v = 0; v < 256; v++) {
 
 /** Bytes of a chunk written past its nominal size: one line of a byte list, and some spare. */
 const MARGE_MORCEAU = 16;
-/** Few large chunks: each new buffer counts against the page's memory and may start a collection. */
-export const TAILLE_MORCEAU_ENVELOPPE = 1 << 25;
+
+/** The file's exact length in bytes, its lists' lines counted from the same table. */
+function longueurEnveloppe(tete: number, listes: readonly [string, ArrayLike<number>][]): number {
+  let n = tete + 1;
+  for (const [cle, liste] of listes) {
+    n += `  "${cle}": [`.length + (liste.length > 0 ? 3 - 1 : 0) + 3;
+    for (let i = 0; i < liste.length; i++) n += LONGUEUR_LIGNE[liste[i]! & 255]!;
+  }
+  return n - 1;
+}
 
 /**
  * The envelope as the file stores it, with two-space indentation and one number per line, in
  * UTF-8: the text JSON.stringify(enveloppe, null, 2) would give. A large backup's file is hundreds
- * of megabytes of short lines, so it is written straight into byte chunks of about `taille` bytes
- * each, never as one string.
+ * of megabytes of short lines, so it is written straight into bytes, never as one string; tests
+ * ask for chunks of about `tailleMorceau` bytes.
  */
-export function morceauxEnveloppe(e: Enveloppe | EnveloppeOctets, taille = TAILLE_MORCEAU_ENVELOPPE): Uint8Array[] {
+export function morceauxEnveloppe(e: Enveloppe | EnveloppeOctets, tailleMorceau?: number): Uint8Array[] {
+  const tete = new TextEncoder().encode(
+    `{\n  "version": ${JSON.stringify(e.version)},\n  "algorithme": ${JSON.stringify(e.algorithme)},\n  "kdf": ${JSON.stringify(e.kdf)},\n  "iterations": ${JSON.stringify(e.iterations)},\n`,
+  );
+  const listes: [string, ArrayLike<number>][] = [['sel', e.sel], ['iv', e.iv], ['donnees', e.donnees]];
+  // By default one buffer of the exact length: every new large buffer counts against the page's
+  // memory and may start a collection.
+  const taille = tailleMorceau ?? longueurEnveloppe(tete.length, listes);
   const morceaux: Uint8Array[] = [];
   let octets = new Uint8Array(taille + MARGE_MORCEAU);
   let vue = new DataView(octets.buffer);
@@ -145,14 +160,14 @@ export function morceauxEnveloppe(e: Enveloppe | EnveloppeOctets, taille = TAILL
     vue = new DataView(octets.buffer);
     p = 0;
   };
-  const texte = (t: string) => {
-    for (const octet of new TextEncoder().encode(t)) {
+  const ecrire = (texte: Uint8Array) => {
+    for (const octet of texte) {
       if (p >= taille) vider();
       octets[p++] = octet;
     }
   };
-  texte(`{\n  "version": ${JSON.stringify(e.version)},\n  "algorithme": ${JSON.stringify(e.algorithme)},\n  "kdf": ${JSON.stringify(e.kdf)},\n  "iterations": ${JSON.stringify(e.iterations)},\n`);
-  const listes: [string, ArrayLike<number>][] = [['sel', e.sel], ['iv', e.iv], ['donnees', e.donnees]];
+  const texte = (t: string) => ecrire(new TextEncoder().encode(t));
+  ecrire(tete);
   listes.forEach(([cle, liste], rang) => {
     texte(`  "${cle}": [`);
     const n = liste.length;
@@ -177,8 +192,9 @@ export function morceauxEnveloppe(e: Enveloppe | EnveloppeOctets, taille = TAILL
 }
 
 /** The envelope file's bytes in one array. */
-export function octetsEnveloppe(e: Enveloppe | EnveloppeOctets, taille = TAILLE_MORCEAU_ENVELOPPE): Uint8Array {
-  const morceaux = morceauxEnveloppe(e, taille);
+export function octetsEnveloppe(e: Enveloppe | EnveloppeOctets): Uint8Array {
+  const morceaux = morceauxEnveloppe(e);
+  if (morceaux.length === 1) return morceaux[0]!;
   const sortie = new Uint8Array(morceaux.reduce((t, m) => t + m.length, 0));
   let p = 0;
   for (const m of morceaux) {
