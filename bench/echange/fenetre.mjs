@@ -2,7 +2,7 @@
 // records, the export from the settings screen's button to its message, beside the floor measured
 // in the same page (the key derivation alone plus a bare read of the same stores) and the bridge
 // alone handed a base64 text of the same file's size. Medians of 3; prints figures, no bar.
-// Usage: xvfb-run -a node bench/echange/fenetre.mjs
+// Usage: xvfb-run -a node bench/echange/fenetre.mjs   (TOURS: rounds, 3 by default)
 import { mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -11,7 +11,7 @@ import { initialiserProprietaire } from '../../tests/outils/partage-lan.mjs';
 import { PiloteWebDriver, environnementProfil } from '../../tests/outils/webdriver.mjs';
 
 const N = 10000;
-const TOURS = 3;
+const TOURS = Number(process.env.TOURS ?? 3);
 const PHRASE = 'phrase-du-banc';
 const mediane = (v) => {
   const t = [...v].sort((a, b) => a - b);
@@ -91,15 +91,19 @@ try {
       rmSync(join(dossier, f));
     }
     // The bridge alone, handed a base64 text as long as the file's.
-    pont.push(
-      await pilote.executerAsync(
-        `const texte = 'QUJD'.repeat(Math.ceil(a[0] / 3));
-         const debut = performance.now();
-         await window.korvelNatif.invoke('enregistrer_fichier_local', { dossierApp: 'banc', nomFichier: 'pont.json', contenuBase64: texte, ouvrirApres: false });
-         return performance.now() - debut;`,
-        [octets],
-      ),
+    // Started, then awaited by polling: it may outlast the driver's script timeout.
+    await pilote.executer(
+      `window.bancPont = null;
+       const texte = 'QUJD'.repeat(Math.ceil(arguments[0] / 3));
+       const debut = performance.now();
+       window.korvelNatif
+         .invoke('enregistrer_fichier_local', { dossierApp: 'banc', nomFichier: 'pont.json', contenuBase64: texte, ouvrirApres: false })
+         .finally(() => (window.bancPont = performance.now() - debut));`,
+      [octets],
     );
+    await pilote.attendre(async () => (await pilote.executer('return window.bancPont')) !== null, 600_000, 'pont sans réponse');
+    pont.push(await pilote.executer('return window.bancPont'));
+    console.log(`  tour ${t + 1} : export ${exportUi[t]} ms, pont seul ${pont[t].toFixed(0)} ms`);
     rmSync(join(documents, 'banc'), { recursive: true, force: true });
   }
   const ms = (v) => `${v.toFixed(0)} ms`;
