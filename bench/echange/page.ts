@@ -5,12 +5,12 @@
 import { dansTransaction, requete } from '../../web/core/base';
 import { CATALOGUE, TABLES_CATALOGUE } from '../../web/core/catalogue';
 import { nouvelUuid, octetsAleatoires } from '../../web/core/crypto';
-import { base64VersOctets, texteVersBase64 } from '../../web/core/fichiers';
+import { texteVersBase64 } from '../../web/core/fichiers';
 import { structureParDefaut } from '../../web/core/parametres';
 import { texteCsv } from '../../web/exchange/csv';
 import { enregistrerLotLocal, importerCsv } from '../../web/exchange/import-csv';
 import { classer, construirePaquet, importerPaquet } from '../../web/exchange/paquets';
-import { exporterSauvegarde, ITERATIONS_SAUVEGARDE, restaurerSauvegarde, type EnregistrerFichier } from '../../web/exchange/sauvegarde';
+import { exporterSauvegarde, ITERATIONS_SAUVEGARDE, restaurerSauvegarde, type EnregistrerMorceaux } from '../../web/exchange/sauvegarde';
 import { baseVide, fiche, mediane } from '../commun/donnees';
 
 const PHRASE = 'phrase-du-banc';
@@ -49,9 +49,10 @@ export async function sauvegarde(n: number, tours: number) {
   await baseVide();
   const donnees = jeu(n);
   await ecrireNu(donnees);
-  let base64 = '';
-  const garder: EnregistrerFichier = async (nom, _type, contenu) => {
-    base64 = contenu;
+  performance.clearMeasures('korvel-export-sauvegarde');
+  let exporte: readonly Uint8Array[] = [];
+  const garder: EnregistrerMorceaux = async (nom, _type, contenu) => {
+    exporte = contenu;
     return { ok: true, chemin: nom, message: '' };
   };
   const r = { derivation: [] as number[], lecture: [] as number[], ecriture: [] as number[], export: [] as number[], restauration: [] as number[], octets: 0 };
@@ -60,13 +61,23 @@ export async function sauvegarde(n: number, tours: number) {
     r.lecture.push(await chrono(lireNu));
     r.export.push(await chrono(() => exporterSauvegarde(structureParDefaut(), PHRASE, garder)));
     // The file's text as a file choice would give it, outside the measure.
-    const fichier = new TextDecoder().decode(base64VersOctets(base64));
-    base64 = '';
+    const fichier = new TextDecoder().decode(await new Blob([...exporte] as BlobPart[]).arrayBuffer());
+    exporte = [];
     r.octets = fichier.length;
     r.ecriture.push(await chrono(() => ecrireNu(donnees)));
     r.restauration.push(await chrono(() => restaurerSauvegarde(fichier, PHRASE, 'banc')));
   }
-  return { derivation: mediane(r.derivation), lecture: mediane(r.lecture), ecriture: mediane(r.ecriture), export: mediane(r.export), restauration: mediane(r.restauration), octets: r.octets };
+  const etapes = performance.getEntriesByName('korvel-export-sauvegarde').map((e) => (e as PerformanceMeasure).detail as Record<string, number>);
+  const etape = (cle: string) => mediane(etapes.map((e) => e[cle]!));
+  return {
+    derivation: mediane(r.derivation),
+    lecture: mediane(r.lecture),
+    ecriture: mediane(r.ecriture),
+    export: mediane(r.export),
+    restauration: mediane(r.restauration),
+    octets: r.octets,
+    etapes: { lecture: etape('lecture'), chiffrement: etape('chiffrement'), fichier: etape('fichier'), enregistrement: etape('enregistrement') },
+  };
 }
 
 export async function paquets(n: number, conflits: number, tours: number) {

@@ -4,6 +4,8 @@ import {
   base64VersOctets,
   dossierApplication,
   enregistrerFichier,
+  enregistrerMorceaux,
+  morceauxVersBase64,
   octetsVersBase64,
   texteVersBase64,
   type EnvironnementTelechargement,
@@ -91,5 +93,39 @@ describe('octetsVersBase64', () => {
   it.each([0, 1, 2, 3, 4, 5, 6, 7, 100, 60001])('matches Node for %i random bytes', (n) => {
     const octets = crypto.getRandomValues(new Uint8Array(n));
     expect(octetsVersBase64(octets)).toBe(Buffer.from(octets).toString('base64'));
+  });
+});
+
+describe('morceauxVersBase64', () => {
+  it.each([
+    ['no chunk', []],
+    ['empty chunks', [0, 0]],
+    ['one byte per chunk', [1, 1, 1, 1, 1, 1, 1]],
+    ['pairs across triples', [2, 2, 2, 2, 1]],
+    ['uneven chunks with empty ones between', [5, 0, 7, 1, 0, 11, 2]],
+    ['large chunks', [30001, 29999, 3, 4]],
+  ])('matches Node over the concatenation: %s', (_nom, tailles: number[]) => {
+    const morceaux = tailles.map((n) => crypto.getRandomValues(new Uint8Array(n)));
+    expect(morceauxVersBase64(morceaux)).toBe(Buffer.concat(morceaux).toString('base64'));
+  });
+
+  it('hands the host the base64 of the whole file, and downloads the chunks as one file', async () => {
+    const morceaux = [new TextEncoder().encode('{\n  "a": '), new TextEncoder().encode('"é"\n}')];
+    const recus: unknown[] = [];
+    const pont: PontNatif = { invoke: async (_commande, args) => (recus.push(args.contenuBase64), '/docs/s.json') };
+    expect((await enregistrerMorceaux('s.json', 'application/json', morceaux, false, pont)).ok).toBe(true);
+    expect(recus).toEqual([Buffer.from('{\n  "a": "é"\n}').toString('base64')]);
+    const blobs: Blob[] = [];
+    const env: EnvironnementTelechargement = {
+      document,
+      url: { createObjectURL: (b: Blob) => (blobs.push(b), 'blob:korvel/2'), revokeObjectURL: () => undefined },
+      differer: () => undefined,
+    };
+    expect(await enregistrerMorceaux('s.json', 'application/json', morceaux, false, null, env)).toEqual({ ok: true, chemin: 's.json', message: 'Fichier « s.json » téléchargé.' });
+    expect(blobs[0]!.type).toBe('application/json');
+    const lecteur = new FileReader();
+    const lu = new Promise((resolve) => (lecteur.onload = () => resolve(lecteur.result)));
+    lecteur.readAsText(blobs[0]!);
+    expect(await lu).toBe('{\n  "a": "é"\n}');
   });
 });

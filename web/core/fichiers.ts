@@ -29,24 +29,54 @@ const ALPHABET_BASE64 = Uint8Array.from('ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklm
  * several times as much (and `btoa` itself is slow outside browsers).
  */
 export function octetsVersBase64(octets: Uint8Array): string {
-  const n = octets.length;
+  return morceauxVersBase64([octets]);
+}
+
+/** The base64 of the concatenation of chunks, as octetsVersBase64 would give it. */
+export function morceauxVersBase64(morceaux: readonly Uint8Array[]): string {
+  const n = morceaux.reduce((t, m) => t + m.length, 0);
   const sortie = new Uint8Array(Math.ceil(n / 3) * 4);
   const a = ALPHABET_BASE64;
   let p = 0;
-  let i = 0;
-  for (; i + 2 < n; i += 3) {
-    const v = (octets[i]! << 16) | (octets[i + 1]! << 8) | octets[i + 2]!;
+  // Up to two bytes left at the end of a chunk wait for the next one.
+  let enAttente = 0;
+  let attendus = 0;
+  const quatre = (v: number) => {
     sortie[p++] = a[v >> 18]!;
     sortie[p++] = a[(v >> 12) & 63]!;
     sortie[p++] = a[(v >> 6) & 63]!;
     sortie[p++] = a[v & 63]!;
+  };
+  for (const octets of morceaux) {
+    const m = octets.length;
+    let i = 0;
+    if (attendus > 0) {
+      while (attendus < 3 && i < m) {
+        enAttente = (enAttente << 8) | octets[i++]!;
+        attendus++;
+      }
+      if (attendus < 3) continue;
+      quatre(enAttente);
+      enAttente = 0;
+      attendus = 0;
+    }
+    for (; i + 2 < m; i += 3) {
+      const v = (octets[i]! << 16) | (octets[i + 1]! << 8) | octets[i + 2]!;
+      sortie[p++] = a[v >> 18]!;
+      sortie[p++] = a[(v >> 12) & 63]!;
+      sortie[p++] = a[(v >> 6) & 63]!;
+      sortie[p++] = a[v & 63]!;
+    }
+    for (; i < m; i++) {
+      enAttente = (enAttente << 8) | octets[i]!;
+      attendus++;
+    }
   }
-  if (i < n) {
-    const deux = i + 1 < n;
-    const v = (octets[i]! << 16) | (deux ? octets[i + 1]! << 8 : 0);
+  if (attendus > 0) {
+    const v = attendus === 2 ? enAttente << 8 : enAttente << 16;
     sortie[p] = a[v >> 18]!;
     sortie[p + 1] = a[(v >> 12) & 63]!;
-    sortie[p + 2] = deux ? a[(v >> 6) & 63]! : 61;
+    sortie[p + 2] = attendus === 2 ? a[(v >> 6) & 63]! : 61;
     sortie[p + 3] = 61;
   }
   // Every byte is ASCII, where UTF-8 decoding is the fastest path and gives the same text.
@@ -97,10 +127,14 @@ export async function enregistrerFichier(
       return { ok: false, chemin: '', message: `Échec d'enregistrement : ${messageErreur(erreur)}` };
     }
   }
+  return telecharger(nomFichier, () => new Blob([base64VersOctets(contenuBase64) as BlobPart], { type: typeMime }), environnement);
+}
+
+/** The browser fallback: the file is downloaded through a link to an object URL. */
+function telecharger(nomFichier: string, contenu: () => Blob, environnement?: EnvironnementTelechargement): ResultatFichier {
   try {
     const env = environnement ?? environnementPage();
-    const octets = base64VersOctets(contenuBase64);
-    const adresse = env.url.createObjectURL(new Blob([octets as BlobPart], { type: typeMime }));
+    const adresse = env.url.createObjectURL(contenu());
     const lien = env.document.createElement('a');
     lien.href = adresse;
     lien.download = nomFichier;
@@ -113,4 +147,21 @@ export async function enregistrerFichier(
   } catch (erreur) {
     return { ok: false, chemin: '', message: `Échec du téléchargement : ${messageErreur(erreur)}` };
   }
+}
+
+/**
+ * Saves a file given as a list of byte chunks (a large backup is written a chunk at a time). The
+ * browser fallback downloads a Blob made of the chunks; the host receives the base64 of their
+ * concatenation, encoded without joining them first.
+ */
+export async function enregistrerMorceaux(
+  nomFichier: string,
+  typeMime: string,
+  morceaux: readonly Uint8Array[],
+  ouvrirApres = false,
+  pont: PontNatif | null = pontNatif(),
+  environnement?: EnvironnementTelechargement,
+): Promise<ResultatFichier> {
+  if (pont) return enregistrerFichier(nomFichier, typeMime, morceauxVersBase64(morceaux), ouvrirApres, pont, environnement);
+  return telecharger(nomFichier, () => new Blob([...morceaux] as BlobPart[], { type: typeMime }), environnement);
 }

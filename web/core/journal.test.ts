@@ -3,7 +3,7 @@ import { baseNeuve } from './base-essai';
 import { dansTransaction, requete } from './base';
 import { sha256HexSynchrone } from './crypto';
 import {
-  EMPREINTE_INITIALE, empreinteEntree, horodatageSuivant, journaliser, lireEntreesRecentes, verifier_journal, verifierParLots,
+  ajouterEntreesAuJournal, EMPREINTE_INITIALE, empreinteEntree, horodatageSuivant, journaliser, lireEntreesRecentes, verifier_journal, verifierParLots,
   type EntreeJournal,
 } from './journal';
 
@@ -51,6 +51,23 @@ describe('journaliser', () => {
     vi.setSystemTime(new Date('2026-11-28T09:15:02.100Z'));
     expect((await journaliser('u', 'MAJ_PARAMETRES', 'structure', 'E')).horodatage).toBe('2026-11-28T09:15:02.322Z');
     expect(await verifier_journal()).toEqual({ intact: true, total: 5 });
+  });
+
+  it('appends a batch after the last entry, chained and stamped in order, and an empty batch writes nothing', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date('2026-11-28T09:15:02.318Z'));
+    const avant = await journaliser('u', 'MAJ_PARAMETRES', 'structure', 'avant');
+    const lot = ['A', 'B', 'C'].map((d) => ({ utilisateur: 'marie', action: 'CREATION' as const, cible: `biens:${d}`, details: 'version=1' }));
+    const ecrites = await dansTransaction('journal', 'readwrite', (tx) => ajouterEntreesAuJournal(tx, lot));
+    expect(await dansTransaction('journal', 'readwrite', (tx) => ajouterEntreesAuJournal(tx, []))).toEqual([]);
+    expect(ecrites.map((e) => [e.cible, e.horodatage])).toEqual([
+      ['biens:A', '2026-11-28T09:15:02.319Z'],
+      ['biens:B', '2026-11-28T09:15:02.320Z'],
+      ['biens:C', '2026-11-28T09:15:02.321Z'],
+    ]);
+    expect(ecrites.map((e) => e.hash_precedent)).toEqual([avant.hash_courant, ecrites[0]!.hash_courant, ecrites[1]!.hash_courant]);
+    expect(await enOrdre()).toEqual([avant, ...ecrites]);
+    expect(await verifier_journal()).toEqual({ intact: true, total: 4 });
   });
 
   it.each([

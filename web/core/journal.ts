@@ -66,6 +66,26 @@ export function horodatageSuivant(dernier: string | undefined, maintenant: Date 
   return Number.isFinite(ms) ? new Date(ms + 1).toISOString() : present;
 }
 
+/** What a new entry says; its stamp and digests come from the entry before it. */
+export interface NouvelleEntree {
+  utilisateur: string;
+  action: ActionJournal;
+  cible: string;
+  details: string;
+}
+
+function entreeApres(dernier: EntreeJournal | undefined, e: NouvelleEntree): EntreeJournal {
+  const contenu: ContenuEntree = {
+    hash_precedent: dernier ? String(dernier.hash_courant) : EMPREINTE_INITIALE,
+    horodatage: horodatageSuivant(dernier ? String(dernier.horodatage) : undefined),
+    utilisateur: String(e.utilisateur),
+    action: e.action,
+    cible: String(e.cible),
+    details: String(e.details),
+  };
+  return { id: nouvelUuid(), ...contenu, hash_courant: empreinteEntree(contenu) };
+}
+
 /**
  * Appends one entry inside a read-write transaction that covers `journal`. The transaction
  * serialises appends, and the digest is computed synchronously so the transaction stays open.
@@ -77,20 +97,30 @@ export async function ajouterAuJournal(
   cible: string,
   details: string,
 ): Promise<EntreeJournal> {
+  const [entree] = await ajouterEntreesAuJournal(tx, [{ utilisateur, action, cible, details }]);
+  return entree!;
+}
+
+/**
+ * Appends several entries in their order inside a read-write transaction that covers `journal`.
+ * The last entry is read once and each new one chains on the one before it, so a batch of writes
+ * costs one round trip to the database instead of two per entry.
+ */
+export async function ajouterEntreesAuJournal(tx: IDBTransaction, nouvelles: readonly NouvelleEntree[]): Promise<EntreeJournal[]> {
+  if (nouvelles.length === 0) return [];
   const magasin = tx.objectStore(MAGASIN_JOURNAL);
   const curseur = await requete(magasin.index('horodatage').openCursor(null, 'prev'));
-  const dernier = curseur?.value as EntreeJournal | undefined;
-  const contenu: ContenuEntree = {
-    hash_precedent: dernier ? String(dernier.hash_courant) : EMPREINTE_INITIALE,
-    horodatage: horodatageSuivant(dernier ? String(dernier.horodatage) : undefined),
-    utilisateur: String(utilisateur),
-    action,
-    cible: String(cible),
-    details: String(details),
-  };
-  const entree: EntreeJournal = { id: nouvelUuid(), ...contenu, hash_courant: empreinteEntree(contenu) };
-  await requete(magasin.add(entree));
-  return entree;
+  let dernier = curseur?.value as EntreeJournal | undefined;
+  const entrees: EntreeJournal[] = [];
+  let ajout: IDBRequest | null = null;
+  for (const e of nouvelles) {
+    dernier = entreeApres(dernier, e);
+    entrees.push(dernier);
+    // A failed add aborts the transaction, which rejects the whole write.
+    ajout = magasin.add(dernier);
+  }
+  await requete(ajout!);
+  return entrees;
 }
 
 /** Appends one entry in a transaction of its own; for actions that are not record writes. */

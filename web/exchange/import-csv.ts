@@ -3,7 +3,7 @@
 import { dansTransaction } from '../core/base';
 import { nouvelUuid } from '../core/crypto';
 import type { DefinitionModule, Enregistrement } from '../core/definition';
-import { ajouterAuJournal, MAGASIN_JOURNAL } from '../core/journal';
+import { ajouterEntreesAuJournal, MAGASIN_JOURNAL, type NouvelleEntree } from '../core/journal';
 import { signalerEcriture } from '../core/lecture';
 import { lireFichierCsv, MESSAGES_CSV, valeursLigne } from './csv';
 
@@ -21,13 +21,16 @@ export function enregistrerLotLocal(table: string, utilisateur: string, formatio
     if (lot.length === 0) return 0;
     await dansTransaction([table, MAGASIN_JOURNAL], 'readwrite', async (tx) => {
       const magasin = tx.objectStore(table);
+      const entrees: NouvelleEntree[] = [];
       for (const valeurs of lot) {
         const maintenant = new Date().toISOString();
         const id = nouvelUuid();
         const e: Enregistrement = { ...valeurs, id, op_uuid: nouvelUuid(), version_enregistrement: 1, cree_le: maintenant, modifie_le: maintenant, est_exemple: false, est_formation: formation };
+        // Not awaited one by one: a failed add aborts the batch's transaction.
         magasin.add(e);
-        if (!formation) await ajouterAuJournal(tx, utilisateur, 'CREATION', `${table}:${id}`, 'version=1');
+        entrees.push({ utilisateur, action: 'CREATION', cible: `${table}:${id}`, details: 'version=1' });
       }
+      if (!formation) await ajouterEntreesAuJournal(tx, entrees);
     });
     signalerEcriture([table]);
     return lot.length;

@@ -2,19 +2,21 @@
 import { createDecipheriv, pbkdf2Sync } from 'node:crypto';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { baseNeuve } from '../core/base-essai';
-import { base64VersOctets } from '../core/fichiers';
 import { lireEntreesRecentes } from '../core/journal';
 import { lireStructure, structureParDefaut } from '../core/parametres';
 import { empreinteBase, poser, tout } from './essai-outils.test-outil';
 import {
   chiffrerSauvegarde,
+  clairSauvegarde,
+  contenuSauvegarde,
   dechiffrerSauvegarde,
   exporterSauvegarde,
   lireEnveloppe,
   MESSAGES_SAUVEGARDE,
+  morceauxEnveloppe,
   octetsEnveloppe,
   restaurerSauvegarde,
-  type EnregistrerFichier,
+  type EnregistrerMorceaux,
 } from './sauvegarde';
 
 const PHRASE = 'soleil-levant';
@@ -32,10 +34,10 @@ async function remplir(): Promise<void> {
 }
 
 /** Saves go to memory; returns the saves made. */
-function capture(): { enregistrer: EnregistrerFichier; fichiers: { nom: string; type: string; texte: string }[] } {
+function capture(): { enregistrer: EnregistrerMorceaux; fichiers: { nom: string; type: string; texte: string }[] } {
   const fichiers: { nom: string; type: string; texte: string }[] = [];
-  const enregistrer: EnregistrerFichier = async (nom, type, base64) => {
-    fichiers.push({ nom, type, texte: new TextDecoder().decode(base64VersOctets(base64)) });
+  const enregistrer: EnregistrerMorceaux = async (nom, type, morceaux) => {
+    fichiers.push({ nom, type, texte: Buffer.concat(morceaux).toString('utf8') });
     return { ok: true, chemin: nom, message: `Fichier « ${nom} » téléchargé.` };
   };
   return { enregistrer, fichiers };
@@ -81,6 +83,23 @@ describe('backup file', () => {
     ]) {
       expect(new TextDecoder().decode(octetsEnveloppe(env))).toBe(JSON.stringify(env, null, 2));
     }
+  });
+
+  it.each([1, 7, 9, 16, 1000, undefined])('writes every byte value the same way in chunks of %s bytes (one chunk by default)', (taille) => {
+    const tous = Array.from({ length: 600 }, (_, i) => (i * 131) % 256);
+    const env = { version: 1, algorithme: 'AES-256-GCM', kdf: 'PBKDF2-SHA-256', iterations: 600000, sel: [255, 100, 99, 10, 9, 0], iv: [5], donnees: Uint8Array.from(tous) };
+    const morceaux = morceauxEnveloppe(env, taille);
+    if (taille === undefined) expect(morceaux.length).toBe(1);
+    else expect(morceaux.every((m) => m.length > 0 && m.length <= taille + 16)).toBe(true);
+    expect(Buffer.concat(morceaux).toString('utf8')).toBe(JSON.stringify({ ...env, donnees: tous }, null, 2));
+  });
+
+  it('clairSauvegarde gives the bytes of the content written by JSON.stringify', async () => {
+    await remplir();
+    const quand = new Date('2026-12-01T08:30:00.000Z');
+    const structure = { ...structureParDefaut(), nomOrganisme: 'Agence « Été »' };
+    const attendu = JSON.stringify(await contenuSauvegarde(structure, quand));
+    expect(new TextDecoder().decode(await clairSauvegarde(structure, quand))).toBe(attendu);
   });
 
   it.each([
@@ -161,7 +180,7 @@ describe('restore', () => {
     await remplir();
     const { enregistrer, fichiers } = capture();
     const env = await chiffrerSauvegarde({ caisse_immo: [] }, PHRASE, 1000);
-    await enregistrer('f', 'application/json', Buffer.from(JSON.stringify(env, null, 2)).toString('base64'), false);
+    await enregistrer('f', 'application/json', [new TextEncoder().encode(JSON.stringify(env, null, 2))], false);
     const avant = await empreinteBase();
     const { texte, phrase } = alterer(fichiers[0]!.texte);
     await expect(restaurerSauvegarde(texte, phrase, 'gerant')).rejects.toThrow(MESSAGES_SAUVEGARDE.invalide);

@@ -4,7 +4,7 @@
 import { IDENTIFIANT_PAQUET, dansTransaction, requete } from '../core/base';
 import { TABLES_CATALOGUE } from '../core/catalogue';
 import { octetsAleatoires } from '../core/crypto';
-import { enregistrerFichier, octetsVersBase64, type ResultatFichier } from '../core/fichiers';
+import { enregistrerMorceaux, type ResultatFichier } from '../core/fichiers';
 import { fusionnerStructure, type Structure } from '../core/parametres';
 import { remplacerDonneesSauvegarde } from '../core/sauvegarde';
 
@@ -52,14 +52,21 @@ async function deriverCle(phrase: string, sel: Uint8Array, iterations: number, u
 /** The envelope with its byte lists kept as bytes, as the export writes it. */
 export type EnveloppeOctets = Omit<Enveloppe, 'sel' | 'iv' | 'donnees'> & { sel: ArrayLike<number>; iv: ArrayLike<number>; donnees: ArrayLike<number> };
 
-async function chiffrer(contenu: unknown, phrase: string, iterations: number): Promise<EnveloppeOctets> {
+function verifierPhrase(phrase: string): void {
   if (typeof phrase !== 'string' || phrase.length < LONGUEUR_MIN_PHRASE) throw new Error(MESSAGES_SAUVEGARDE.phraseCourteChiffrement);
-  const sel = octetsAleatoires(16);
+}
+
+/** Encrypts bytes under a key derived (or being derived) with the given salt. */
+async function chiffrerOctets(clair: Uint8Array, cle: Promise<CryptoKey>, sel: Uint8Array, iterations: number): Promise<EnveloppeOctets> {
   const iv = octetsAleatoires(12);
-  const cle = await deriverCle(phrase, sel, iterations, 'encrypt');
-  const clair = new TextEncoder().encode(JSON.stringify(contenu));
-  const donnees = new Uint8Array(await sousCrypto().encrypt({ name: 'AES-GCM', iv: iv as BufferSource, tagLength: 128 }, cle, clair));
+  const donnees = new Uint8Array(await sousCrypto().encrypt({ name: 'AES-GCM', iv: iv as BufferSource, tagLength: 128 }, await cle, clair as BufferSource));
   return { version: 1, algorithme: 'AES-256-GCM', kdf: 'PBKDF2-SHA-256', iterations, sel, iv, donnees };
+}
+
+async function chiffrer(contenu: unknown, phrase: string, iterations: number): Promise<EnveloppeOctets> {
+  verifierPhrase(phrase);
+  const sel = octetsAleatoires(16);
+  return chiffrerOctets(new TextEncoder().encode(JSON.stringify(contenu)), deriverCle(phrase, sel, iterations, 'encrypt'), sel, iterations);
 }
 
 /** Encrypts the content (compact JSON) under a fresh salt and initialisation vector. */
@@ -102,43 +109,99 @@ export async function dechiffrerSauvegarde(enveloppe: unknown, phrase: string): 
   return JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(clair));
 }
 
+/** "\n   " as a little-endian 32-bit word: the first four bytes of every line of a byte list. */
+const DEBUT_LIGNE = 0x2020200a;
+/** For each byte value: the next four bytes of its line (" " and up to three digits and ","). */
+const SUITE_LIGNE = new Uint32Array(256);
+/** For each byte value: the length of its line, "\n" and the comma included. */
+const LONGUEUR_LIGNE = new Uint8Array(256);
+for (let v = 0; v < 256; v++) {
+  const suite = ` ${v},`;
+  let mot = 0;
+  for (let i = 0; i < Math.min(4, suite.length); i++) mot |= suite.charCodeAt(i) << (8 * i);
+  SUITE_LIGNE[v] = mot >>> 0;
+  LONGUEUR_LIGNE[v] = 4 + suite.length;
+}
+
+/** Bytes of a chunk written past its nominal size: one line of a byte list, and some spare. */
+const MARGE_MORCEAU = 16;
+
+/** The file's exact length in bytes, its lists' lines counted from the same table. */
+function longueurEnveloppe(tete: number, listes: readonly [string, ArrayLike<number>][]): number {
+  let n = tete + 1;
+  for (const [cle, liste] of listes) {
+    n += `  "${cle}": [`.length + (liste.length > 0 ? 3 - 1 : 0) + 3;
+    for (let i = 0; i < liste.length; i++) n += LONGUEUR_LIGNE[liste[i]! & 255]!;
+  }
+  return n - 1;
+}
+
 /**
- * The envelope written as the file stores it, with two-space indentation and one number per
- * line, as UTF-8 bytes. The result is the text JSON.stringify(enveloppe, null, 2) would give,
- * built straight into bytes: a large backup's file is hundreds of megabytes of short lines.
+ * The envelope as the file stores it, with two-space indentation and one number per line, in
+ * UTF-8: the text JSON.stringify(enveloppe, null, 2) would give. A large backup's file is hundreds
+ * of megabytes of short lines, so it is written straight into bytes, never as one string; tests
+ * ask for chunks of about `tailleMorceau` bytes.
  */
-export function octetsEnveloppe(e: Enveloppe | EnveloppeOctets): Uint8Array {
-  const tete = `{\n  "version": ${JSON.stringify(e.version)},\n  "algorithme": ${JSON.stringify(e.algorithme)},\n  "kdf": ${JSON.stringify(e.kdf)},\n  "iterations": ${JSON.stringify(e.iterations)},\n`;
+export function morceauxEnveloppe(e: Enveloppe | EnveloppeOctets, tailleMorceau?: number): Uint8Array[] {
+  const tete = new TextEncoder().encode(
+    `{\n  "version": ${JSON.stringify(e.version)},\n  "algorithme": ${JSON.stringify(e.algorithme)},\n  "kdf": ${JSON.stringify(e.kdf)},\n  "iterations": ${JSON.stringify(e.iterations)},\n`,
+  );
   const listes: [string, ArrayLike<number>][] = [['sel', e.sel], ['iv', e.iv], ['donnees', e.donnees]];
-  const enTete = new TextEncoder().encode(tete);
-  const sortie = new Uint8Array(enTete.length + 4 + listes.reduce((t, [, l]) => t + 20 + l.length * 9, 0));
-  sortie.set(enTete);
-  let p = enTete.length;
-  const ecrire = (texte: string) => {
-    for (let i = 0; i < texte.length; i++) sortie[p++] = texte.charCodeAt(i);
+  // By default one buffer of the exact length: every new large buffer counts against the page's
+  // memory and may start a collection.
+  const taille = tailleMorceau ?? longueurEnveloppe(tete.length, listes);
+  const morceaux: Uint8Array[] = [];
+  let octets = new Uint8Array(taille + MARGE_MORCEAU);
+  let vue = new DataView(octets.buffer);
+  let p = 0;
+  const vider = () => {
+    morceaux.push(octets.subarray(0, p));
+    octets = new Uint8Array(taille + MARGE_MORCEAU);
+    vue = new DataView(octets.buffer);
+    p = 0;
   };
+  const ecrire = (texte: Uint8Array) => {
+    for (const octet of texte) {
+      if (p >= taille) vider();
+      octets[p++] = octet;
+    }
+  };
+  const texte = (t: string) => ecrire(new TextEncoder().encode(t));
+  ecrire(tete);
   listes.forEach(([cle, liste], rang) => {
-    ecrire(`  "${cle}": [`);
+    texte(`  "${cle}": [`);
     const n = liste.length;
     for (let i = 0; i < n; i++) {
+      if (p >= taille) vider();
+      // "\n    <value>," written as two words and, for three digits, the comma; the bytes written
+      // past the line are overwritten by the next one.
       const v = liste[i]! & 255;
-      // "\n    <value>" then "," except after the last value.
-      sortie[p] = 10;
-      sortie[p + 1] = 32;
-      sortie[p + 2] = 32;
-      sortie[p + 3] = 32;
-      sortie[p + 4] = 32;
-      p += 5;
-      if (v >= 100) sortie[p++] = 48 + ((v / 100) | 0);
-      if (v >= 10) sortie[p++] = 48 + (((v / 10) | 0) % 10);
-      sortie[p++] = 48 + (v % 10);
-      if (i < n - 1) sortie[p++] = 44;
+      vue.setUint32(p, DEBUT_LIGNE, true);
+      vue.setUint32(p + 4, SUITE_LIGNE[v]!, true);
+      octets[p + 8] = 44;
+      p += LONGUEUR_LIGNE[v]!;
     }
-    if (n > 0) ecrire('\n  ');
-    ecrire(rang < listes.length - 1 ? '],\n' : ']\n');
+    // No comma after the last value.
+    if (n > 0) p--;
+    if (n > 0) texte('\n  ');
+    texte(rang < listes.length - 1 ? '],\n' : ']\n');
   });
-  ecrire('}');
-  return sortie.subarray(0, p);
+  texte('}');
+  if (p > 0) morceaux.push(octets.subarray(0, p));
+  return morceaux;
+}
+
+/** The envelope file's bytes in one array. */
+export function octetsEnveloppe(e: Enveloppe | EnveloppeOctets): Uint8Array {
+  const morceaux = morceauxEnveloppe(e);
+  if (morceaux.length === 1) return morceaux[0]!;
+  const sortie = new Uint8Array(morceaux.reduce((t, m) => t + m.length, 0));
+  let p = 0;
+  for (const m of morceaux) {
+    sortie.set(m, p);
+    p += m.length;
+  }
+  return sortie;
 }
 
 /** Every record of each module store in primary-key order, training and example records included. */
@@ -153,24 +216,72 @@ export async function contenuSauvegarde(structure: Structure, maintenant = new D
   return { application: IDENTIFIANT_PAQUET, exporte_le: maintenant.toISOString(), structure, ...(await lireTablesModules()) };
 }
 
+/**
+ * The backup's content as compact JSON in UTF-8, the bytes of JSON.stringify(contenuSauvegarde(…)):
+ * each store's list is turned into text and bytes as soon as it is read, while the database
+ * reads the next one, and is then dropped.
+ */
+export async function clairSauvegarde(structure: Structure, maintenant = new Date()): Promise<Uint8Array> {
+  const encodeur = new TextEncoder();
+  const parties: Uint8Array[] = new Array<Uint8Array>(TABLES_CATALOGUE.length + 2);
+  parties[0] = encodeur.encode(`{"application":${JSON.stringify(IDENTIFIANT_PAQUET)},"exporte_le":${JSON.stringify(maintenant.toISOString())},"structure":${JSON.stringify(structure)}`);
+  parties[parties.length - 1] = encodeur.encode('}');
+  await dansTransaction([...TABLES_CATALOGUE], 'readonly', (tx) =>
+    Promise.all(
+      TABLES_CATALOGUE.map(async (table, i) => {
+        const liste = await requete(tx.objectStore(table).getAll() as IDBRequest<unknown[]>);
+        parties[i + 1] = encodeur.encode(`,${JSON.stringify(table)}:${JSON.stringify(liste)}`);
+      }),
+    ),
+  );
+  const clair = new Uint8Array(parties.reduce((t, x) => t + x.length, 0));
+  let p = 0;
+  for (const x of parties) {
+    clair.set(x, p);
+    p += x.length;
+  }
+  return clair;
+}
+
 export function nomFichierSauvegarde(ms: number): string {
   return `imm-sauvegarde-${ms}.korvel.json`;
 }
 
 export type EnregistrerFichier = (nomFichier: string, typeMime: string, contenuBase64: string, ouvrirApres: boolean) => Promise<ResultatFichier>;
+/** How a backup file is saved: its bytes in chunks, never one giant array or string. */
+export type EnregistrerMorceaux = (nomFichier: string, typeMime: string, morceaux: readonly Uint8Array[], ouvrirApres: boolean) => Promise<ResultatFichier>;
 
 /**
  * Builds, encrypts and saves a backup. Rejects (message for the dialog) when building or
- * encrypting fails; a failed save comes back as its result.
+ * encrypting fails; a failed save comes back as its result. The key is derived while the stores
+ * are read.
  */
 export async function exporterSauvegarde(
   structure: Structure,
   phrase: string,
-  enregistrer: EnregistrerFichier = enregistrerFichier,
+  enregistrer: EnregistrerMorceaux = enregistrerMorceaux,
 ): Promise<ResultatFichier> {
+  verifierPhrase(phrase);
   const maintenant = new Date();
-  const enveloppe = await chiffrer(await contenuSauvegarde(structure, maintenant), phrase, ITERATIONS_SAUVEGARDE);
-  return enregistrer(nomFichierSauvegarde(maintenant.getTime()), 'application/json', octetsVersBase64(octetsEnveloppe(enveloppe)), false);
+  const debut = performance.now();
+  const sel = octetsAleatoires(16);
+  const cle = deriverCle(phrase, sel, ITERATIONS_SAUVEGARDE, 'encrypt');
+  // Awaited below; a failed read must not leave the derivation's failure unheard.
+  cle.catch(() => undefined);
+  const clair = await clairSauvegarde(structure, maintenant);
+  const lu = performance.now();
+  const enveloppe = await chiffrerOctets(clair, cle, sel, ITERATIONS_SAUVEGARDE);
+  const chiffre = performance.now();
+  const morceaux = morceauxEnveloppe(enveloppe);
+  const ecrit = performance.now();
+  const r = await enregistrer(nomFichierSauvegarde(maintenant.getTime()), 'application/json', morceaux, false);
+  // The export's steps, for the benchmarks.
+  performance.measure('korvel-export-sauvegarde', {
+    start: debut,
+    end: performance.now(),
+    detail: { lecture: lu - debut, chiffrement: chiffre - lu, fichier: ecrit - chiffre, enregistrement: performance.now() - ecrit },
+  });
+  return r;
 }
 
 export function messageExport(r: ResultatFichier): string {
