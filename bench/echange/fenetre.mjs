@@ -7,6 +7,7 @@ import { mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { KORVEL } from '../../tests/outils/korvel.mjs';
+import { TABLES_MODULES, remplirDepuisExemples } from '../commun/fenetre.mjs';
 import { initialiserProprietaire } from '../../tests/outils/partage-lan.mjs';
 import { PiloteWebDriver, environnementProfil } from '../../tests/outils/webdriver.mjs';
 
@@ -18,7 +19,7 @@ const mediane = (v) => {
   const m = t.length >> 1;
   return t.length % 2 ? t[m] : (t[m - 1] + t[m]) / 2;
 };
-const TABLES = ['transactions_immo', 'mandats_baremes', 'portefeuille_biens', 'clients_immo', 'caisse_immo'];
+const TABLES = TABLES_MODULES;
 
 const profil = mkdtempSync(join(tmpdir(), 'korvel-banc-echange-'));
 const documents = join(profil, 'documents');
@@ -26,26 +27,7 @@ const pilote = await PiloteWebDriver.demarrer({ ...environnementProfil(profil), 
 try {
   await pilote.ouvrir(KORVEL);
   await initialiserProprietaire(pilote, { exemples: true });
-  await pilote.executerAsync(
-    `const r = indexedDB.open('korvel_com_korvel_agence_immobiliere');
-     await new Promise((ok) => (r.onsuccess = ok));
-     const db = r.result;
-     for (const t of a[1]) {
-       const lecture = db.transaction(t).objectStore(t).getAll();
-       await new Promise((ok) => (lecture.onsuccess = ok));
-       const modeles = lecture.result;
-       const tx = db.transaction(t, 'readwrite');
-       for (let i = 0; i < a[0]; i++) {
-         const m = modeles[i % modeles.length];
-         tx.objectStore(t).put({ ...m, id: 'banc-' + t + '-' + String(i).padStart(6, '0'), op_uuid: 'op-' + i, observations: 'Fiche du banc numéro ' + i, est_exemple: false });
-       }
-       await new Promise((ok) => (tx.oncomplete = ok));
-     }
-     db.close();`,
-    [N, TABLES],
-  );
-  await pilote.executer('location.reload()');
-  await pilote.attendreTexte('Tableau de bord', 30_000);
+  await remplirDepuisExemples(pilote, N, { numeroter: true });
 
   const lecture = [];
   const derivation = [];

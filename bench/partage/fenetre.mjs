@@ -9,6 +9,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { KORVEL } from '../../tests/outils/korvel.mjs';
+import { remplirDepuisExemples } from '../commun/fenetre.mjs';
 import { activerPartage, creerCollaborateur, initialiserProprietaire } from '../../tests/outils/partage-lan.mjs';
 import { PiloteWebDriver, environnementProfil } from '../../tests/outils/webdriver.mjs';
 
@@ -32,31 +33,7 @@ const pilote = await PiloteWebDriver.demarrer(environnementProfil(profil));
 try {
   await pilote.ouvrir(KORVEL);
   await initialiserProprietaire(pilote, { exemples: true });
-  // Writing 50 000 records takes longer than a script's usual 30 s on a slow or busy machine.
-  await pilote.requete('POST', pilote.s('/timeouts'), { script: 600_000 });
-  // 10 000 records per module, copied from the examples with ids of their own, written straight to
-  // the database; the page is then reloaded so that nothing read before stays in memory.
-  await pilote.executerAsync(
-    `const r = indexedDB.open('korvel_com_korvel_agence_immobiliere');
-     await new Promise((ok) => (r.onsuccess = ok));
-     const db = r.result;
-     const tables = ['transactions_immo', 'mandats_baremes', 'portefeuille_biens', 'clients_immo', 'caisse_immo'];
-     for (const t of tables) {
-       const lecture = db.transaction(t).objectStore(t).getAll();
-       await new Promise((ok) => (lecture.onsuccess = ok));
-       const modeles = lecture.result;
-       const tx = db.transaction(t, 'readwrite');
-       for (let i = 0; i < a[0]; i++) {
-         const m = modeles[i % modeles.length];
-         tx.objectStore(t).put({ ...m, id: 'banc-' + t + '-' + String(i).padStart(6, '0'), op_uuid: 'op-' + i, est_exemple: false });
-       }
-       await new Promise((ok) => (tx.oncomplete = ok));
-     }
-     db.close();`,
-    [N],
-  );
-  await pilote.executer('location.reload()');
-  await pilote.attendreTexte('Tableau de bord', 30_000);
+  await remplirDepuisExemples(pilote, N);
   const debut = Date.now();
   const port = await activerPartage(pilote);
   const demarrage = Date.now() - debut;
