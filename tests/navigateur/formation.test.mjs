@@ -190,7 +190,10 @@ describe('formation, aide et à propos', () => {
         }),
     );
     await ouvrirFormation(page);
-    assert.match(await page.locator('.korvel-formation-ligne').textContent(), /Progression : 5 module\(s\) réussi\(s\) sur 5/);
+    // The heading shows before the stored progress is read: wait for the line to take it up.
+    const ligne = page.locator('.korvel-formation-ligne');
+    await ligne.filter({ hasText: /Progression : [1-9]/ }).waitFor();
+    assert.match(await ligne.textContent(), /Progression : 5 module\(s\) réussi\(s\) sur 5/);
     const diplome = page.locator('.korvel-formation-diplome');
     assert.equal(await diplome.locator('strong').textContent(), 'Diplôme officiel KORVEL de fin de formation acquis');
     assert.equal(await diplome.locator('p').textContent(), 'Tous les 5 modules ont atteint le seuil de 14/20.');
