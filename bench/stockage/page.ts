@@ -1,7 +1,8 @@
 // Measurements run inside headless Chromium against its real IndexedDB. Reads are compared with a
 // bare read of the same data measured just before, round by round; the median of those paired
 // ratios is what the bars judge, so that load on the machine weighs on both sides alike.
-import { dansTransaction, requete, utiliserFabrique, fermerBase, NOM_BASE } from '../../web/core/base';
+import { dansTransaction, requete } from '../../web/core/base';
+import { baseVide } from '../commun/donnees';
 import { definitionParId } from '../../web/core/catalogue';
 import { sha256HexSynchrone, nouvelUuid } from '../../web/core/crypto';
 import { enregistrer } from '../../web/core/enregistrements';
@@ -17,18 +18,6 @@ function mediane(valeurs: number[]): number {
   const v = [...valeurs].sort((a, b) => a - b);
   const m = v.length >> 1;
   return v.length % 2 ? v[m]! : (v[m - 1]! + v[m]!) / 2;
-}
-
-async function baseVide(): Promise<void> {
-  fermerBase();
-  viderMemoireLectures();
-  await new Promise<void>((resolve, reject) => {
-    const req = indexedDB.deleteDatabase(NOM_BASE);
-    req.onsuccess = () => resolve();
-    req.onerror = () => reject(req.error);
-    req.onblocked = () => reject(new Error('suppression bloquée'));
-  });
-  utiliserFabrique(indexedDB);
 }
 
 const NOMS = ['Mabiala', 'Nkounkou', 'Moukoko', 'Ngoma', 'Loubaki', 'Massamba', 'Bouanga', 'Mayala', 'Kimpouni', 'Samba'];
