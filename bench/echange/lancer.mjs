@@ -4,7 +4,7 @@
 // Usage: node bench/echange/lancer.mjs   (exit status 1 when a bar is missed)
 //        MESURES=csv node bench/echange/lancer.mjs   (only some of sauvegarde, paquets, csv)
 import { createServer } from 'node:http';
-import { readFile } from 'node:fs/promises';
+import { readdir, readFile } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
 import { join } from 'node:path';
 import { build } from 'vite';
@@ -25,6 +25,10 @@ const fichiers = {
   '/': ['text/html', '<!doctype html><meta charset="utf-8"><title>banc</title><script type="module" src="banc.js"></script>'],
   '/banc.js': ['text/javascript', await readFile(join(sortie, 'banc.js'), 'utf8')],
 };
+// The backup's envelope writer starts workers from their own scripts under assets/.
+for (const nom of await readdir(join(sortie, 'assets')).catch(() => [])) {
+  fichiers[`/assets/${nom}`] = ['text/javascript', await readFile(join(sortie, 'assets', nom), 'utf8')];
+}
 const serveur = createServer((req, res) => {
   const f = fichiers[new URL(req.url, 'http://x').pathname];
   res.writeHead(f ? 200 : 404, { 'content-type': f?.[0] ?? 'text/plain' });
@@ -51,7 +55,7 @@ try {
   if (mesures.has('sauvegarde')) {
     const s = await page.evaluate((t) => globalThis.bancEchange.sauvegarde(10000, t), TOURS);
     console.log(`5 × 10 000 fiches ; fichier de ${(s.octets / 1e6).toFixed(1)} Mo. Dérivation PBKDF2 seule ${ms(s.derivation)}, lecture nue ${ms(s.lecture)}, écriture nue ${ms(s.ecriture)} (médianes)`);
-    console.log(`  export : lecture et texte JSON ${ms(s.etapes.lecture)}, attente de la clé et AES-GCM ${ms(s.etapes.chiffrement)}, fichier en morceaux ${ms(s.etapes.fichier)}, remise à l’enregistrement ${ms(s.etapes.enregistrement)} (médianes)`);
+    console.log(`  export : lecture et texte JSON ${ms(s.etapes.lecture)} (${s.etapes.filsLecture} fil(s)), attente de la clé et AES-GCM ${ms(s.etapes.chiffrement)}, fichier en morceaux ${ms(s.etapes.fichier)} (${s.etapes.filsFichier} fil(s)), remise à l’enregistrement ${ms(s.etapes.enregistrement)} (médianes)`);
     const plancherExport = s.derivation + s.lecture;
     const plancherRestauration = s.derivation + s.ecriture;
     ligne('export de la sauvegarde / (dérivation + lecture nue)', `${ms(s.export)} ×${(s.export / plancherExport).toFixed(2)}`, '×1,50', s.export <= 1.5 * plancherExport);

@@ -76,7 +76,7 @@ export async function sauvegarde(n: number, tours: number) {
     export: mediane(r.export),
     restauration: mediane(r.restauration),
     octets: r.octets,
-    etapes: { lecture: etape('lecture'), chiffrement: etape('chiffrement'), fichier: etape('fichier'), enregistrement: etape('enregistrement') },
+    etapes: { lecture: etape('lecture'), chiffrement: etape('chiffrement'), fichier: etape('fichier'), enregistrement: etape('enregistrement'), filsLecture: etape('filsLecture'), filsFichier: etape('filsFichier') },
   };
 }
 

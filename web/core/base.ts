@@ -77,6 +77,30 @@ export function ouvrirBase(): Promise<IDBDatabase> {
   return ouverture;
 }
 
+/** Set while this page's new writing transactions wait (see retenirEcritures). */
+let porteEcritures: Promise<void> | null = null;
+
+/**
+ * Holds this page's new writing transactions back until the returned function is called (at the
+ * latest after `delaiMs`, so that a reader that never answers cannot stop every save): readers
+ * that open their transactions meanwhile, here and in workers, all see the same state, since a
+ * transaction sees every writing transaction created before it and none created after it.
+ */
+export function retenirEcritures(delaiMs = 5000): () => void {
+  let ouvrir = () => undefined as void;
+  const porte = new Promise<void>((resoudre) => (ouvrir = resoudre));
+  const precedente = porteEcritures;
+  const cetteFois = precedente ? Promise.all([precedente, porte]).then(() => undefined) : porte;
+  porteEcritures = cetteFois;
+  const minuterie = setTimeout(() => rouvrir(), delaiMs);
+  const rouvrir = () => {
+    clearTimeout(minuterie);
+    ouvrir();
+    if (porteEcritures === cetteFois) porteEcritures = null;
+  };
+  return rouvrir;
+}
+
 /** Promise of one request; awaiting it inside a transaction keeps the transaction alive. */
 export function requete<T>(req: IDBRequest<T>): Promise<T> {
   return new Promise((resolve, reject) => {
@@ -96,6 +120,7 @@ export async function dansTransaction<T>(
   travail: (tx: IDBTransaction) => Promise<T> | T,
 ): Promise<T> {
   const db = await ouvrirBase();
+  if (mode === 'readwrite') while (porteEcritures) await porteEcritures;
   const tx = db.transaction(magasins, mode);
   const fin = new Promise<void>((resolve, reject) => {
     tx.oncomplete = () => resolve();

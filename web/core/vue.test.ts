@@ -5,7 +5,7 @@ import type { Enregistrement } from './definition';
 import { enregistrer } from './enregistrements';
 import { chargerExemples } from './exemples';
 import { recalculer } from './modele';
-import { calculerVue, lireModule, preparerLecture, type CriteresVue } from './vue';
+import { avancerTextesRecherche, calculerVue, lireModule, preparerLecture, type CriteresVue } from './vue';
 
 const M1 = definitionParId('module1');
 const M3 = definitionParId('module3');
@@ -61,6 +61,16 @@ describe('calculerVue', () => {
     const tri = { colonne: 'designation', sens: 'desc' } as const;
     const tout = calculerVue(lecture, { ...SANS, tri }).enregistrements;
     expect(calculerVue(lecture, { ...SANS, tri, recherche: 'disponible' }).enregistrements).toEqual(tout.filter((e) => e['statut'] === 'Disponible à louer'));
+  });
+
+  it('finds the same records whether the search texts were built in slices, partly or not at all', () => {
+    const attendu = ids({ recherche: 'loue' });
+    for (const tranches of [[], [2], [1, 1, 1, 1, 1, 1]]) {
+      const lecture = preparerLecture(M3, biens, false);
+      const finis = tranches.map((n) => avancerTextesRecherche(lecture, n));
+      expect(finis.at(-1) ?? false).toBe(tranches.reduce((a, b) => a + b, 0) >= lecture.enregistrements.length);
+      expect(calculerVue(lecture, { ...SANS, recherche: 'loue' }).enregistrements.map((e) => e['designation'])).toEqual(attendu);
+    }
   });
 });
 

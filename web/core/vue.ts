@@ -77,13 +77,26 @@ function ordreDeTri(lecture: LectureModule, colonne: string, sens: 'asc' | 'desc
 
 const ASCII = /^\p{ASCII}*$/u;
 
+/** The search texts of the first `suivant` loaded records, while the rest wait for idle time. */
+interface TextesEnCours {
+  textes: string[];
+  suivant: number;
+  dejaVues: Map<string, string>;
+}
+
+const enCours = new WeakMap<LectureModule, TextesEnCours>();
+
 /**
- * The search text of every loaded record, built at the first search of a read. Values repeat a
- * lot (statuses, options, dates) and most are plain ASCII, which only needs lower case.
+ * Builds the search texts of up to `nombre` more records of a read; true once every record has
+ * its text. Values repeat a lot (statuses, options, dates) and most are plain ASCII, which only
+ * needs lower case. A screen calls it in idle time after its first paint, a slice at a time, so
+ * that neither the opening nor the first search character pays for a large store.
  */
-function textesRecherche(lecture: LectureModule): string[] {
-  if (lecture.textesRecherche) return lecture.textesRecherche;
-  const dejaVues = new Map<string, string>();
+export function avancerTextesRecherche(lecture: LectureModule, nombre: number): boolean {
+  if (lecture.textesRecherche) return true;
+  let etat = enCours.get(lecture);
+  if (!etat) enCours.set(lecture, (etat = { textes: [], suivant: 0, dejaVues: new Map() }));
+  const { textes, dejaVues } = etat;
   const normaliser = (valeur: unknown): string => {
     const texte = texteDe(valeur);
     if (ASCII.test(texte)) return texte.toLowerCase();
@@ -91,8 +104,20 @@ function textesRecherche(lecture: LectureModule): string[] {
     if (forme === undefined) dejaVues.set(texte, (forme = normaliserRecherche(texte)));
     return forme;
   };
-  lecture.textesRecherche = lecture.enregistrements.map((e) => Object.values(e).map(normaliser).join(' '));
-  return lecture.textesRecherche;
+  const liste = lecture.enregistrements;
+  const fin = Math.min(liste.length, etat.suivant + nombre);
+  for (let i = etat.suivant; i < fin; i++) textes.push(Object.values(liste[i]!).map(normaliser).join(' '));
+  etat.suivant = fin;
+  if (fin < liste.length) return false;
+  lecture.textesRecherche = textes;
+  enCours.delete(lecture);
+  return true;
+}
+
+/** The search text of every loaded record; what idle time has not built yet is built now. */
+function textesRecherche(lecture: LectureModule): string[] {
+  avancerTextesRecherche(lecture, Infinity);
+  return lecture.textesRecherche!;
 }
 
 export function calculerVue(lecture: LectureModule, criteres: CriteresVue): VueModule {

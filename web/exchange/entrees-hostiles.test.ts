@@ -8,7 +8,8 @@ import { empreinteBase, poser, tout } from './essai-outils.test-outil';
 import { enregistrerLotLocal, importerCsv } from './import-csv';
 import { MESSAGES_CSV } from './csv';
 import { importerPaquet, MESSAGE_PAQUET_INVALIDE } from './paquets';
-import { chiffrerSauvegarde, MESSAGES_SAUVEGARDE, octetsEnveloppe, restaurerSauvegarde } from './sauvegarde';
+import { octetsEnveloppe } from './enveloppe';
+import { chiffrerSauvegarde, MESSAGES_SAUVEGARDE, restaurerSauvegarde } from './sauvegarde';
 
 const T = 'caisse_immo';
 const CAISSE = definitionParTable(T)!;

@@ -11,7 +11,8 @@ import { DELAI_PROPRIETE, parametresPropriete } from '../core/proprietes.test-ou
 import { valeurCalculee } from '../core/regles';
 import { lireFichierCsv, texteCsv, valeursLigne } from './csv';
 import { poser } from './essai-outils.test-outil';
-import { chiffrerSauvegarde, contenuSauvegarde, lireTablesModules, octetsEnveloppe, restaurerSauvegarde } from './sauvegarde';
+import { octetsEnveloppe } from './enveloppe';
+import { chiffrerSauvegarde, contenuSauvegarde, lireTablesModules, restaurerSauvegarde } from './sauvegarde';
 
 /** Texts rich in what CSV quoting and the formula guard have to get right, and any other character. */
 const texte = fc

@@ -7,17 +7,15 @@ import { lireStructure, structureParDefaut } from '../core/parametres';
 import { empreinteBase, poser, tout } from './essai-outils.test-outil';
 import {
   chiffrerSauvegarde,
-  clairSauvegarde,
   contenuSauvegarde,
   dechiffrerSauvegarde,
   exporterSauvegarde,
-  lireEnveloppe,
   MESSAGES_SAUVEGARDE,
-  morceauxEnveloppe,
-  octetsEnveloppe,
   restaurerSauvegarde,
   type EnregistrerMorceaux,
 } from './sauvegarde';
+import { lireEnveloppe } from './enveloppe';
+import { clairSauvegarde } from './lecture-sauvegarde';
 
 const PHRASE = 'soleil-levant';
 const TABLES = ['transactions_immo', 'mandats_baremes', 'portefeuille_biens', 'clients_immo', 'caisse_immo'];
@@ -76,41 +74,12 @@ describe('backup file', () => {
     expect(contenu.caisse_immo.map((e: { id: string }) => e.id)).toEqual(['caisse_immo-a', 'caisse_immo-b']);
   });
 
-  it('octetsEnveloppe writes what JSON.stringify with two spaces writes, empty lists included', async () => {
-    for (const env of [
-      { version: 1, algorithme: 'AES-256-GCM', kdf: 'PBKDF2-SHA-256', iterations: 600000, sel: [0, 255], iv: [7], donnees: [] },
-      { version: 1, algorithme: 'A', kdf: 'K', iterations: 1, sel: [], iv: [], donnees: [1, 2, 3] },
-    ]) {
-      expect(new TextDecoder().decode(octetsEnveloppe(env))).toBe(JSON.stringify(env, null, 2));
-    }
-  });
-
-  it.each([1, 7, 9, 16, 1000, undefined])('writes every byte value the same way in chunks of %s bytes (one chunk by default)', (taille) => {
-    const tous = Array.from({ length: 600 }, (_, i) => (i * 131) % 256);
-    const env = { version: 1, algorithme: 'AES-256-GCM', kdf: 'PBKDF2-SHA-256', iterations: 600000, sel: [255, 100, 99, 10, 9, 0], iv: [5], donnees: Uint8Array.from(tous) };
-    const morceaux = morceauxEnveloppe(env, taille);
-    if (taille === undefined) expect(morceaux.length).toBe(1);
-    else expect(morceaux.every((m) => m.length > 0 && m.length <= taille + 16)).toBe(true);
-    expect(Buffer.concat(morceaux).toString('utf8')).toBe(JSON.stringify({ ...env, donnees: tous }, null, 2));
-  });
-
   it('clairSauvegarde gives the bytes of the content written by JSON.stringify', async () => {
     await remplir();
     const quand = new Date('2026-12-01T08:30:00.000Z');
     const structure = { ...structureParDefaut(), nomOrganisme: 'Agence « Été »' };
     const attendu = JSON.stringify(await contenuSauvegarde(structure, quand));
     expect(new TextDecoder().decode(await clairSauvegarde(structure, quand))).toBe(attendu);
-  });
-
-  it.each([
-    ['{"iv": [1], "donnees": [\n    0,\n    255,\n    7\n  ]}', [0, 255, 7]],
-    ['{"donnees": []}', []],
-    ['{"donnees":[1 , 2]}', [1, 2]],
-  ])('reads the byte list of %j directly, as JSON.parse would', (texte, attendu) => {
-    const lu = lireEnveloppe(texte) as { donnees: Uint8Array };
-    expect(lu.donnees).toBeInstanceOf(Uint8Array);
-    expect(Array.from(lu.donnees)).toEqual(attendu);
-    expect(Array.from(lu.donnees)).toEqual(JSON.parse(texte).donnees);
   });
 
   it.each(['{"donnees": [256]}', '{"donnees": [1,,2]}', '{"donnees": [1,]}', '{"donnees": [01]}', '{"donnees": [-1]}', '{"donnees": [1.5]}', '{"donnees": ["1"]}', '{"donnees": [1 2]}'])(

@@ -7,6 +7,8 @@ import { octetsAleatoires } from '../core/crypto';
 import { enregistrerMorceaux, type ResultatFichier } from '../core/fichiers';
 import { fusionnerStructure, type Structure } from '../core/parametres';
 import { remplacerDonneesSauvegarde } from '../core/sauvegarde';
+import { clairSauvegarde } from './lecture-sauvegarde';
+import { demarrerTravailleursLignes, lireEnveloppe, morceauxEnveloppeEnParallele, type Enveloppe, type EnveloppeOctets } from './enveloppe';
 
 export const ITERATIONS_SAUVEGARDE = 600000;
 export const LONGUEUR_MIN_PHRASE = 6;
@@ -17,16 +19,6 @@ export const MESSAGES_SAUVEGARDE = {
   echec: 'Échec de la sauvegarde.',
   creee: 'Sauvegarde chiffrée AES-256-GCM créée. ',
 } as const;
-
-export interface Enveloppe {
-  version: number;
-  algorithme: string;
-  kdf: string;
-  iterations: number;
-  sel: number[];
-  iv: number[];
-  donnees: number[];
-}
 
 /** What an envelope file holds before it is read as numbers: the byte lists stay as given. */
 type EnveloppeLue = Partial<Record<keyof Enveloppe, unknown>>;
@@ -48,9 +40,6 @@ async function deriverCle(phrase: string, sel: Uint8Array, iterations: number, u
     [usage],
   );
 }
-
-/** The envelope with its byte lists kept as bytes, as the export writes it. */
-export type EnveloppeOctets = Omit<Enveloppe, 'sel' | 'iv' | 'donnees'> & { sel: ArrayLike<number>; iv: ArrayLike<number>; donnees: ArrayLike<number> };
 
 function verifierPhrase(phrase: string): void {
   if (typeof phrase !== 'string' || phrase.length < LONGUEUR_MIN_PHRASE) throw new Error(MESSAGES_SAUVEGARDE.phraseCourteChiffrement);
@@ -109,101 +98,6 @@ export async function dechiffrerSauvegarde(enveloppe: unknown, phrase: string): 
   return JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(clair));
 }
 
-/** "\n   " as a little-endian 32-bit word: the first four bytes of every line of a byte list. */
-const DEBUT_LIGNE = 0x2020200a;
-/** For each byte value: the next four bytes of its line (" " and up to three digits and ","). */
-const SUITE_LIGNE = new Uint32Array(256);
-/** For each byte value: the length of its line, "\n" and the comma included. */
-const LONGUEUR_LIGNE = new Uint8Array(256);
-for (let v = 0; v < 256; v++) {
-  const suite = ` ${v},`;
-  let mot = 0;
-  for (let i = 0; i < Math.min(4, suite.length); i++) mot |= suite.charCodeAt(i) << (8 * i);
-  SUITE_LIGNE[v] = mot >>> 0;
-  LONGUEUR_LIGNE[v] = 4 + suite.length;
-}
-
-/** Bytes of a chunk written past its nominal size: one line of a byte list, and some spare. */
-const MARGE_MORCEAU = 16;
-
-/** The file's exact length in bytes, its lists' lines counted from the same table. */
-function longueurEnveloppe(tete: number, listes: readonly [string, ArrayLike<number>][]): number {
-  let n = tete + 1;
-  for (const [cle, liste] of listes) {
-    n += `  "${cle}": [`.length + (liste.length > 0 ? 3 - 1 : 0) + 3;
-    for (let i = 0; i < liste.length; i++) n += LONGUEUR_LIGNE[liste[i]! & 255]!;
-  }
-  return n - 1;
-}
-
-/**
- * The envelope as the file stores it, with two-space indentation and one number per line, in
- * UTF-8: the text JSON.stringify(enveloppe, null, 2) would give. A large backup's file is hundreds
- * of megabytes of short lines, so it is written straight into bytes, never as one string; tests
- * ask for chunks of about `tailleMorceau` bytes.
- */
-export function morceauxEnveloppe(e: Enveloppe | EnveloppeOctets, tailleMorceau?: number): Uint8Array[] {
-  const tete = new TextEncoder().encode(
-    `{\n  "version": ${JSON.stringify(e.version)},\n  "algorithme": ${JSON.stringify(e.algorithme)},\n  "kdf": ${JSON.stringify(e.kdf)},\n  "iterations": ${JSON.stringify(e.iterations)},\n`,
-  );
-  const listes: [string, ArrayLike<number>][] = [['sel', e.sel], ['iv', e.iv], ['donnees', e.donnees]];
-  // By default one buffer of the exact length: every new large buffer counts against the page's
-  // memory and may start a collection.
-  const taille = tailleMorceau ?? longueurEnveloppe(tete.length, listes);
-  const morceaux: Uint8Array[] = [];
-  let octets = new Uint8Array(taille + MARGE_MORCEAU);
-  let vue = new DataView(octets.buffer);
-  let p = 0;
-  const vider = () => {
-    morceaux.push(octets.subarray(0, p));
-    octets = new Uint8Array(taille + MARGE_MORCEAU);
-    vue = new DataView(octets.buffer);
-    p = 0;
-  };
-  const ecrire = (texte: Uint8Array) => {
-    for (const octet of texte) {
-      if (p >= taille) vider();
-      octets[p++] = octet;
-    }
-  };
-  const texte = (t: string) => ecrire(new TextEncoder().encode(t));
-  ecrire(tete);
-  listes.forEach(([cle, liste], rang) => {
-    texte(`  "${cle}": [`);
-    const n = liste.length;
-    for (let i = 0; i < n; i++) {
-      if (p >= taille) vider();
-      // "\n    <value>," written as two words and, for three digits, the comma; the bytes written
-      // past the line are overwritten by the next one.
-      const v = liste[i]! & 255;
-      vue.setUint32(p, DEBUT_LIGNE, true);
-      vue.setUint32(p + 4, SUITE_LIGNE[v]!, true);
-      octets[p + 8] = 44;
-      p += LONGUEUR_LIGNE[v]!;
-    }
-    // No comma after the last value.
-    if (n > 0) p--;
-    if (n > 0) texte('\n  ');
-    texte(rang < listes.length - 1 ? '],\n' : ']\n');
-  });
-  texte('}');
-  if (p > 0) morceaux.push(octets.subarray(0, p));
-  return morceaux;
-}
-
-/** The envelope file's bytes in one array. */
-export function octetsEnveloppe(e: Enveloppe | EnveloppeOctets): Uint8Array {
-  const morceaux = morceauxEnveloppe(e);
-  if (morceaux.length === 1) return morceaux[0]!;
-  const sortie = new Uint8Array(morceaux.reduce((t, m) => t + m.length, 0));
-  let p = 0;
-  for (const m of morceaux) {
-    sortie.set(m, p);
-    p += m.length;
-  }
-  return sortie;
-}
-
 /** Every record of each module store in primary-key order, training and example records included. */
 export async function lireTablesModules(): Promise<Record<string, unknown[]>> {
   return dansTransaction([...TABLES_CATALOGUE], 'readonly', async (tx) => {
@@ -214,33 +108,6 @@ export async function lireTablesModules(): Promise<Record<string, unknown[]>> {
 
 export async function contenuSauvegarde(structure: Structure, maintenant = new Date()): Promise<Record<string, unknown>> {
   return { application: IDENTIFIANT_PAQUET, exporte_le: maintenant.toISOString(), structure, ...(await lireTablesModules()) };
-}
-
-/**
- * The backup's content as compact JSON in UTF-8, the bytes of JSON.stringify(contenuSauvegarde(…)):
- * each store's list is turned into text and bytes as soon as it is read, while the database
- * reads the next one, and is then dropped.
- */
-export async function clairSauvegarde(structure: Structure, maintenant = new Date()): Promise<Uint8Array> {
-  const encodeur = new TextEncoder();
-  const parties: Uint8Array[] = new Array<Uint8Array>(TABLES_CATALOGUE.length + 2);
-  parties[0] = encodeur.encode(`{"application":${JSON.stringify(IDENTIFIANT_PAQUET)},"exporte_le":${JSON.stringify(maintenant.toISOString())},"structure":${JSON.stringify(structure)}`);
-  parties[parties.length - 1] = encodeur.encode('}');
-  await dansTransaction([...TABLES_CATALOGUE], 'readonly', (tx) =>
-    Promise.all(
-      TABLES_CATALOGUE.map(async (table, i) => {
-        const liste = await requete(tx.objectStore(table).getAll() as IDBRequest<unknown[]>);
-        parties[i + 1] = encodeur.encode(`,${JSON.stringify(table)}:${JSON.stringify(liste)}`);
-      }),
-    ),
-  );
-  const clair = new Uint8Array(parties.reduce((t, x) => t + x.length, 0));
-  let p = 0;
-  for (const x of parties) {
-    clair.set(x, p);
-    p += x.length;
-  }
-  return clair;
 }
 
 export function nomFichierSauvegarde(ms: number): string {
@@ -268,78 +135,33 @@ export async function exporterSauvegarde(
   const cle = deriverCle(phrase, sel, ITERATIONS_SAUVEGARDE, 'encrypt');
   // Awaited below; a failed read must not leave the derivation's failure unheard.
   cle.catch(() => undefined);
-  const clair = await clairSauvegarde(structure, maintenant);
-  const lu = performance.now();
-  const enveloppe = await chiffrerOctets(clair, cle, sel, ITERATIONS_SAUVEGARDE);
-  const chiffre = performance.now();
-  const morceaux = morceauxEnveloppe(enveloppe);
+  // Started now, the workers are ready once the ciphertext is.
+  const travailleurs = demarrerTravailleursLignes();
+  let morceaux: Uint8Array[];
+  let lu: number, chiffre: number;
+  const suivi = { fils: 1 };
+  try {
+    const clair = await clairSauvegarde(structure, maintenant, suivi);
+    lu = performance.now();
+    const enveloppe = await chiffrerOctets(clair, cle, sel, ITERATIONS_SAUVEGARDE);
+    chiffre = performance.now();
+    morceaux = await morceauxEnveloppeEnParallele(enveloppe, travailleurs);
+  } finally {
+    travailleurs.fermer();
+  }
   const ecrit = performance.now();
   const r = await enregistrer(nomFichierSauvegarde(maintenant.getTime()), 'application/json', morceaux, false);
   // The export's steps, for the benchmarks.
   performance.measure('korvel-export-sauvegarde', {
     start: debut,
     end: performance.now(),
-    detail: { lecture: lu - debut, chiffrement: chiffre - lu, fichier: ecrit - chiffre, enregistrement: performance.now() - ecrit },
+    detail: { lecture: lu - debut, chiffrement: chiffre - lu, fichier: ecrit - chiffre, enregistrement: performance.now() - ecrit, filsLecture: suivi.fils, filsFichier: travailleurs.nombre + 1 },
   });
   return r;
 }
 
 export function messageExport(r: ResultatFichier): string {
   return r.ok ? `${MESSAGES_SAUVEGARDE.creee}${r.message}` : r.message;
-}
-
-const OUVERTURE_DONNEES = /"donnees"\s*:\s*\[/g;
-
-/**
- * The byte list of `donnees` read straight from the file's text, without making tens of millions
- * of numbers first; null when the text is not laid out as a plain list of byte values there (the
- * caller then reads the file as ordinary JSON, which has the last word).
- */
-function lireDonneesDirectement(texte: string): { octets: Uint8Array; reste: string } | null {
-  OUVERTURE_DONNEES.lastIndex = 0;
-  const ouverture = OUVERTURE_DONNEES.exec(texte);
-  if (!ouverture || OUVERTURE_DONNEES.exec(texte)) return null;
-  const debut = ouverture.index + ouverture[0].length;
-  const fin = texte.indexOf(']', debut);
-  if (fin < 0) return null;
-  const sortie = new Uint8Array((fin - debut) >> 1);
-  let n = 0;
-  let valeur = -1;
-  let chiffres = 0;
-  let virgule = true;
-  for (let i = debut; i < fin; i++) {
-    const c = texte.charCodeAt(i);
-    if (c >= 48 && c <= 57) {
-      if (!virgule || (chiffres === 1 && valeur === 0) || chiffres === 3) return null;
-      valeur = chiffres === 0 ? c - 48 : valeur * 10 + c - 48;
-      chiffres++;
-    } else if (c === 44 || c === 32 || c === 10 || c === 13 || c === 9) {
-      if (chiffres > 0) {
-        if (valeur > 255) return null;
-        sortie[n++] = valeur;
-        chiffres = 0;
-        virgule = false;
-      }
-      if (c === 44) {
-        if (virgule) return null;
-        virgule = true;
-      }
-    } else return null;
-  }
-  if (chiffres > 0) {
-    if (valeur > 255 || !virgule) return null;
-    sortie[n++] = valeur;
-  } else if (n > 0 && virgule) return null;
-  return { octets: sortie.slice(0, n), reste: `${texte.slice(0, debut)}${texte.slice(fin)}` };
-}
-
-/** The envelope of a backup file's text, its ciphertext read directly when it can be. */
-export function lireEnveloppe(texte: string): unknown {
-  const direct = lireDonneesDirectement(texte);
-  if (!direct) return JSON.parse(texte);
-  const enveloppe: unknown = JSON.parse(direct.reste);
-  if (typeof enveloppe === 'object' && enveloppe !== null && !Array.isArray(enveloppe)) (enveloppe as Record<string, unknown>)['donnees'] = direct.octets;
-  return enveloppe;
 }
 
 export interface ResultatRestaurationSauvegarde {

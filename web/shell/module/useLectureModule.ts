@@ -2,7 +2,10 @@
 // tables on a secondary device outside training mode. `charger` reads them again after a change.
 import { useCallback, useEffect, useState } from 'react';
 import type { DefinitionModule, Enregistrement } from '../../core/definition';
-import { calculerVue, lireModule, preparerLecture, TOUS_LES_STATUTS, type LectureModule } from '../../core/vue';
+import { avancerTextesRecherche, lireModule, preparerLecture, type LectureModule } from '../../core/vue';
+
+/** Records whose search texts are built between two looks at the idle time left. */
+const TRANCHE_TEXTES = 500;
 
 export function useLectureModule(
   definition: DefinitionModule,
@@ -30,17 +33,29 @@ export function useLectureModule(
     void charger();
   }, [charger]);
 
-  // The first search character would otherwise pay for the search texts of every record.
+  // The first search character would otherwise pay for the search texts of every record: they are
+  // built in idle time after the list is painted, a slice at a time, so no task runs long.
   useEffect(() => {
     if (!lecture || lecture.enregistrements.length < 2000) return;
-    const plus = window as { requestIdleCallback?: (f: () => void) => number; cancelIdleCallback?: (n: number) => void };
-    const preparer = () => void calculerVue(lecture, { recherche: 'a', statut: TOUS_LES_STATUTS, tri: null });
-    if (plus.requestIdleCallback) {
-      const n = plus.requestIdleCallback(preparer);
-      return () => plus.cancelIdleCallback?.(n);
-    }
-    const n = window.setTimeout(preparer, 300);
-    return () => window.clearTimeout(n);
+    const plus = window as { requestIdleCallback?: (f: (d: { timeRemaining: () => number }) => void) => number; cancelIdleCallback?: (n: number) => void };
+    let prochain = 0;
+    let fini = false;
+    const tranche = (reste: () => number) => {
+      while (!fini && reste() > 0) fini = avancerTextesRecherche(lecture, TRANCHE_TEXTES);
+      if (!fini) planifier();
+    };
+    const planifier = () => {
+      if (plus.requestIdleCallback) prochain = plus.requestIdleCallback((d) => tranche(() => d.timeRemaining() - 4));
+      else {
+        // Without idle callbacks: a few slices per task, a few milliseconds each.
+        prochain = window.setTimeout(() => {
+          fini = avancerTextesRecherche(lecture, TRANCHE_TEXTES * 4);
+          if (!fini) planifier();
+        }, 50);
+      }
+    };
+    planifier();
+    return () => (plus.requestIdleCallback ? plus.cancelIdleCallback?.(prochain) : window.clearTimeout(prochain));
   }, [lecture]);
 
   return { lecture, charger };
