@@ -55,7 +55,7 @@ try {
   if (mesures.has('sauvegarde')) {
     const s = await page.evaluate((t) => globalThis.bancEchange.sauvegarde(10000, t), TOURS);
     console.log(`5 × 10 000 fiches ; fichier de ${(s.octets / 1e6).toFixed(1)} Mo. Dérivation PBKDF2 seule ${ms(s.derivation)}, lecture nue ${ms(s.lecture)}, écriture nue ${ms(s.ecriture)} (médianes)`);
-    console.log(`  export : lecture et texte JSON ${ms(s.etapes.lecture)} (${s.etapes.filsLecture} fil(s)), attente de la clé et AES-GCM ${ms(s.etapes.chiffrement)}, fichier en morceaux ${ms(s.etapes.fichier)} (${s.etapes.filsFichier} fil(s)), remise à l’enregistrement ${ms(s.etapes.enregistrement)} (médianes)`);
+    console.log(`  export : lecture et texte JSON ${ms(s.etapes.lecture)}, attente de la clé et AES-GCM ${ms(s.etapes.chiffrement)}, fichier en morceaux ${ms(s.etapes.fichier)} (${s.etapes.filsFichier} fil(s)), remise à l’enregistrement ${ms(s.etapes.enregistrement)} (médianes)`);
     const plancherExport = s.derivation + s.lecture;
     const plancherRestauration = s.derivation + s.ecriture;
     ligne('export de la sauvegarde / (dérivation + lecture nue)', `${ms(s.export)} ×${(s.export / plancherExport).toFixed(2)}`, '×1,50', s.export <= 1.5 * plancherExport);

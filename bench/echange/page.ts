@@ -76,7 +76,7 @@ export async function sauvegarde(n: number, tours: number) {
     export: mediane(r.export),
     restauration: mediane(r.restauration),
     octets: r.octets,
-    etapes: { lecture: etape('lecture'), chiffrement: etape('chiffrement'), fichier: etape('fichier'), enregistrement: etape('enregistrement'), filsLecture: etape('filsLecture'), filsFichier: etape('filsFichier') },
+    etapes: { lecture: etape('lecture'), chiffrement: etape('chiffrement'), fichier: etape('fichier'), enregistrement: etape('enregistrement'), filsFichier: etape('filsFichier') },
   };
 }
 
@@ -123,3 +123,4 @@ export async function csv(lignes: number, exportes: number, tours: number) {
 }
 
 (globalThis as Record<string, unknown>).bancEchange = { sauvegarde, paquets, csv };
+

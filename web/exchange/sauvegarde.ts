@@ -139,9 +139,8 @@ export async function exporterSauvegarde(
   const travailleurs = demarrerTravailleursLignes();
   let morceaux: Uint8Array[];
   let lu: number, chiffre: number;
-  const suivi = { fils: 1 };
   try {
-    const clair = await clairSauvegarde(structure, maintenant, suivi);
+    const clair = await clairSauvegarde(structure, maintenant);
     lu = performance.now();
     const enveloppe = await chiffrerOctets(clair, cle, sel, ITERATIONS_SAUVEGARDE);
     chiffre = performance.now();
@@ -155,7 +154,7 @@ export async function exporterSauvegarde(
   performance.measure('korvel-export-sauvegarde', {
     start: debut,
     end: performance.now(),
-    detail: { lecture: lu - debut, chiffrement: chiffre - lu, fichier: ecrit - chiffre, enregistrement: performance.now() - ecrit, filsLecture: suivi.fils, filsFichier: travailleurs.nombre + 1 },
+    detail: { lecture: lu - debut, chiffrement: chiffre - lu, fichier: ecrit - chiffre, enregistrement: performance.now() - ecrit, filsFichier: travailleurs.nombre + 1 },
   });
   return r;
 }
