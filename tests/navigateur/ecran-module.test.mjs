@@ -391,6 +391,16 @@ describe("écran d'un module", () => {
     assert.equal(await page.evaluate(() => document.activeElement.closest('tr')?.getAttribute('aria-rowindex')), '82');
     await page.keyboard.press('Space');
     await page.getByRole('button', { name: 'Supprimer (1)' }).waitFor();
+    assert.equal(await page.getByRole('checkbox', { name: 'Sélectionner DOS-2026-00080' }).isChecked(), true);
+    // Rows lend their elements to the rows that scroll in: a focus whose record scrolled away is
+    // dropped, never handed to the record now drawn in its place.
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.getByRole('checkbox', { name: 'Sélectionner DOS-2026-00002' }).focus();
+    await page.evaluate(() => window.scrollBy(0, 5000 * 44));
+    await page.waitForFunction(() => Number(document.querySelector('tbody tr[aria-rowindex]')?.getAttribute('aria-rowindex')) > 4000);
+    await page.keyboard.press('Space');
+    assert.equal(await page.evaluate(() => document.activeElement?.closest('tbody') ?? null), null);
+    await page.getByRole('button', { name: 'Supprimer (1)' }).waitFor();
     assert.deepEqual(erreurs, []);
   });
 

@@ -10,7 +10,7 @@ import { MESURES_DENSITE } from '../../documents/geometrie';
 import { LIGNE_ENTETE, resoudreAlignement, resoudreColonne, type Alignement, type MiseEnPage } from '../../documents/mise-en-page';
 import { colonnesLarges, libelleEnteteLarge, texteCellule } from './liste';
 import { ariaTri, Badge, Espaceur, toutCoche, type ActionsTable, type AlignementTable, type ProprietesTable, type Tri } from './tables-communes';
-import { useFenetre } from './virtualisation';
+import { useClesRangees, useFenetre, useFocusAuRecord } from './virtualisation';
 import './table-large.css';
 
 export const HAUTEUR_LIGNE_LARGE = 44;
@@ -85,6 +85,8 @@ function cellulesPropres(m: MiseEnPage | undefined, colonnes: readonly Definitio
 
 const LigneLarge = memo(function LigneLarge(p: {
   e: Enregistrement;
+  /** The row's key (see useClesRangees). */
+  cle: number;
   colonnes: readonly ColonneLarge[];
   coche: boolean;
   devise: string;
@@ -97,8 +99,10 @@ const LigneLarge = memo(function LigneLarge(p: {
   colonneChoisie: string | null;
 }) {
   const { e, actions } = p;
+  const rangee = useRef<HTMLTableRowElement>(null);
+  useFocusAuRecord(rangee, e.id);
   return (
-    <tr aria-rowindex={p.rang + 2} className={p.coche ? 'korvel-ligne-choisie' : undefined}>
+    <tr ref={rangee} data-cle={p.cle} aria-rowindex={p.rang + 2} className={p.coche ? 'korvel-ligne-choisie' : undefined}>
       <td className="korvel-col-choix">
         <input type="checkbox" checked={p.coche} aria-label={`Sélectionner ${referenceAffichee(e)}`} onChange={() => actions.onBasculer(e.id)} />
       </td>
@@ -205,7 +209,9 @@ export function TableLarge(p: ProprietesTable) {
   const propres = useMemo(() => cellulesPropres(miseEnPage, champs), [miseEnPage, champs]);
   // The roomiest spacing makes rows taller: the drawn window must know it.
   const hauteurLigne = miseEnPage?.densiteGlobale === 'confort' ? HAUTEUR_LIGNE_CONFORT : HAUTEUR_LIGNE_LARGE;
-  const { debut, fin } = useFenetre(corps, p.listes.length, hauteurLigne);
+  const fenetre = useFenetre(corps, p.listes.length, hauteurLigne);
+  const { debut, fin } = fenetre;
+  const cleRangee = useClesRangees(corps, fenetre, (position) => p.listes[position]?.id);
   const largeurTotale = champs.length + 2;
   const largeurs = champs.map((c, i) => largeurColonne(c, i === 0));
   const minimum = LARGEUR_CHOIX + LARGEUR_ACTIONS + largeurs.reduce((a, b) => a + b, 0);
@@ -240,7 +246,8 @@ export function TableLarge(p: ProprietesTable) {
           <Espaceur hauteur={debut * hauteurLigne} colonnes={largeurTotale} />
           {p.listes.slice(debut, fin).map((e, k) => (
             <LigneLarge
-              key={e.id}
+              key={cleRangee(debut + k)}
+              cle={cleRangee(debut + k)}
               e={e}
               rang={debut + k}
               colonnes={colonnes}

@@ -6,13 +6,15 @@ import { estColonneArgent, referenceAffichee } from '../../core/modele';
 import { formaterMontant } from '../../core/montants';
 import { alignementTelephone, colonnesTelephone, libelleEnteteTelephone, texteCelluleTelephone, totalColonne } from './liste';
 import { ariaTri, Badge, Espaceur, toutCoche, type ActionsTable, type ProprietesTable } from './tables-communes';
-import { useFenetre } from './virtualisation';
+import { useClesRangees, useFenetre, useFocusAuRecord } from './virtualisation';
 import './table-telephone.css';
 
 export const HAUTEUR_LIGNE_TELEPHONE = 48;
 
 const LigneTelephone = memo(function LigneTelephone(p: {
   e: Enregistrement;
+  /** The row's key (see useClesRangees). */
+  cle: number;
   colonnes: readonly DefinitionChamp[];
   coche: boolean;
   devise: string;
@@ -20,8 +22,10 @@ const LigneTelephone = memo(function LigneTelephone(p: {
   actions: ActionsTable;
 }) {
   const { e, colonnes, actions } = p;
+  const rangee = useRef<HTMLTableRowElement>(null);
+  useFocusAuRecord(rangee, e.id);
   return (
-    <tr aria-rowindex={p.rang + 2} className={p.coche ? 'korvel-ligne-choisie' : undefined}>
+    <tr ref={rangee} data-cle={p.cle} aria-rowindex={p.rang + 2} className={p.coche ? 'korvel-ligne-choisie' : undefined}>
       <td className="korvel-col-choix">
         <input type="checkbox" checked={p.coche} aria-label={`Sélectionner ${referenceAffichee(e)}`} onChange={() => actions.onBasculer(e.id)} />
       </td>
@@ -57,7 +61,9 @@ function poidsColonneTelephone(c: DefinitionChamp): number {
 export function TableTelephone(p: ProprietesTable) {
   const corps = useRef<HTMLTableSectionElement>(null);
   const colonnes = useMemo(() => colonnesTelephone(p.definition), [p.definition]);
-  const { debut, fin } = useFenetre(corps, p.listes.length, HAUTEUR_LIGNE_TELEPHONE);
+  const fenetre = useFenetre(corps, p.listes.length, HAUTEUR_LIGNE_TELEPHONE);
+  const { debut, fin } = fenetre;
+  const cleRangee = useClesRangees(corps, fenetre, (position) => p.listes[position]?.id);
   const totaux = useMemo(() => {
     const argent = colonnes.filter((c) => estColonneArgent(c));
     return argent.length > 0 ? new Map(argent.map((c) => [c.cle, totalColonne(p.listes, c.cle)])) : null;
@@ -102,7 +108,7 @@ export function TableTelephone(p: ProprietesTable) {
       <tbody ref={corps} onClick={surCorps}>
         <Espaceur hauteur={debut * HAUTEUR_LIGNE_TELEPHONE} colonnes={largeurTotale} />
         {p.listes.slice(debut, fin).map((e, k) => (
-          <LigneTelephone key={e.id} e={e} rang={debut + k} colonnes={colonnes} coche={p.selection.has(e.id)} devise={p.devise} actions={p.actions} />
+          <LigneTelephone key={cleRangee(debut + k)} cle={cleRangee(debut + k)} e={e} rang={debut + k} colonnes={colonnes} coche={p.selection.has(e.id)} devise={p.devise} actions={p.actions} />
         ))}
         <Espaceur hauteur={(p.listes.length - fin) * HAUTEUR_LIGNE_TELEPHONE} colonnes={largeurTotale} />
       </tbody>

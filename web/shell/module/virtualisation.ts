@@ -1,6 +1,6 @@
 // Only the rows near the screen are drawn, so a list of 20 000 records scrolls as lightly as one
 // of 20. Rows have a fixed height; spacers above and below keep the page's full height.
-import { useEffect, useLayoutEffect, useState, type RefObject } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from 'react';
 
 /** Rows drawn beyond each edge of the screen, so that keyboard focus always finds a next row. */
 export const RANGEES_MARGE = 12;
@@ -111,4 +111,61 @@ export function useLargeurFenetre(): { largeur: number; hauteur: number } {
     };
   }, []);
   return taille;
+}
+
+/**
+ * The keys of the drawn rows. A row's key is its place in the run of drawn rows: a scroll keeps
+ * every row's elements where they are and only changes the texts of the rows whose record changed
+ * (moving, removing or inserting a table row, with its checkbox and buttons, costs far more than
+ * its texts). The row holding the keyboard focus keeps its key while the run moves, so the focus
+ * stays with its record; the row that would have had that key takes the focused row's place.
+ * Rows carry their key as `data-cle`.
+ */
+export function useClesRangees(corps: RefObject<HTMLElement | null>, fenetre: Fenetre, idA: (position: number) => string | undefined): (position: number) => number {
+  const [focus, setFocus] = useState<{ id: string; cle: number } | null>(null);
+  const dernierIdA = useRef(idA);
+  useLayoutEffect(() => {
+    dernierIdA.current = idA;
+  });
+  useEffect(() => {
+    const element = corps.current;
+    if (!element) return;
+    const entree = (ev: FocusEvent) => {
+      const rangee = ev.target instanceof Element ? ev.target.closest('tr[data-cle]') : null;
+      const id = rangee ? dernierIdA.current(Number(rangee.getAttribute('aria-rowindex')) - 2) : undefined;
+      const cle = Number(rangee?.getAttribute('data-cle'));
+      setFocus((f) => (id === undefined ? null : f?.id === id && f.cle === cle ? f : { id, cle }));
+    };
+    const sortie = (ev: FocusEvent) => {
+      if (!(ev.relatedTarget instanceof Node && element.contains(ev.relatedTarget))) setFocus(null);
+    };
+    element.addEventListener('focusin', entree);
+    element.addEventListener('focusout', sortie);
+    return () => {
+      element.removeEventListener('focusin', entree);
+      element.removeEventListener('focusout', sortie);
+    };
+  }, [corps]);
+  let positionFocus = -1;
+  if (focus) {
+    for (let i = fenetre.debut; i < fenetre.fin && positionFocus < 0; i++) if (idA(i) === focus.id) positionFocus = i;
+  }
+  return (position) => {
+    const place = position - fenetre.debut;
+    if (!focus || positionFocus < 0) return place;
+    if (position === positionFocus) return focus.cle;
+    return place === focus.cle ? positionFocus - fenetre.debut : place;
+  };
+}
+
+/**
+ * For a row whose elements now show another record: the keyboard focus it held stays with the
+ * record it was on, which has left, and does not pass to the new one (a Space would otherwise
+ * select a record the user never chose).
+ */
+export function useFocusAuRecord(rangee: RefObject<HTMLElement | null>, id: string): void {
+  useLayoutEffect(() => {
+    const actif = document.activeElement;
+    if (actif instanceof HTMLElement && rangee.current?.contains(actif)) actif.blur();
+  }, [rangee, id]);
 }
