@@ -45,8 +45,14 @@ export function useLectureModule(
       if (!fini) planifier();
     };
     const planifier = () => {
-      if (plus.requestIdleCallback) prochain = plus.requestIdleCallback((d) => tranche(() => d.timeRemaining() - 4));
-      else {
+      if (plus.requestIdleCallback) {
+        prochain = plus.requestIdleCallback((d) => {
+          // At most a few milliseconds per idle period, however long it is: a slow processor
+          // takes several times as long per slice, and a frame may be due.
+          const fin = performance.now() + 8;
+          tranche(() => Math.min(d.timeRemaining() - 4, fin - performance.now()));
+        });
+      } else {
         // Without idle callbacks: a few slices per task, a few milliseconds each.
         prochain = window.setTimeout(() => {
           fini = avancerTextesRecherche(lecture, TRANCHE_TEXTES * 4);
