@@ -136,6 +136,9 @@ export function octetsEnveloppe(e: Enveloppe | EnveloppeOctets): Uint8Array {
   return sortie;
 }
 
+/** How long a worker may take over its share: a few seconds' work on a slow machine, many times over. */
+const DELAI_TRAVAILLEUR_MS = 120_000;
+
 /** Below this, sharing the ciphertext's lines out costs more than it saves. */
 const SEUIL_PARALLELE = 1 << 20;
 
@@ -193,7 +196,19 @@ export function demarrerTravailleursLignes(): TravailleursLignes {
           rejeter(new Error('lignes'));
           return;
         }
-        t.enCours = { resoudre, rejeter };
+        // A worker that never answers (killed for memory, say) must not hold the export forever:
+        // the page then writes the share itself.
+        const delai = setTimeout(() => tomber(t), DELAI_TRAVAILLEUR_MS);
+        t.enCours = {
+          resoudre: (lignes) => {
+            clearTimeout(delai);
+            resoudre(lignes);
+          },
+          rejeter: (erreur) => {
+            clearTimeout(delai);
+            rejeter(erreur);
+          },
+        };
         t.worker.postMessage(octets, [octets.buffer]);
       }),
     fermer: () =>
