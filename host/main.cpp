@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
       korvel::configuration_sur_pile_large([&options] { return korvel::construire_configuration(options.automation); });
   // 4. The window and its event loop, until the window is closed.
   const auto execution = korvel::plateforme::executer_application(*instance.valeur(), configuration, commandes, magasin,
-                                                                  *contexte.impression, contexte.lan);
+                                                                  *contexte.impression, contexte.lan, contexte.lanceur);
   if (!execution) {
     std::cerr << "Erreur au démarrage de l'application KORVEL : " << execution.erreur() << "\n";
     return 1;

@@ -10,7 +10,11 @@
 #include <cstdlib>
 #include <random>
 #include <system_error>
+#include <utility>
 
+#include "lan/jeton.hpp"
+#include "lan/requete_http.hpp"
+#include "lan/temps.hpp"
 #include "platform/posix/descripteur.hpp"
 
 namespace korvel::fichiers {
@@ -89,12 +93,33 @@ std::string programme_ouvreur() {
   return remplacant != nullptr && remplacant[0] != '\0' ? remplacant : std::string(OUVREUR_PAR_DEFAUT);
 }
 
-Resultat<std::string> enregistrer_fichier_local(const DemandeEnregistrement& demande, const Lanceur& lanceur) {
-  const auto dossier_app = assainir_nom(demande.dossier_app, DOSSIER_PAR_DEFAUT);
-  const auto nom_fichier = assainir_nom(demande.nom_fichier, FICHIER_PAR_DEFAUT);
-  // Decoding comes first, so a bad content leaves the folder untouched.
-  auto contenu = decoder_base64(demande.contenu_base64);
-  if (!contenu) return Erreur{contenu.erreur()};
+EcritureFichier::EcritureFichier(posix::Descripteur repertoire, posix::Descripteur fichier, std::string temporaire,
+                                 std::string nom_fichier, std::filesystem::path dossier)
+    : repertoire_(std::move(repertoire)),
+      fichier_(std::move(fichier)),
+      temporaire_(std::move(temporaire)),
+      nom_fichier_(std::move(nom_fichier)),
+      dossier_(std::move(dossier)) {}
+
+EcritureFichier::EcritureFichier(EcritureFichier&& autre) noexcept
+    : repertoire_(std::move(autre.repertoire_)),
+      fichier_(std::move(autre.fichier_)),
+      temporaire_(std::exchange(autre.temporaire_, std::string())),
+      nom_fichier_(std::move(autre.nom_fichier_)),
+      dossier_(std::move(autre.dossier_)),
+      taille_(autre.taille_) {}
+
+EcritureFichier::~EcritureFichier() { abandonner(); }
+
+void EcritureFichier::abandonner() {
+  fichier_.reinitialiser();
+  if (repertoire_ && !temporaire_.empty()) ::unlinkat(repertoire_.get(), temporaire_.c_str(), 0);
+  temporaire_.clear();
+}
+
+Resultat<EcritureFichier> EcritureFichier::ouvrir(std::string_view dossier_app, std::string_view nom_fichier) {
+  const auto dossier_sur = assainir_nom(dossier_app, DOSSIER_PAR_DEFAUT);
+  auto nom_sur = assainir_nom(nom_fichier, FICHIER_PAR_DEFAUT);
 
   // The documents folder itself may be a link (a moved Documents folder); the application's
   // sub-folder may not: it is created private, and opened without following a link, so that a
@@ -103,14 +128,14 @@ Resultat<std::string> enregistrer_fichier_local(const DemandeEnregistrement& dem
   std::error_code code;
   std::filesystem::create_directories(base, code);
   if (code) return Erreur{"Création dossier impossible : " + code.message()};
-  const auto dossier = base / dossier_app;
+  auto dossier = base / dossier_sur;
   if (::mkdir(dossier.c_str(), 0700) != 0 && errno != EEXIST) {
     return Erreur{"Création dossier impossible : " + std::generic_category().message(errno)};
   }
-  const posix::Descripteur repertoire(::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  posix::Descripteur repertoire(::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!repertoire) {
     if (errno == ELOOP || errno == ENOTDIR) {
-      return Erreur{"Enregistrement refusé : le dossier « " + dossier_app + " » sort du dossier Documents."};
+      return Erreur{"Enregistrement refusé : le dossier « " + dossier_sur + " » sort du dossier Documents."};
     }
     return Erreur{"Création dossier impossible : " + std::generic_category().message(errno)};
   }
@@ -118,27 +143,184 @@ Resultat<std::string> enregistrer_fichier_local(const DemandeEnregistrement& dem
   // Written under a short new name beside the target (so a long file name still fits), readable
   // by the user only, then renamed over it: an interrupted write never leaves half a file under
   // the user's name, and the old file is replaced whole.
-  const auto temporaire = ".korvel-" + std::to_string(std::random_device{}()) + ".tmp";
-  {
-    const posix::Descripteur fichier(
-        ::openat(repertoire.get(), temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!fichier) return Erreur{"Écriture fichier impossible : " + std::generic_category().message(errno)};
-    if (!posix::tout_ecrire(fichier.get(), contenu.valeur())) {
-      const int erreur = errno != 0 ? errno : EIO;
-      ::unlinkat(repertoire.get(), temporaire.c_str(), 0);
-      return Erreur{"Écriture fichier impossible : " + std::generic_category().message(erreur)};
-    }
-  }
-  if (::renameat(repertoire.get(), temporaire.c_str(), repertoire.get(), nom_fichier.c_str()) != 0) {
-    const int erreur = errno;
-    ::unlinkat(repertoire.get(), temporaire.c_str(), 0);
+  auto temporaire = ".korvel-" + std::to_string(std::random_device{}()) + ".tmp";
+  posix::Descripteur fichier(
+      ::openat(repertoire.get(), temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fichier) return Erreur{"Écriture fichier impossible : " + std::generic_category().message(errno)};
+  return EcritureFichier(std::move(repertoire), std::move(fichier), std::move(temporaire), std::move(nom_sur),
+                         std::move(dossier));
+}
+
+Resultat<Rien> EcritureFichier::ecrire(std::string_view morceau) {
+  errno = 0;
+  if (!fichier_ || !posix::tout_ecrire(fichier_.get(), morceau)) {
+    const int erreur = errno != 0 ? errno : EIO;
+    abandonner();
     return Erreur{"Écriture fichier impossible : " + std::generic_category().message(erreur)};
   }
+  taille_ += morceau.size();
+  return Rien{};
+}
 
-  const auto chemin = dossier / nom_fichier;
-  // Opening is a convenience: the file is saved whether or not an opener starts.
-  if (demande.ouvrir_apres) (void)lanceur(programme_ouvreur(), {chemin.string()});
-  return chemin.string();
+Resultat<std::string> EcritureFichier::terminer() {
+  if (!fichier_) return Erreur{"Écriture fichier impossible : " + std::generic_category().message(EBADF)};
+  fichier_.reinitialiser();
+  if (::renameat(repertoire_.get(), temporaire_.c_str(), repertoire_.get(), nom_fichier_.c_str()) != 0) {
+    const int erreur = errno;
+    abandonner();
+    return Erreur{"Écriture fichier impossible : " + std::generic_category().message(erreur)};
+  }
+  temporaire_.clear();
+  return (dossier_ / nom_fichier_).string();
+}
+
+void ouvrir_fichier_enregistre(const std::string& chemin, const Lanceur& lanceur) {
+  (void)lanceur(programme_ouvreur(), {chemin});
+}
+
+Resultat<std::string> enregistrer_fichier_local(const DemandeEnregistrement& demande, const Lanceur& lanceur) {
+  // Decoding comes first, so a bad content leaves the folder untouched.
+  auto contenu = decoder_base64(demande.contenu_base64);
+  if (!contenu) return Erreur{contenu.erreur()};
+  auto ecriture = EcritureFichier::ouvrir(demande.dossier_app, demande.nom_fichier);
+  if (!ecriture) return Erreur{ecriture.erreur()};
+  if (auto ecrit = ecriture.valeur().ecrire(contenu.valeur()); !ecrit) return Erreur{ecrit.erreur()};
+  auto chemin = ecriture.valeur().terminer();
+  if (chemin && demande.ouvrir_apres) ouvrir_fichier_enregistre(chemin.valeur(), lanceur);
+  return chemin;
+}
+
+// --- The window's file endpoint ----------------------------------------------------------------
+
+namespace {
+
+constexpr std::string_view REFUS_METHODE = "Enregistrement refusé : seule la méthode POST est acceptée.";
+constexpr std::string_view ENVOI_INCONNU = "Enregistrement introuvable : il a été abandonné ou est déjà terminé.";
+constexpr std::string_view ENVOI_OCCUPE =
+    "Enregistrement refusé : le morceau précédent du fichier est encore en cours d'écriture.";
+constexpr std::string_view MORCEAUX_DESORDONNES =
+    "Enregistrement interrompu : les morceaux du fichier ne se suivent pas.";
+/** Read from the body and written to the file at a time. */
+constexpr std::size_t TAMPON_RECEPTION = std::size_t{1} << 20;
+
+}  // namespace
+
+struct EnregistrementsEnCours::Envoi {
+  Envoi(EcritureFichier e, bool o) : ecriture(std::move(e)), ouvrir_apres(o) {}
+  /** Only the thread that marked the save busy touches it. */
+  EcritureFichier ecriture;
+  bool ouvrir_apres;
+  // Under the registry's lock:
+  bool occupe = false;
+  std::chrono::steady_clock::time_point activite = std::chrono::steady_clock::now();
+};
+
+bool chemin_enregistrement(std::string_view chemin) {
+  return chemin == CHEMIN_ENREGISTREMENT ||
+         (chemin.starts_with(CHEMIN_ENREGISTREMENT) && chemin.substr(CHEMIN_ENREGISTREMENT.size()).starts_with('/'));
+}
+
+EnregistrementsEnCours::EnregistrementsEnCours(Lanceur lanceur, std::chrono::steady_clock::duration inactivite)
+    : lanceur_(std::move(lanceur)), inactivite_(inactivite) {}
+
+ReponseEnregistrement EnregistrementsEnCours::traiter(std::string_view methode, std::string_view chemin,
+                                                      std::string_view requete, const LireCorps& corps) {
+  if (methode != "POST") return {405, std::string(REFUS_METHODE)};
+  if (chemin == CHEMIN_ENREGISTREMENT) return ouvrir(requete);
+  const auto id = chemin_enregistrement(chemin) ? chemin.substr(CHEMIN_ENREGISTREMENT.size() + 1) : std::string_view();
+  if (id.empty() || id.find('/') != std::string_view::npos) return {404, std::string(ENVOI_INCONNU)};
+  if (lan::parametre_requete(requete, "abandon") == "1") {
+    retirer(std::string(id));
+    return {200, ""};
+  }
+  return ecrire(std::string(id), requete, corps);
+}
+
+ReponseEnregistrement EnregistrementsEnCours::ouvrir(std::string_view requete) {
+  auto ecriture =
+      EcritureFichier::ouvrir(lan::parametre_requete(requete, "dossier"), lan::parametre_requete(requete, "nom"));
+  if (!ecriture) return {500, ecriture.erreur()};
+  auto envoi = std::make_shared<Envoi>(std::move(ecriture).valeur(), lan::parametre_requete(requete, "ouvrir") == "1");
+  auto id = lan::nouveau_jeton(lan::maintenant_ms());
+  // A page reloaded in the middle of a save never comes back for it.
+  std::vector<std::shared_ptr<Envoi>> perimes;
+  {
+    const std::lock_guard verrou(mutex_);
+    for (auto it = envois_.begin(); it != envois_.end();) {
+      if (!it->second->occupe && envoi->activite - it->second->activite >= inactivite_) {
+        perimes.push_back(std::move(it->second));
+        it = envois_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    envois_.emplace(id, std::move(envoi));
+  }
+  return {200, std::move(id)};
+}
+
+ReponseEnregistrement EnregistrementsEnCours::ecrire(const std::string& id, std::string_view requete,
+                                                     const LireCorps& corps) {
+  std::shared_ptr<Envoi> envoi;
+  {
+    const std::lock_guard verrou(mutex_);
+    const auto it = envois_.find(id);
+    if (it == envois_.end()) return {404, std::string(ENVOI_INCONNU)};
+    if (it->second->occupe) return {409, std::string(ENVOI_OCCUPE)};
+    it->second->occupe = true;
+    envoi = it->second;
+  }
+  // A failed piece drops the whole save: the temporary goes with the last reference to it.
+  const auto echec = [&](int statut, std::string texte) {
+    retirer(id);
+    return ReponseEnregistrement{statut, std::move(texte)};
+  };
+  auto& ecriture = envoi->ecriture;
+  if (lan::entier_decimal(lan::parametre_requete(requete, "position")) != ecriture.taille()) {
+    return echec(409, std::string(MORCEAUX_DESORDONNES));
+  }
+  std::string tampon(TAMPON_RECEPTION, '\0');
+  for (;;) {
+    const auto lus = corps(tampon.data(), tampon.size());
+    if (!lus) return echec(500, "Réception du fichier impossible : " + lus.erreur());
+    if (lus.valeur() == 0) break;
+    if (auto ecrit = ecriture.ecrire(std::string_view(tampon.data(), lus.valeur())); !ecrit) {
+      return echec(500, ecrit.erreur());
+    }
+  }
+  const bool fin = lan::parametre_requete(requete, "fin") == "1";
+  {
+    const std::lock_guard verrou(mutex_);
+    const auto it = envois_.find(id);
+    // Abandoned while this piece was written: nothing is renamed into place.
+    if (it == envois_.end() || it->second != envoi) return {404, std::string(ENVOI_INCONNU)};
+    if (fin) {
+      envois_.erase(it);
+    } else {
+      envoi->occupe = false;
+      envoi->activite = std::chrono::steady_clock::now();
+      return {200, ""};
+    }
+  }
+  auto chemin = ecriture.terminer();
+  if (!chemin) return {500, chemin.erreur()};
+  if (envoi->ouvrir_apres) ouvrir_fichier_enregistre(chemin.valeur(), lanceur_);
+  return {200, std::move(chemin).valeur()};
+}
+
+void EnregistrementsEnCours::retirer(const std::string& id) {
+  std::shared_ptr<Envoi> retire;
+  const std::lock_guard verrou(mutex_);
+  if (const auto it = envois_.find(id); it != envois_.end()) {
+    retire = std::move(it->second);
+    envois_.erase(it);
+  }
+}
+
+void EnregistrementsEnCours::abandonner_tout() {
+  std::map<std::string, std::shared_ptr<Envoi>, std::less<>> retires;
+  const std::lock_guard verrou(mutex_);
+  retires.swap(envois_);
 }
 
 bool lien_whatsapp(std::string_view url) {

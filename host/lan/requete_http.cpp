@@ -115,6 +115,16 @@ std::string extraire_jeton(std::string_view valeur) {
   return std::string(rogner(valeur.substr(7)));
 }
 
+std::optional<std::uint64_t> entier_decimal(std::string_view texte) {
+  if (texte.empty() || texte.size() > 19) return std::nullopt;
+  std::uint64_t valeur = 0;
+  for (const char c : texte) {
+    if (c < '0' || c > '9') return std::nullopt;
+    valeur = valeur * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return valeur;
+}
+
 std::string parametre_requete(std::string_view chaine, std::string_view cle) {
   while (true) {
     const auto fin = chaine.find('&');

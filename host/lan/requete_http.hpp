@@ -40,6 +40,9 @@ struct RequeteHttp {
 /** The token of "Bearer <t>" or "bearer <t>", trimmed; "" otherwise. */
 [[nodiscard]] std::string extraire_jeton(std::string_view valeur);
 
+/** Decimal digits only (at most 19, so no overflow); anything else, or nothing, is absent. */
+[[nodiscard]] std::optional<std::uint64_t> entier_decimal(std::string_view texte);
+
 /** Value of the first "cle=valeur" part of a query string, decoded like a path; "" when absent. */
 [[nodiscard]] std::string parametre_requete(std::string_view chaine, std::string_view cle);
 

@@ -27,14 +27,7 @@ struct Route {
 
 /** The `depuis` parameter: a revision in decimal digits, or nothing. */
 std::optional<std::uint64_t> revision_depuis(std::string_view chaine_requete) {
-  const auto texte = parametre_requete(chaine_requete, "depuis");
-  if (texte.empty() || texte.size() > 19) return std::nullopt;
-  std::uint64_t revision = 0;
-  for (const char c : texte) {
-    if (c < '0' || c > '9') return std::nullopt;
-    revision = revision * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  return revision;
+  return entier_decimal(parametre_requete(chaine_requete, "depuis"));
 }
 
 const std::array ROUTES = {

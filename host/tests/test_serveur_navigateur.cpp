@@ -76,6 +76,12 @@ TEST_F(ServeurNavigateur, TeteSansCorpsEtMethodesRefusees) {
   EXPECT_TRUE(tete.ends_with("\r\n\r\n"));
   EXPECT_EQ(tete.find("<html"), std::string::npos);
   EXPECT_TRUE(echanger("POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n").starts_with("HTTP/1.1 405 "));
+  // The window's file endpoint is served by its own scheme only, never over HTTP.
+  for (const std::string_view cible :
+       {"/_enregistrement?dossier=KORVEL&nom=a.json", "/_enregistrement/0123?position=0"}) {
+    const auto reponse = echanger("POST " + std::string(cible) + " HTTP/1.1\r\nContent-Length: 1\r\n\r\nx");
+    EXPECT_TRUE(reponse.starts_with("HTTP/1.1 405 ")) << cible;
+  }
   EXPECT_TRUE(echanger("n'importe quoi\r\n\r\n").starts_with("HTTP/1.1 400 "));
 }
 

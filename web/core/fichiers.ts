@@ -105,29 +105,137 @@ function environnementPage(): EnvironnementTelechargement {
   return { document, url: URL, differer: (action, delai) => void setTimeout(action, delai) };
 }
 
+/** The window's file endpoint, on the page's own origin (the host's `EnregistrementsEnCours`). */
+export const CHEMIN_ENREGISTREMENT = '/_enregistrement';
+
+/**
+ * Bytes per request to the host. Each piece is copied on its way, so the file is never held twice
+ * whole on either side; a few megabytes keep the requests few.
+ */
+export const TAILLE_PIECE = 8 * 1024 * 1024;
+
+/** A POST to the host's file endpoint, answered with a text; tests give their own. */
+export type EnvoyerAuHote = (adresse: string, corps?: Uint8Array) => Promise<{ ok: boolean; texte: string }>;
+
+/**
+ * The host's file endpoint, served only inside the desktop window to the page of its own
+ * origin; null anywhere else (a bridge stand-in in a test page, a plain browser).
+ */
+export function envoiHote(lieu: { protocol: string } | undefined = globalThis.location): EnvoyerAuHote | null {
+  if (lieu?.protocol !== 'korvel:' || typeof fetch !== 'function') return null;
+  return async (adresse, corps) => {
+    // An ArrayBuffer view, never a Blob: the host's web view cannot hand a Blob body to the scheme.
+    const r = await fetch(adresse, { method: 'POST', body: corps as BufferSource | undefined, cache: 'no-store' });
+    return { ok: r.ok, texte: await r.text() };
+  };
+}
+
+/** The endpoint could not be reached at all: the bridge takes the file instead. */
+class HoteInjoignable extends Error {}
+
+/**
+ * The file's bytes in pieces of at most `taille`: views into large chunks, small chunks gathered
+ * into a copy.
+ */
+export function* piecesFichier(morceaux: readonly Uint8Array[], taille: number): Generator<Uint8Array> {
+  let tampon: Uint8Array | null = null;
+  let n = 0;
+  for (const morceau of morceaux) {
+    let i = 0;
+    while (i < morceau.length) {
+      if (n === 0 && morceau.length - i >= taille) {
+        yield morceau.subarray(i, i + taille);
+        i += taille;
+        continue;
+      }
+      tampon ??= new Uint8Array(taille);
+      const k = Math.min(taille - n, morceau.length - i);
+      tampon.set(morceau.subarray(i, i + k), n);
+      n += k;
+      i += k;
+      if (n === taille) {
+        yield tampon;
+        tampon = null;
+        n = 0;
+      }
+    }
+  }
+  if (tampon && n > 0) yield tampon.subarray(0, n);
+}
+
+/**
+ * Sends the file to the host piece after piece and returns the full path it was saved under. The
+ * host writes a temporary and renames it into place with the last piece; on a failure the save is
+ * abandoned, so nothing is left of it.
+ */
+async function envoyerMorceaux(envoyer: EnvoyerAuHote, nomFichier: string, morceaux: readonly Uint8Array[], ouvrirApres: boolean): Promise<string> {
+  const parametres = new URLSearchParams({ dossier: dossierApplication(), nom: nomFichier, ouvrir: ouvrirApres ? '1' : '0' });
+  let ouverture: Awaited<ReturnType<EnvoyerAuHote>>;
+  try {
+    ouverture = await envoyer(`${CHEMIN_ENREGISTREMENT}?${parametres.toString()}`);
+  } catch (erreur) {
+    throw new HoteInjoignable(messageErreur(erreur));
+  }
+  if (!ouverture.ok) throw new Error(ouverture.texte);
+  const adresse = `${CHEMIN_ENREGISTREMENT}/${encodeURIComponent(ouverture.texte)}`;
+  let position = 0;
+  const envoyerPiece = async (piece: Uint8Array, fin: boolean) => {
+    const r = await envoyer(`${adresse}?position=${position}${fin ? '&fin=1' : ''}`, piece);
+    if (!r.ok) throw new Error(r.texte);
+    position += piece.length;
+    return r.texte;
+  };
+  try {
+    // One piece is held back, so the last one goes with the end of the file.
+    let precedente: Uint8Array | null = null;
+    for (const piece of piecesFichier(morceaux, TAILLE_PIECE)) {
+      if (precedente) await envoyerPiece(precedente, false);
+      precedente = piece;
+    }
+    return await envoyerPiece(precedente ?? new Uint8Array(0), true);
+  } catch (erreur) {
+    envoyer(`${adresse}?abandon=1`).catch(() => undefined);
+    throw erreur;
+  }
+}
+
+function enregistre(chemin: string): ResultatFichier {
+  return { ok: true, chemin, message: `Fichier enregistré dans : ${chemin}` };
+}
+
+function nonEnregistre(erreur: unknown): ResultatFichier {
+  return { ok: false, chemin: '', message: `Échec d'enregistrement : ${messageErreur(erreur)}` };
+}
+
+/**
+ * Saves a file given as base64 text, or as its bytes. Inside the host, bytes go to the window's
+ * file endpoint as they are (see enregistrerMorceaux); a base64 text goes through the bridge.
+ */
 export async function enregistrerFichier(
   nomFichier: string,
   typeMime: string,
-  contenuBase64: string,
+  contenu: string | Uint8Array,
   ouvrirApres = false,
   pont: PontNatif | null = pontNatif(),
   environnement?: EnvironnementTelechargement,
+  envoyer: EnvoyerAuHote | null = envoiHote(),
 ): Promise<ResultatFichier> {
+  if (typeof contenu !== 'string') return enregistrerMorceaux(nomFichier, typeMime, [contenu], ouvrirApres, pont, environnement, envoyer);
   if (pont) {
     try {
       const chemin =
         (await pont.invoke('enregistrer_fichier_local', {
           dossierApp: dossierApplication(),
           nomFichier,
-          contenuBase64,
+          contenuBase64: contenu,
           ouvrirApres,
         })) ?? '';
-      return { ok: true, chemin, message: `Fichier enregistré dans : ${chemin}` };
+      return enregistre(chemin);
     } catch (erreur) {
-      return { ok: false, chemin: '', message: `Échec d'enregistrement : ${messageErreur(erreur)}` };
+      return nonEnregistre(erreur);
     }
   }
-  return telecharger(nomFichier, () => new Blob([base64VersOctets(contenuBase64) as BlobPart], { type: typeMime }), environnement);
+  return telecharger(nomFichier, () => new Blob([base64VersOctets(contenu) as BlobPart], { type: typeMime }), environnement);
 }
 
 /** The browser fallback: the file is downloaded through a link to an object URL. */
@@ -151,7 +259,9 @@ function telecharger(nomFichier: string, contenu: () => Blob, environnement?: En
 
 /**
  * Saves a file given as a list of byte chunks (a large backup is written a chunk at a time). The
- * browser fallback downloads a Blob made of the chunks; the host receives the base64 of their
+ * browser fallback downloads a Blob made of the chunks. Inside the host the bytes are posted to
+ * the window's file endpoint in pieces, which the host writes from a worker thread while the
+ * window goes on; where that endpoint cannot be reached, the bridge receives the base64 of their
  * concatenation, encoded without joining them first.
  */
 export async function enregistrerMorceaux(
@@ -161,7 +271,15 @@ export async function enregistrerMorceaux(
   ouvrirApres = false,
   pont: PontNatif | null = pontNatif(),
   environnement?: EnvironnementTelechargement,
+  envoyer: EnvoyerAuHote | null = envoiHote(),
 ): Promise<ResultatFichier> {
-  if (pont) return enregistrerFichier(nomFichier, typeMime, morceauxVersBase64(morceaux), ouvrirApres, pont, environnement);
-  return telecharger(nomFichier, () => new Blob([...morceaux] as BlobPart[], { type: typeMime }), environnement);
+  if (!pont) return telecharger(nomFichier, () => new Blob([...morceaux] as BlobPart[], { type: typeMime }), environnement);
+  if (envoyer) {
+    try {
+      return enregistre(await envoyerMorceaux(envoyer, nomFichier, morceaux, ouvrirApres));
+    } catch (erreur) {
+      if (!(erreur instanceof HoteInjoignable)) return nonEnregistre(erreur);
+    }
+  }
+  return enregistrerFichier(nomFichier, typeMime, morceauxVersBase64(morceaux), ouvrirApres, pont, environnement, null);
 }

@@ -2,7 +2,7 @@
 // and the field labels as header. An import makes one new record per data line, saved like a
 // record created in the form.
 import { aujourdhui } from '../core/dates';
-import { enregistrerFichier, texteVersBase64 } from '../core/fichiers';
+import { enregistrerFichier } from '../core/fichiers';
 import type { DefinitionChamp, DefinitionModule } from '../core/definition';
 import { valeurAuto, valeurCalculee } from '../core/regles';
 
@@ -184,9 +184,9 @@ export function valeursLigne(definition: DefinitionModule, lecture: LectureCsv, 
 export async function exporterCsv(
   definition: DefinitionModule,
   listes: readonly Readonly<Record<string, unknown>>[],
-  enregistrer: (nom: string, type: string, base64: string, ouvrir: boolean) => Promise<{ ok: boolean; message: string }> = enregistrerFichier,
+  enregistrer: (nom: string, type: string, octets: Uint8Array, ouvrir: boolean) => Promise<{ ok: boolean; message: string }> = enregistrerFichier,
 ): Promise<string | null> {
   if (listes.length === 0) return null;
-  const r = await enregistrer(nomFichierCsv(definition), 'text/csv;charset=utf-8', texteVersBase64(texteCsv(definition, listes)), false);
+  const r = await enregistrer(nomFichierCsv(definition), 'text/csv;charset=utf-8', new TextEncoder().encode(texteCsv(definition, listes)), false);
   return r.ok ? `${listes.length} ligne(s) CSV exportée(s). ${r.message}` : r.message;
 }

@@ -6,13 +6,12 @@ import { dansTransaction, requete } from '../core/base';
 import { TABLES_CATALOGUE } from '../core/catalogue';
 import { nouvelUuid } from '../core/crypto';
 import type { Enregistrement } from '../core/definition';
-import { enregistrerFichier, texteVersBase64, type ResultatFichier } from '../core/fichiers';
+import { enregistrerFichier, type ResultatFichier } from '../core/fichiers';
 import { ajouterAuJournal, MAGASIN_JOURNAL } from '../core/journal';
 import { signalerEcriture } from '../core/lecture';
 import { ecrire, lire, stockageLocal } from '../core/stockage-web';
 import { appliquerTombstonesDansTransaction, ecrireDansTransaction, lireDansTransaction, lireTombstones, type Tombstone } from '../core/tombstones';
 import type { Conflit } from './conflits';
-import type { EnregistrerFichier } from './sauvegarde';
 import { lireTablesModules } from './sauvegarde';
 
 export const MESSAGE_PAQUET_INVALIDE = 'Fichier de synchronisation invalide.';
@@ -47,9 +46,12 @@ export function nomFichierPaquet(ms: number): string {
   return `sync-imm-${ms}.json`;
 }
 
-export async function exporterPaquet(enregistrer: EnregistrerFichier = enregistrerFichier): Promise<string> {
+/** How a package is saved: its bytes, which the host receives as they are. */
+export type EnregistrerOctets = (nomFichier: string, typeMime: string, octets: Uint8Array, ouvrirApres: boolean) => Promise<ResultatFichier>;
+
+export async function exporterPaquet(enregistrer: EnregistrerOctets = enregistrerFichier): Promise<string> {
   const paquet = await construirePaquet();
-  const r: ResultatFichier = await enregistrer(nomFichierPaquet(Date.parse(paquet.genere_le)), 'application/json', texteVersBase64(JSON.stringify(paquet, null, 2)), false);
+  const r: ResultatFichier = await enregistrer(nomFichierPaquet(Date.parse(paquet.genere_le)), 'application/json', new TextEncoder().encode(JSON.stringify(paquet, null, 2)), false);
   return r.ok ? `Paquet de synchronisation exporté (incluant ${paquet.tombstones.length} suppression(s)). ${r.message}` : r.message;
 }
 

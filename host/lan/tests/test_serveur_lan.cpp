@@ -85,6 +85,9 @@ TEST_F(ServeurLan, TableDeRoutage) {
       {"PUT", "/", 405, "text/plain", "Method Not Allowed"},
       {"POST", "/api/wifi/info", 405, "text/plain", "Method Not Allowed"},
       {"DELETE", "/api/wifi/mutate", 405, "text/plain", "Method Not Allowed"},
+      // The desktop window's file endpoint belongs to its own scheme, never to this server.
+      {"POST", "/_enregistrement?dossier=KORVEL&nom=a.json", 405, "text/plain", "Method Not Allowed"},
+      {"POST", "/_enregistrement/0123?position=0&fin=1", 405, "text/plain", "Method Not Allowed"},
       {"GET", "/assets/../x.js", 404, "text/plain", "Not Found"},
       {"GET", "/assets/%2e%2e/x.js", 404, "text/plain", "Not Found"},
       {"GET", "/manquant.png", 200, "image/png", "page brute"},

@@ -50,12 +50,14 @@ class Instance {
 
 /**
  * Opens the main window on the application origin and runs the event loop until the window is
- * closed. `instance` is the profile's only copy (`IssueInstance::seule`). Fails only when the
+ * closed. `instance` is the profile's only copy (`IssueInstance::seule`); `lanceur` opens files the
+ * page saved through the window's file endpoint when it asks to. Fails only when the
  * toolkit cannot start.
  */
 [[nodiscard]] Resultat<Rien> executer_application(Instance& instance, const ConfigurationApplication& configuration,
                                                   const TableCommandes& commandes, const actifs::MagasinActifs& magasin,
                                                   ReglagesImpression& impression,
-                                                  const std::shared_ptr<lan::RuntimeLan>& lan);
+                                                  const std::shared_ptr<lan::RuntimeLan>& lan,
+                                                  fichiers::Lanceur lanceur);
 
 }  // namespace korvel::plateforme
