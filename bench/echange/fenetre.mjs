@@ -148,9 +148,8 @@ try {
       throw new Error(`${erreur.message} : ${(await pilote.texte()).slice(-600)}`);
     });
     exportUi.push(Date.now() - debut);
-    etapeEnregistrement.push(
-      await pilote.executer(`return performance.getEntriesByName('korvel-export-sauvegarde').at(-1).detail.enregistrement`),
-    );
+    const etapes = await pilote.executer(`return performance.getEntriesByName('korvel-export-sauvegarde').at(-1).detail`);
+    etapeEnregistrement.push(etapes.enregistrement);
     const dossier = join(documents, readdirSync(documents)[0]);
     for (const f of readdirSync(dossier)) {
       octets = statSync(join(dossier, f)).size;
@@ -164,7 +163,8 @@ try {
     const fait = (e) => (e ? `${e.duree.toFixed(0)} ms (fenêtre bloquée ${e.pire.toFixed(0)} ms)` : 'absent');
     console.log(
       `  tour ${t + 1} : export ${exportUi[t]} ms dont enregistrement ${etapeEnregistrement[t].toFixed(0)} ms ; ` +
-        `point seul ${fait(point[t])} ; pont seul ${fait(pont[t])}`,
+        `point seul ${fait(point[t])} ; pont seul ${fait(pont[t])} ; étapes : lecture ${etapes.lecture.toFixed(0)} ms, ` +
+        `chiffrement ${etapes.chiffrement.toFixed(0)} ms, fichier ${etapes.fichier.toFixed(0)} ms (${etapes.filsFichier} fil(s))`,
     );
     rmSync(join(documents, 'banc'), { recursive: true, force: true });
   }

@@ -114,7 +114,6 @@ export function nomFichierSauvegarde(ms: number): string {
   return `imm-sauvegarde-${ms}.korvel.json`;
 }
 
-export type EnregistrerFichier = (nomFichier: string, typeMime: string, contenuBase64: string, ouvrirApres: boolean) => Promise<ResultatFichier>;
 /** How a backup file is saved: its bytes in chunks, never one giant array or string. */
 export type EnregistrerMorceaux = (nomFichier: string, typeMime: string, morceaux: readonly Uint8Array[], ouvrirApres: boolean) => Promise<ResultatFichier>;
 
