@@ -24,6 +24,11 @@ class Contenu {
     }
   }
 
+  /** Makes room for about `n` bytes in all, at once: growing by halves would copy the content over and over. */
+  prevoir(n: number): void {
+    if (n > this.octets.length) this.reserver(n - this.longueur);
+  }
+
   private reserver(n: number): void {
     if (this.longueur + n <= this.octets.length) return;
     const plus = new Uint8Array(Math.max(this.longueur + n, this.octets.length * 2));
@@ -42,19 +47,30 @@ export async function clairSauvegarde(structure: Structure, maintenant = new Dat
   const contenu = new Contenu();
   contenu.ajouter(`{"application":${JSON.stringify(IDENTIFIANT_PAQUET)},"exporte_le":${JSON.stringify(maintenant.toISOString())},"structure":${JSON.stringify(structure)}`);
   let suivant = 0;
-  await dansTransaction([...TABLES_CATALOGUE], 'readonly', (tx) =>
-    Promise.all(
+  let fiches = 0;
+  let fichesLues = 0;
+  await dansTransaction([...TABLES_CATALOGUE], 'readonly', (tx) => {
+    // Asked first, the counts come back before any list: with the first list's text they tell
+    // about how large the content will be.
+    void Promise.all(TABLES_CATALOGUE.map((table) => requete(tx.objectStore(table).count()))).then(
+      (n) => (fiches = n.reduce((a, b) => a + b, 0)),
+      () => undefined,
+    );
+    return Promise.all(
       TABLES_CATALOGUE.map(async (table, i) => {
         const liste = await requete(tx.objectStore(table).getAll() as IDBRequest<unknown[]>);
-        textes[i] = `,${JSON.stringify(table)}:${JSON.stringify(liste)}`;
+        const texte = `,${JSON.stringify(table)}:${JSON.stringify(liste)}`;
+        if (fichesLues === 0 && liste.length > 0 && fiches > 0) contenu.prevoir(Math.ceil(((texte.length * 1.1) / liste.length) * fiches));
+        fichesLues += liste.length;
+        textes[i] = texte;
         // In catalogue order, each text as soon as those before it are in.
         while (suivant < textes.length && textes[suivant] !== undefined) {
           contenu.ajouter(textes[suivant]!);
           textes[suivant++] = '';
         }
       }),
-    ).then(() => undefined),
-  );
+    ).then(() => undefined);
+  });
   contenu.ajouter('}');
   return contenu.finir();
 }
