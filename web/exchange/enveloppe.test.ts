@@ -2,17 +2,9 @@
 // buffer, in chunks, or shared between the page and workers; read back without JSON.parse.
 // Also run in Chromium (web/core/vitest.chromium.config.ts), where real workers write the shares.
 import { describe, expect, it } from 'vitest';
-import { demarrerTravailleursLignes, lignesOctets, lireEnveloppe, morceauxEnveloppe, morceauxEnveloppeEnParallele, octetsEnveloppe, type TravailleursLignes } from './enveloppe';
+import { concatenerMorceaux, demarrerTravailleursLignes, lignesOctets, lireEnveloppe, morceauxEnveloppe, morceauxEnveloppeEnParallele, octetsEnveloppe, type TravailleursLignes } from './enveloppe';
 
-function concatener(morceaux: readonly Uint8Array[]): Uint8Array {
-  const sortie = new Uint8Array(morceaux.reduce((t, m) => t + m.length, 0));
-  let p = 0;
-  for (const m of morceaux) {
-    sortie.set(m, p);
-    p += m.length;
-  }
-  return sortie;
-}
+const concatener = concatenerMorceaux;
 const texte = (morceaux: readonly Uint8Array[]) => new TextDecoder().decode(concatener(morceaux));
 /** Equal bytes, compared without a diff of millions of numbers on failure. */
 const memesOctets = (a: Uint8Array, b: Uint8Array) => a.length === b.length && a.every((v, i) => v === b[i]);

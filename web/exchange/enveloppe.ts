@@ -125,7 +125,11 @@ export function morceauxEnveloppe(e: Enveloppe | EnveloppeOctets, tailleMorceau?
 
 /** The envelope file's bytes in one array. */
 export function octetsEnveloppe(e: Enveloppe | EnveloppeOctets): Uint8Array {
-  const morceaux = morceauxEnveloppe(e);
+  return concatenerMorceaux(morceauxEnveloppe(e));
+}
+
+/** Chunks of a file in one array (the chunk itself when there is one). */
+export function concatenerMorceaux(morceaux: readonly Uint8Array[]): Uint8Array {
   if (morceaux.length === 1) return morceaux[0]!;
   const sortie = new Uint8Array(morceaux.reduce((t, m) => t + m.length, 0));
   let p = 0;
