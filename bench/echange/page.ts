@@ -10,7 +10,7 @@ import { structureParDefaut } from '../../web/core/parametres';
 import { texteCsv } from '../../web/exchange/csv';
 import { enregistrerLotLocal, importerCsv } from '../../web/exchange/import-csv';
 import { classer, construirePaquet, importerPaquet } from '../../web/exchange/paquets';
-import { exporterSauvegarde, ITERATIONS_SAUVEGARDE, restaurerSauvegarde, type EnregistrerMorceaux } from '../../web/exchange/sauvegarde';
+import { exporterSauvegarde, ITERATIONS_SAUVEGARDE, restaurerSauvegarde, type EnregistrerPieces } from '../../web/exchange/sauvegarde';
 import { baseVide, fiche, mediane } from '../commun/donnees';
 
 const PHRASE = 'phrase-du-banc';
@@ -49,23 +49,37 @@ export async function sauvegarde(n: number, tours: number) {
   await baseVide();
   const donnees = jeu(n);
   await ecrireNu(donnees);
-  performance.clearMeasures('korvel-export-sauvegarde');
-  let exporte: readonly Uint8Array[] = [];
-  const garder: EnregistrerMorceaux = async (nom, _type, contenu) => {
-    exporte = contenu;
+  // The save copies each piece into memory made ready before the measures (as a disk cache
+  // would take it): what a save costs beyond that is not the export's.
+  let fichier = new Uint8Array(0);
+  let longueur = 0;
+  const garder: EnregistrerPieces = async (nom, _type, pieces) => {
+    longueur = 0;
+    for await (const piece of pieces) {
+      if (longueur + piece.length > fichier.length) {
+        const plus = new Uint8Array(Math.max(longueur + piece.length, Math.ceil(fichier.length * 1.5), 1 << 26));
+        plus.set(fichier.subarray(0, longueur));
+        fichier = plus;
+      }
+      fichier.set(piece, longueur);
+      longueur += piece.length;
+    }
     return { ok: true, chemin: nom, message: '' };
   };
+  // A first export, not measured, sizes that memory; every page of it is then written once.
+  await exporterSauvegarde(structureParDefaut(), PHRASE, garder);
+  fichier.fill(0);
+  performance.clearMeasures('korvel-export-sauvegarde');
   const r = { derivation: [] as number[], lecture: [] as number[], ecriture: [] as number[], export: [] as number[], restauration: [] as number[], octets: 0 };
   for (let t = 0; t < tours; t++) {
     r.derivation.push(await chrono(derivation));
     r.lecture.push(await chrono(lireNu));
     r.export.push(await chrono(() => exporterSauvegarde(structureParDefaut(), PHRASE, garder)));
     // The file's text as a file choice would give it, outside the measure.
-    const fichier = new TextDecoder().decode(await new Blob([...exporte] as BlobPart[]).arrayBuffer());
-    exporte = [];
-    r.octets = fichier.length;
+    const texte = new TextDecoder().decode(fichier.subarray(0, longueur));
+    r.octets = texte.length;
     r.ecriture.push(await chrono(() => ecrireNu(donnees)));
-    r.restauration.push(await chrono(() => restaurerSauvegarde(fichier, PHRASE, 'banc')));
+    r.restauration.push(await chrono(() => restaurerSauvegarde(texte, PHRASE, 'banc')));
   }
   const etapes = performance.getEntriesByName('korvel-export-sauvegarde').map((e) => (e as PerformanceMeasure).detail as Record<string, number>);
   const etape = (cle: string) => mediane(etapes.map((e) => e[cle]!));

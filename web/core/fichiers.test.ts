@@ -5,6 +5,7 @@ import {
   dossierApplication,
   enregistrerFichier,
   enregistrerMorceaux,
+  enregistrerPieces,
   envoiHote,
   morceauxVersBase64,
   octetsVersBase64,
@@ -170,7 +171,7 @@ describe("point d'enregistrement de la fenêtre", () => {
     expect(pieces.slice(0, 2).map((p) => p.buffer === grand.buffer)).toEqual([true, true]);
   });
 
-  it('posts the raw bytes in pieces, the last one ending the save, and gives the host’s path', async () => {
+  it('posts the raw bytes in pieces, a closing request ending the save, and gives the host’s path', async () => {
     const { envoyer, requetes, recu } = hote();
     const morceaux = [new Uint8Array(TAILLE_PIECE - 1).fill(7), new Uint8Array(5).fill(9)];
     const resultat = await enregistrerMorceaux('s 1/2.json', 'application/json', morceaux, true, pont, undefined, envoyer);
@@ -182,7 +183,8 @@ describe("point d'enregistrement de la fenêtre", () => {
     expect(requetes.map((r) => r.adresse)).toEqual([
       '/_enregistrement?dossier=KORVEL+Agence+Immobiliere+Pro&nom=s+1%2F2.json&ouvrir=1',
       '/_enregistrement/c0ffee?position=0',
-      `/_enregistrement/c0ffee?position=${TAILLE_PIECE}&fin=1`,
+      `/_enregistrement/c0ffee?position=${TAILLE_PIECE}`,
+      `/_enregistrement/c0ffee?position=${TAILLE_PIECE + 4}&fin=1`,
     ]);
     expect(requetes[0]!.corps).toBeUndefined();
     expect(recu().equals(Buffer.concat(morceaux))).toBe(true);
@@ -194,6 +196,22 @@ describe("point d'enregistrement de la fenêtre", () => {
       ['/_enregistrement?dossier=KORVEL+Agence+Immobiliere+Pro&nom=v.csv&ouvrir=0', undefined],
       ['/_enregistrement/c0ffee?position=0&fin=1', 0],
     ]);
+  });
+
+  it('rejects with the producer’s failure and abandons the save when a piece cannot be produced', async () => {
+    const { envoyer, requetes } = hote();
+    let rendu = false;
+    async function* pieces() {
+      try {
+        yield new Uint8Array(3);
+        throw new Error('lignes');
+      } finally {
+        rendu = true;
+      }
+    }
+    await expect(enregistrerPieces('s.json', 'application/json', pieces(), false, pont, undefined, envoyer)).rejects.toThrow('lignes');
+    expect(requetes.map((r) => r.adresse).slice(1)).toEqual(['/_enregistrement/c0ffee?position=0', '/_enregistrement/c0ffee?abandon=1']);
+    expect(rendu).toBe(true);
   });
 
   it("tells the host's refusal in the failure sentence, and abandons the save", async () => {

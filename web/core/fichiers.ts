@@ -164,11 +164,54 @@ export function* piecesFichier(morceaux: readonly Uint8Array[], taille: number):
 }
 
 /**
- * Sends the file to the host piece after piece and returns the full path it was saved under. The
- * host writes a temporary and renames it into place with the last piece; on a failure the save is
- * abandoned, so nothing is left of it.
+ * A file's bytes produced piece after piece while it is saved. A piece is only valid until the next
+ * one is asked for (its buffer may be written again): whoever keeps one copies it.
  */
-async function envoyerMorceaux(envoyer: EnvoyerAuHote, nomFichier: string, morceaux: readonly Uint8Array[], ouvrirApres: boolean): Promise<string> {
+export type PiecesFichier = AsyncIterable<Uint8Array>;
+
+/** The file's bytes could not be produced: the export failed, not the save. */
+class EchecProduction extends Error {
+  constructor(readonly origine: unknown) {
+    super('production');
+  }
+}
+
+/** The pieces as given, a failure to produce one told apart from a failure to save it. */
+async function* suivrePieces(pieces: PiecesFichier): AsyncGenerator<Uint8Array, void, undefined> {
+  const iterateur = pieces[Symbol.asyncIterator]();
+  let fini = false;
+  try {
+    for (;;) {
+      let r: IteratorResult<Uint8Array>;
+      try {
+        r = await iterateur.next();
+      } catch (erreur) {
+        fini = true;
+        throw new EchecProduction(erreur);
+      }
+      if (r.done) {
+        fini = true;
+        return;
+      }
+      yield r.value;
+    }
+  } finally {
+    // A save that stops half-way lets the producer free what it holds.
+    if (!fini) await iterateur.return?.();
+  }
+}
+
+/** Pieces of a list of chunks as PiecesFichier. */
+async function* piecesDeMorceaux(morceaux: readonly Uint8Array[]): AsyncGenerator<Uint8Array, void, undefined> {
+  yield* piecesFichier(morceaux, TAILLE_PIECE);
+}
+
+/**
+ * Sends the file to the host piece after piece, as they are produced, and returns the full path it
+ * was saved under. The host writes a temporary and renames it into place with the closing request;
+ * on a failure the save is abandoned, so nothing is left of it.
+ */
+async function envoyerPieces(envoyer: EnvoyerAuHote, nomFichier: string, pieces: PiecesFichier, ouvrirApres: boolean): Promise<string> {
   const parametres = new URLSearchParams({ dossier: dossierApplication(), nom: nomFichier, ouvrir: ouvrirApres ? '1' : '0' });
   let ouverture: Awaited<ReturnType<EnvoyerAuHote>>;
   try {
@@ -186,17 +229,22 @@ async function envoyerMorceaux(envoyer: EnvoyerAuHote, nomFichier: string, morce
     return r.texte;
   };
   try {
-    // One piece is held back, so the last one goes with the end of the file.
-    let precedente: Uint8Array | null = null;
-    for (const piece of piecesFichier(morceaux, TAILLE_PIECE)) {
-      if (precedente) await envoyerPiece(precedente, false);
-      precedente = piece;
+    // Each piece is copied on its way to the host before the next is asked for.
+    for await (const piece of pieces) {
+      for (let i = 0; i < piece.length; i += TAILLE_PIECE) await envoyerPiece(piece.subarray(i, i + TAILLE_PIECE), false);
     }
-    return await envoyerPiece(precedente ?? new Uint8Array(0), true);
+    return await envoyerPiece(new Uint8Array(0), true);
   } catch (erreur) {
     envoyer(`${adresse}?abandon=1`).catch(() => undefined);
     throw erreur;
   }
+}
+
+/** Every piece copied, for the ways that need the whole file at once. */
+async function copierPieces(pieces: PiecesFichier): Promise<Uint8Array[]> {
+  const copies: Uint8Array[] = [];
+  for await (const piece of pieces) copies.push(piece.slice());
+  return copies;
 }
 
 function enregistre(chemin: string): ResultatFichier {
@@ -264,7 +312,7 @@ function telecharger(nomFichier: string, contenu: () => Blob, environnement?: En
  * window goes on; where that endpoint cannot be reached, the bridge receives the base64 of their
  * concatenation, encoded without joining them first.
  */
-export async function enregistrerMorceaux(
+export function enregistrerMorceaux(
   nomFichier: string,
   typeMime: string,
   morceaux: readonly Uint8Array[],
@@ -273,13 +321,43 @@ export async function enregistrerMorceaux(
   environnement?: EnvironnementTelechargement,
   envoyer: EnvoyerAuHote | null = envoiHote(),
 ): Promise<ResultatFichier> {
-  if (!pont) return telecharger(nomFichier, () => new Blob([...morceaux] as BlobPart[], { type: typeMime }), environnement);
-  if (envoyer) {
-    try {
-      return enregistre(await envoyerMorceaux(envoyer, nomFichier, morceaux, ouvrirApres));
-    } catch (erreur) {
-      if (!(erreur instanceof HoteInjoignable)) return nonEnregistre(erreur);
+  if (!pont) return Promise.resolve(telecharger(nomFichier, () => new Blob([...morceaux] as BlobPart[], { type: typeMime }), environnement));
+  return enregistrerPieces(nomFichier, typeMime, piecesDeMorceaux(morceaux), ouvrirApres, pont, environnement, envoyer);
+}
+
+/**
+ * Saves a file whose bytes are produced piece after piece while it is saved (see PiecesFichier),
+ * as enregistrerMorceaux does. Inside the host each piece goes to the host before the next is
+ * produced, so a file of hundreds of megabytes is never held whole in the page. Rejects when a
+ * piece cannot be produced (the save is then abandoned); a failed save comes back as its result.
+ */
+export async function enregistrerPieces(
+  nomFichier: string,
+  typeMime: string,
+  pieces: PiecesFichier,
+  ouvrirApres = false,
+  pont: PontNatif | null = pontNatif(),
+  environnement?: EnvironnementTelechargement,
+  envoyer: EnvoyerAuHote | null = envoiHote(),
+): Promise<ResultatFichier> {
+  const suivies = suivrePieces(pieces);
+  try {
+    if (!pont) {
+      // A Blob copies the bytes it is made of.
+      const parties: Blob[] = [];
+      for await (const piece of suivies) parties.push(new Blob([piece as BlobPart]));
+      return telecharger(nomFichier, () => new Blob(parties, { type: typeMime }), environnement);
     }
+    if (envoyer) {
+      try {
+        return enregistre(await envoyerPieces(envoyer, nomFichier, suivies, ouvrirApres));
+      } catch (erreur) {
+        if (!(erreur instanceof HoteInjoignable)) throw erreur;
+      }
+    }
+    return await enregistrerFichier(nomFichier, typeMime, morceauxVersBase64(await copierPieces(suivies)), ouvrirApres, pont, environnement, null);
+  } catch (erreur) {
+    if (erreur instanceof EchecProduction) throw erreur.origine;
+    return nonEnregistre(erreur);
   }
-  return enregistrerFichier(nomFichier, typeMime, morceauxVersBase64(morceaux), ouvrirApres, pont, environnement, null);
 }

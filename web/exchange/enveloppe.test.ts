@@ -2,7 +2,7 @@
 // buffer, in chunks, or shared between the page and workers; read back without JSON.parse.
 // Also run in Chromium (web/core/vitest.chromium.config.ts), where real workers write the shares.
 import { describe, expect, it } from 'vitest';
-import { concatenerMorceaux, demarrerTravailleursLignes, lignesOctets, lireEnveloppe, morceauxEnveloppe, morceauxEnveloppeEnParallele, octetsEnveloppe, type TravailleursLignes } from './enveloppe';
+import { concatenerMorceaux, demarrerTravailleursLignes, ecrireLignesDans, lireEnveloppe, morceauxEnveloppe, octetsEnveloppe, piecesEnveloppe, type EnveloppeOctets, type TravailleursLignes } from './enveloppe';
 
 const concatener = concatenerMorceaux;
 const texte = (morceaux: readonly Uint8Array[]) => new TextDecoder().decode(concatener(morceaux));
@@ -10,16 +10,30 @@ const texte = (morceaux: readonly Uint8Array[]) => new TextDecoder().decode(conc
 const memesOctets = (a: Uint8Array, b: Uint8Array) => a.length === b.length && a.every((v, i) => v === b[i]);
 const tete = { version: 1, algorithme: 'AES-256-GCM', kdf: 'PBKDF2-SHA-256', iterations: 600000 };
 
-/** Stand-in workers that write their shares in the page, or fail for the ranks in `enPanne`. */
+/** Stand-in workers that write their pieces in the page, or fail for the ranks in `enPanne`. */
 function travailleursEssai(nombre: number, enPanne: readonly number[] = []): TravailleursLignes {
   return {
     nombre,
-    lignes: async (rang, octets) => {
+    lignes: async (rang, entree, sortie) => {
       if (enPanne.includes(rang)) throw new Error('panne');
-      return lignesOctets(octets);
+      return { entree, sortie, longueur: ecrireLignesDans(entree, new Uint8Array(sortie)) };
     },
     fermer: () => undefined,
   };
+}
+
+/**
+ * The file's pieces as a save would take them: each copied before the next is asked for, since
+ * its buffer is written again; also tells how many distinct buffers the pieces used.
+ */
+async function prendrePieces(e: EnveloppeOctets, travailleurs: TravailleursLignes, octetsParPiece?: number): Promise<{ octets: Uint8Array; tampons: number; pieces: number }> {
+  const copies: Uint8Array[] = [];
+  const tampons = new Set<ArrayBufferLike>();
+  for await (const piece of piecesEnveloppe(e, travailleurs, octetsParPiece)) {
+    copies.push(piece.slice());
+    tampons.add(piece.buffer);
+  }
+  return { octets: concatener(copies), tampons: tampons.size, pieces: copies.length };
 }
 
 describe('backup envelope', () => {
@@ -42,25 +56,36 @@ describe('backup envelope', () => {
   });
 
   it.each([
+    ['the page alone', 0, []],
     ['one worker', 1, []],
     ['three workers', 3, []],
-    ['a worker that fails, whose share the page writes', 2, [1]],
-  ] as const)('shares a large ciphertext between the page and %s, to the same bytes', async (_, nombre, enPanne) => {
-    const donnees = Uint8Array.from({ length: (1 << 20) + 5 }, (_, i) => (i * 197 + (i >> 9)) % 256);
+    ['a worker that fails, whose pieces the page writes', 2, [1]],
+  ] as const)('writes a large ciphertext in pieces shared between %s, to the same bytes, in a few reused buffers', async (_, nombre, enPanne) => {
+    const donnees = Uint8Array.from({ length: 50_005 }, (_, i) => (i * 197 + (i >> 9)) % 256);
     const env = { ...tete, sel: [1, 2, 3], iv: [200, 10], donnees };
-    const attendu = octetsEnveloppe(env);
-    const morceaux = await morceauxEnveloppeEnParallele(env, travailleursEssai(nombre, enPanne));
-    expect(morceaux.length).toBe(nombre + 3);
-    expect(memesOctets(concatener(morceaux), attendu)).toBe(true);
+    const r = await prendrePieces(env, travailleursEssai(nombre, enPanne), 1000);
+    expect(memesOctets(r.octets, octetsEnveloppe(env))).toBe(true);
+    // The head, 51 pieces of lines, the end.
+    expect(r.pieces).toBe(53);
+    expect(r.tampons).toBeLessThanOrEqual(2 + 2 * (nombre + 1));
   });
 
-  it('writes the shares in real workers where the page has them', async () => {
+  it.each([
+    ['an empty ciphertext', []],
+    ['one byte', [255]],
+    ['exactly one piece', Array.from({ length: 1000 }, (_, i) => i % 256)],
+  ])('writes %s as octetsEnveloppe does', async (_, liste) => {
+    const env = { ...tete, sel: [4], iv: [], donnees: Uint8Array.from(liste) };
+    expect(memesOctets((await prendrePieces(env, travailleursEssai(1), 1000)).octets, octetsEnveloppe(env))).toBe(true);
+  });
+
+  it('writes the pieces in real workers where the page has them', async () => {
     const donnees = Uint8Array.from({ length: (1 << 21) + 3 }, (_, i) => (i * 31) % 256);
     const env = { ...tete, sel: [9], iv: [8], donnees };
     const travailleurs = demarrerTravailleursLignes();
     try {
-      const morceaux = await morceauxEnveloppeEnParallele(env, travailleurs);
-      expect(memesOctets(concatener(morceaux), octetsEnveloppe(env))).toBe(true);
+      const r = await prendrePieces(env, travailleurs, 100_000);
+      expect(memesOctets(r.octets, octetsEnveloppe(env))).toBe(true);
       // Node has no web workers; Chromium gives one per processor beyond the page's own.
       expect(travailleurs.nombre).toBe(typeof Worker === 'undefined' ? 0 : Math.min(4, navigator.hardwareConcurrency) - 1);
     } finally {

@@ -1,7 +1,8 @@
 // The backup file's envelope as the file stores it: JSON with two-space indentation and one number
 // per line, which turns a 36 MB ciphertext into a 308 MB file of 36 million short lines. It is
-// written straight into bytes (never one string), and a large ciphertext's lines are written on
-// every processor at once: the page's thread takes one share, workers the others.
+// written straight into bytes (never one string), a few megabytes at a time into the same few
+// buffers while the save takes each piece in turn, so the whole file is never held in memory; the
+// pieces' lines are written on every processor at once: the page's thread and workers.
 
 export interface Enveloppe {
   version: number;
@@ -53,13 +54,16 @@ function ecrireLignes(liste: ArrayLike<number>, debut: number, fin: number, sort
 }
 
 /**
- * The lines of a byte list, each "\n    <value>,", the last comma included. Sized for the longest
- * lines: the pages of the buffer that are never written are never given memory.
+ * Writes the lines of a byte list ("\n    <value>," each, the last comma included) at the start of
+ * `sortie`, which must have room for LIGNE_MAX bytes per value and 16 spare; returns their length.
  */
-export function lignesOctets(liste: ArrayLike<number>): Uint8Array {
-  const sortie = new Uint8Array(liste.length * LIGNE_MAX + MARGE_MORCEAU);
-  const fin = ecrireLignes(liste, 0, liste.length, sortie, new DataView(sortie.buffer), 0);
-  return sortie.subarray(0, fin);
+export function ecrireLignesDans(liste: ArrayLike<number>, sortie: Uint8Array): number {
+  return ecrireLignes(liste, 0, liste.length, sortie, new DataView(sortie.buffer, sortie.byteOffset, sortie.byteLength), 0);
+}
+
+/** Room for the lines of `n` byte values (see ecrireLignesDans). */
+export function tailleLignes(n: number): number {
+  return n * LIGNE_MAX + MARGE_MORCEAU;
 }
 
 /** The file's exact length in bytes, its lists' lines counted from the same table. */
@@ -140,17 +144,24 @@ export function concatenerMorceaux(morceaux: readonly Uint8Array[]): Uint8Array 
   return sortie;
 }
 
-/** How long a worker may take over its share: a few seconds' work on a slow machine, many times over. */
+/** How long a worker may take over its piece: a fraction of a second's work on a slow machine, many times over. */
 const DELAI_TRAVAILLEUR_MS = 120_000;
 
-/** Below this, sharing the ciphertext's lines out costs more than it saves. */
-const SEUIL_PARALLELE = 1 << 20;
+/** A piece's lines as a worker gives them back, with the two buffers it was handed. */
+export interface LignesEcrites {
+  entree: Uint8Array;
+  sortie: ArrayBuffer;
+  longueur: number;
+}
 
 /** Workers that write the lines of byte lists; each takes one request at a time. */
 export interface TravailleursLignes {
   readonly nombre: number;
-  /** The lines of `octets` (its buffer is handed over), as lignesOctets gives them. */
-  lignes(rang: number, octets: Uint8Array): Promise<Uint8Array>;
+  /**
+   * Writes the lines of `entree` at the start of `sortie` (room as tailleLignes gives). Both
+   * buffers are handed over and come back with the answer, to be used again.
+   */
+  lignes(rang: number, entree: Uint8Array, sortie: ArrayBuffer): Promise<LignesEcrites>;
   fermer(): void;
 }
 
@@ -164,7 +175,7 @@ export function demarrerTravailleursLignes(): TravailleursLignes {
     worker: Worker;
     /** Set once the worker failed (its script did not load, or it threw): it is asked nothing more. */
     panne: boolean;
-    enCours: { resoudre: (lignes: Uint8Array) => void; rejeter: (e: Error) => void } | null;
+    enCours: { resoudre: (lignes: LignesEcrites) => void; rejeter: (e: Error) => void } | null;
   }
   const travailleurs: Travailleur[] = [];
   const tomber = (t: Travailleur) => {
@@ -182,7 +193,8 @@ export function demarrerTravailleursLignes(): TravailleursLignes {
         t.worker.onmessage = (m: MessageEvent<unknown>) => {
           const enCours = t.enCours;
           t.enCours = null;
-          if (m.data instanceof Uint8Array) enCours?.resoudre(m.data);
+          const r = m.data as Partial<LignesEcrites> | null;
+          if (r && r.entree instanceof Uint8Array && r.sortie instanceof ArrayBuffer && typeof r.longueur === 'number') enCours?.resoudre(r as LignesEcrites);
           else enCours?.rejeter(new Error('lignes'));
         };
         travailleurs.push(t);
@@ -193,7 +205,7 @@ export function demarrerTravailleursLignes(): TravailleursLignes {
   }
   return {
     nombre: travailleurs.length,
-    lignes: (rang, octets) =>
+    lignes: (rang, entree, sortie) =>
       new Promise((resoudre, rejeter) => {
         const t = travailleurs[rang]!;
         if (t.panne || t.enCours) {
@@ -201,7 +213,7 @@ export function demarrerTravailleursLignes(): TravailleursLignes {
           return;
         }
         // A worker that never answers (killed for memory, say) must not hold the export forever:
-        // the page then writes the share itself.
+        // the page then writes the piece itself.
         const delai = setTimeout(() => tomber(t), DELAI_TRAVAILLEUR_MS);
         t.enCours = {
           resoudre: (lignes) => {
@@ -213,7 +225,7 @@ export function demarrerTravailleursLignes(): TravailleursLignes {
             rejeter(erreur);
           },
         };
-        t.worker.postMessage(octets, [octets.buffer]);
+        t.worker.postMessage({ entree, sortie }, [entree.buffer, sortie]);
       }),
     fermer: () =>
       travailleurs.forEach((t) => {
@@ -223,27 +235,73 @@ export function demarrerTravailleursLignes(): TravailleursLignes {
   };
 }
 
+/** Ciphertext bytes per piece: their lines, at most LIGNE_MAX bytes each, fit in 8 MiB. */
+export const OCTETS_PAR_PIECE = Math.floor((8 * 1024 * 1024 - MARGE_MORCEAU) / LIGNE_MAX);
+
 /**
- * The envelope's chunks as morceauxEnveloppe gives them, the ciphertext's lines shared between the
- * page and the workers. A share whose worker fails is written by the page.
+ * The envelope file's bytes, piece after piece, as morceauxEnveloppe writes them: the head, then
+ * the ciphertext's lines in pieces of about 8 MiB, then the end. A piece is only valid until the
+ * next one is asked for: the same few buffers are written over and over, so a file of hundreds of
+ * megabytes takes a few tens of them. The pieces of one round are written at once, the first by the
+ * page and one by each worker; a worker that fails leaves its piece to the page.
  */
-export async function morceauxEnveloppeEnParallele(e: EnveloppeOctets, travailleurs: TravailleursLignes): Promise<Uint8Array[]> {
-  const donnees = e.donnees;
-  if (travailleurs.nombre === 0 || donnees.length < SEUIL_PARALLELE) return morceauxEnveloppe(e);
+export async function* piecesEnveloppe(e: EnveloppeOctets, travailleurs: TravailleursLignes, octetsParPiece = OCTETS_PAR_PIECE): AsyncGenerator<Uint8Array, void, undefined> {
+  const donnees = e.donnees instanceof Uint8Array ? e.donnees : Uint8Array.from(e.donnees);
+  if (donnees.length === 0) {
+    yield* morceauxEnveloppe(e);
+    return;
+  }
   // The head, the salt and the IV up to the opening of the ciphertext's list: the envelope of an
   // empty ciphertext without its closing "]\n}".
   const [vide] = morceauxEnveloppe({ ...e, donnees: [] });
-  const entete = vide!.subarray(0, vide!.length - 3);
-  const octets = donnees instanceof Uint8Array ? donnees : Uint8Array.from(donnees);
-  const taillePart = Math.ceil(octets.length / (travailleurs.nombre + 1));
-  const part = (k: number) => octets.subarray(k * taillePart, Math.min(octets.length, (k + 1) * taillePart));
-  // Each worker gets a copy of its share to own; the page still holds the original.
-  const demandes = Array.from({ length: travailleurs.nombre }, (_, i) => travailleurs.lignes(i, part(i + 1).slice()).catch(() => lignesOctets(part(i + 1))));
-  const lignes = [lignesOctets(part(0)), ...(await Promise.all(demandes))];
-  // No comma after the last value.
-  const derniere = lignes.length - 1;
-  lignes[derniere] = lignes[derniere]!.subarray(0, lignes[derniere]!.length - 1);
-  return [entete, ...lignes, new TextEncoder().encode('\n  ]\n}')];
+  yield vide!.subarray(0, vide!.length - 3);
+  const n = donnees.length;
+  const pieces = Math.ceil(n / octetsParPiece);
+  const fils = travailleurs.nombre + 1;
+  const sorties: ArrayBuffer[] = [];
+  const entrees: ArrayBuffer[] = [];
+  // A small backup's pieces are small too.
+  const taillePiece = Math.min(n, octetsParPiece);
+  const nouvelleSortie = () => new ArrayBuffer(tailleLignes(taillePiece));
+  const part = (k: number) => donnees.subarray(k * octetsParPiece, Math.min(n, (k + 1) * octetsParPiece));
+  const ecrireIci = (k: number, sortie = sorties.pop() ?? nouvelleSortie()): LignesEcrites => ({
+    entree: part(k),
+    sortie,
+    longueur: ecrireLignesDans(part(k), new Uint8Array(sortie)),
+  });
+  for (let premiere = 0; premiere < pieces; premiere += fils) {
+    const derniere = Math.min(pieces, premiere + fils);
+    // The workers' pieces first, so that they write while the page writes its own.
+    const demandes: Promise<LignesEcrites>[] = [];
+    for (let k = premiere + 1; k < derniere; k++) {
+      const source = part(k);
+      const entree = new Uint8Array(entrees.pop() ?? new ArrayBuffer(taillePiece), 0, source.length);
+      entree.set(source);
+      const sortie = sorties.pop() ?? nouvelleSortie();
+      demandes.push(
+        travailleurs.lignes(k - premiere - 1, entree, sortie).then(
+          (r) => {
+            entrees.push(r.entree.buffer as ArrayBuffer);
+            return r;
+          },
+          () => {
+            // Buffers that were never handed over are still the page's.
+            if (entree.byteLength > 0) entrees.push(entree.buffer as ArrayBuffer);
+            return ecrireIci(k, sortie.byteLength > 0 ? sortie : undefined);
+          },
+        ),
+      );
+    }
+    const ecrites = [ecrireIci(premiere), ...demandes];
+    for (let i = 0; i < ecrites.length; i++) {
+      const r = await ecrites[i]!;
+      const k = premiere + i;
+      // No comma after the last value.
+      yield new Uint8Array(r.sortie, 0, k === pieces - 1 ? r.longueur - 1 : r.longueur);
+      sorties.push(r.sortie);
+    }
+  }
+  yield new TextEncoder().encode('\n  ]\n}');
 }
 
 const OUVERTURE_DONNEES = /"donnees"\s*:\s*\[/g;

@@ -1,7 +1,7 @@
 // The backup's content as compact JSON in UTF-8, the bytes of JSON.stringify(contenuSauvegarde(…)).
 // The database reads the stores one after another; each store's list is turned into text as soon
-// as it arrives, while the next one is read, and its text is encoded straight into the content's
-// buffer, with no copy of each store's bytes and no final concatenation.
+// as it arrives, while the next one is read, record by record, each text encoded straight into the
+// content's buffer, with no copy of each store's bytes and no final concatenation.
 import { IDENTIFIANT_PAQUET, dansTransaction, requete } from '../core/base';
 import { TABLES_CATALOGUE } from '../core/catalogue';
 import type { Structure } from '../core/parametres';
@@ -36,21 +36,40 @@ class Contenu {
     this.octets = plus;
   }
 
+  get taille(): number {
+    return this.longueur;
+  }
+
   /** The bytes written; the pages of the buffer never written were never given memory. */
   finir(): Uint8Array {
     return this.octets.subarray(0, this.longueur);
   }
 }
 
+/**
+ * A store's part of the content, `,"<table>":[…]`, the bytes JSON.stringify of the list would give.
+ * Each record is made text on its own: many small texts live and die in the young heap, where one
+ * text of megabytes per store would take fresh memory, page after page, to be read once.
+ */
+function ajouterTable(contenu: Contenu, table: string, liste: readonly unknown[]): void {
+  contenu.ajouter(`,${JSON.stringify(table)}:[`);
+  for (let i = 0; i < liste.length; i++) {
+    // A value JSON has no text for is null inside a list.
+    const texte = JSON.stringify(liste[i]) ?? 'null';
+    contenu.ajouter(i === 0 ? texte : `,${texte}`);
+  }
+  contenu.ajouter(']');
+}
+
 export async function clairSauvegarde(structure: Structure, maintenant = new Date()): Promise<Uint8Array> {
-  const textes = new Array<string | undefined>(TABLES_CATALOGUE.length);
+  const listes = new Array<readonly unknown[] | undefined>(TABLES_CATALOGUE.length);
   const contenu = new Contenu();
   contenu.ajouter(`{"application":${JSON.stringify(IDENTIFIANT_PAQUET)},"exporte_le":${JSON.stringify(maintenant.toISOString())},"structure":${JSON.stringify(structure)}`);
   let suivant = 0;
   let fiches = 0;
-  let fichesLues = 0;
+  let fichesEcrites = 0;
   await dansTransaction([...TABLES_CATALOGUE], 'readonly', (tx) => {
-    // Asked first, the counts come back before any list: with the first list's text they tell
+    // Asked first, the counts come back before any list: with the first list's bytes they tell
     // about how large the content will be.
     void Promise.all(TABLES_CATALOGUE.map((table) => requete(tx.objectStore(table).count()))).then(
       (n) => (fiches = n.reduce((a, b) => a + b, 0)),
@@ -58,15 +77,15 @@ export async function clairSauvegarde(structure: Structure, maintenant = new Dat
     );
     return Promise.all(
       TABLES_CATALOGUE.map(async (table, i) => {
-        const liste = await requete(tx.objectStore(table).getAll() as IDBRequest<unknown[]>);
-        const texte = `,${JSON.stringify(table)}:${JSON.stringify(liste)}`;
-        if (fichesLues === 0 && liste.length > 0 && fiches > 0) contenu.prevoir(Math.ceil(((texte.length * 1.1) / liste.length) * fiches));
-        fichesLues += liste.length;
-        textes[i] = texte;
-        // In catalogue order, each text as soon as those before it are in.
-        while (suivant < textes.length && textes[suivant] !== undefined) {
-          contenu.ajouter(textes[suivant]!);
-          textes[suivant++] = '';
+        listes[i] = await requete(tx.objectStore(table).getAll() as IDBRequest<unknown[]>);
+        // In catalogue order, each store as soon as those before it are in.
+        while (suivant < listes.length && listes[suivant] !== undefined) {
+          const liste = listes[suivant]!;
+          const avant = contenu.taille;
+          ajouterTable(contenu, TABLES_CATALOGUE[suivant]!, liste);
+          if (fichesEcrites === 0 && liste.length > 0 && fiches > 0) contenu.prevoir(Math.ceil(((contenu.taille - avant) * 1.1 * fiches) / liste.length));
+          fichesEcrites += liste.length;
+          listes[suivant++] = [];
         }
       }),
     ).then(() => undefined);

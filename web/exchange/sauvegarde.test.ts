@@ -12,7 +12,7 @@ import {
   exporterSauvegarde,
   MESSAGES_SAUVEGARDE,
   restaurerSauvegarde,
-  type EnregistrerMorceaux,
+  type EnregistrerPieces,
 } from './sauvegarde';
 import { lireEnveloppe } from './enveloppe';
 import { clairSauvegarde } from './lecture-sauvegarde';
@@ -32,10 +32,13 @@ async function remplir(): Promise<void> {
 }
 
 /** Saves go to memory; returns the saves made. */
-function capture(): { enregistrer: EnregistrerMorceaux; fichiers: { nom: string; type: string; texte: string }[] } {
+function capture(): { enregistrer: EnregistrerPieces; fichiers: { nom: string; type: string; texte: string }[] } {
   const fichiers: { nom: string; type: string; texte: string }[] = [];
-  const enregistrer: EnregistrerMorceaux = async (nom, type, morceaux) => {
-    fichiers.push({ nom, type, texte: Buffer.concat(morceaux).toString('utf8') });
+  const enregistrer: EnregistrerPieces = async (nom, type, pieces) => {
+    // A piece is only valid until the next one is asked for: each is copied.
+    const copies: Buffer[] = [];
+    for await (const piece of pieces) copies.push(Buffer.from(piece));
+    fichiers.push({ nom, type, texte: Buffer.concat(copies).toString('utf8') });
     return { ok: true, chemin: nom, message: `Fichier « ${nom} » téléchargé.` };
   };
   return { enregistrer, fichiers };
@@ -147,11 +150,9 @@ describe('restore', () => {
     ['an empty file', () => ({ texte: '', phrase: PHRASE })],
   ])('%s: the invalid-file message and every store unchanged', async (_nom, alterer) => {
     await remplir();
-    const { enregistrer, fichiers } = capture();
     const env = await chiffrerSauvegarde({ caisse_immo: [] }, PHRASE, 1000);
-    await enregistrer('f', 'application/json', [new TextEncoder().encode(JSON.stringify(env, null, 2))], false);
     const avant = await empreinteBase();
-    const { texte, phrase } = alterer(fichiers[0]!.texte);
+    const { texte, phrase } = alterer(JSON.stringify(env, null, 2));
     await expect(restaurerSauvegarde(texte, phrase, 'gerant')).rejects.toThrow(MESSAGES_SAUVEGARDE.invalide);
     expect(await empreinteBase()).toBe(avant);
   });

@@ -4,11 +4,11 @@
 import { IDENTIFIANT_PAQUET, dansTransaction, requete } from '../core/base';
 import { TABLES_CATALOGUE } from '../core/catalogue';
 import { octetsAleatoires } from '../core/crypto';
-import { enregistrerMorceaux, type ResultatFichier } from '../core/fichiers';
+import { enregistrerPieces, type PiecesFichier, type ResultatFichier } from '../core/fichiers';
 import { fusionnerStructure, type Structure } from '../core/parametres';
 import { remplacerDonneesSauvegarde } from '../core/sauvegarde';
 import { clairSauvegarde } from './lecture-sauvegarde';
-import { demarrerTravailleursLignes, lireEnveloppe, morceauxEnveloppeEnParallele, type Enveloppe, type EnveloppeOctets } from './enveloppe';
+import { demarrerTravailleursLignes, lireEnveloppe, piecesEnveloppe, type Enveloppe, type EnveloppeOctets } from './enveloppe';
 
 export const ITERATIONS_SAUVEGARDE = 600000;
 export const LONGUEUR_MIN_PHRASE = 6;
@@ -114,19 +114,31 @@ export function nomFichierSauvegarde(ms: number): string {
   return `imm-sauvegarde-${ms}.korvel.json`;
 }
 
-/** How a backup file is saved: its bytes in chunks, never one giant array or string. */
-export type EnregistrerMorceaux = (nomFichier: string, typeMime: string, morceaux: readonly Uint8Array[], ouvrirApres: boolean) => Promise<ResultatFichier>;
+/** How a backup file is saved: its bytes produced piece after piece while it is saved. */
+export type EnregistrerPieces = (nomFichier: string, typeMime: string, pieces: PiecesFichier, ouvrirApres: boolean) => Promise<ResultatFichier>;
+
+/** The pieces as given, the time spent producing them added up in `temps.production`. */
+async function* chronometrer(pieces: AsyncIterable<Uint8Array>, temps: { production: number }): AsyncGenerator<Uint8Array, void, undefined> {
+  const iterateur = pieces[Symbol.asyncIterator]();
+  try {
+    for (;;) {
+      const debut = performance.now();
+      const r = await iterateur.next();
+      temps.production += performance.now() - debut;
+      if (r.done) return;
+      yield r.value;
+    }
+  } finally {
+    await iterateur.return?.();
+  }
+}
 
 /**
  * Builds, encrypts and saves a backup. Rejects (message for the dialog) when building or
  * encrypting fails; a failed save comes back as its result. The key is derived while the stores
- * are read.
+ * are read; the file's lines are written piece after piece while the save takes them.
  */
-export async function exporterSauvegarde(
-  structure: Structure,
-  phrase: string,
-  enregistrer: EnregistrerMorceaux = enregistrerMorceaux,
-): Promise<ResultatFichier> {
+export async function exporterSauvegarde(structure: Structure, phrase: string, enregistrer: EnregistrerPieces = enregistrerPieces): Promise<ResultatFichier> {
   verifierPhrase(phrase);
   const maintenant = new Date();
   const debut = performance.now();
@@ -136,24 +148,25 @@ export async function exporterSauvegarde(
   cle.catch(() => undefined);
   // Started now, the workers are ready once the ciphertext is.
   const travailleurs = demarrerTravailleursLignes();
-  let morceaux: Uint8Array[];
+  const temps = { production: 0 };
   let lu: number, chiffre: number;
+  let r: ResultatFichier;
   try {
     const clair = await clairSauvegarde(structure, maintenant);
     lu = performance.now();
     const enveloppe = await chiffrerOctets(clair, cle, sel, ITERATIONS_SAUVEGARDE);
     chiffre = performance.now();
-    morceaux = await morceauxEnveloppeEnParallele(enveloppe, travailleurs);
+    r = await enregistrer(nomFichierSauvegarde(maintenant.getTime()), 'application/json', chronometrer(piecesEnveloppe(enveloppe, travailleurs), temps), false);
   } finally {
     travailleurs.fermer();
   }
-  const ecrit = performance.now();
-  const r = await enregistrer(nomFichierSauvegarde(maintenant.getTime()), 'application/json', morceaux, false);
-  // The export's steps, for the benchmarks.
+  // The export's steps, for the benchmarks: the file's lines and the save overlap, so each is the
+  // time spent in it.
+  const fin = performance.now();
   performance.measure('korvel-export-sauvegarde', {
     start: debut,
-    end: performance.now(),
-    detail: { lecture: lu - debut, chiffrement: chiffre - lu, fichier: ecrit - chiffre, enregistrement: performance.now() - ecrit, filsFichier: travailleurs.nombre + 1 },
+    end: fin,
+    detail: { lecture: lu - debut, chiffrement: chiffre - lu, fichier: temps.production, enregistrement: fin - chiffre - temps.production, filsFichier: travailleurs.nombre + 1 },
   });
   return r;
 }
