@@ -12,7 +12,7 @@ beforeEach(baseNeuve);
 
 describe('backup content', () => {
   it.each([
-    ['stores of every size, an empty one included', [300, 0, 5, 120, 1], (k: number) => `Été « ${k} »`],
+    ['stores of every size, an empty one and whole lots included', [300, 0, 64, 128, 5], (k: number) => `Été « ${k} »`],
     // Three bytes a character: more than the room first made for a text.
     ['texts of three-byte characters', [3, 1, 0, 2, 1], (k: number) => '€'.repeat(2000 + k)],
     ['a text of three-byte characters past the end of the buffer', [1, 0, 0, 0, 0], () => '€'.repeat(400_000)],
