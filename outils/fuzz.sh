@@ -11,6 +11,10 @@
 # Targets: requete (the request reader and router), modifications (the change intake),
 # fichier_etat (the state file's loader); all of them by default.
 # KORVEL_FUZZ_DELAI: seconds an input may take before it counts as a hang (default 120).
+# KORVEL_FUZZ_TAILLE_MAX: largest input libFuzzer builds, in bytes (-max_len, default 65536). Kept
+# inputs larger than that are left out of the seeds (the ordinary tests still replay them): one
+# big input read again at every corpus pass slowed the whole run.
+# KORVEL_FUZZ_GRAINE: libFuzzer's random seed (-seed), to run a campaign again the same way.
 # KORVEL_FUZZ_PARALLELE=1 runs the targets side by side instead of one after another.
 # KORVEL_FUZZ_RESUME_SEUL=1 only prints the figures of the last run again.
 # KORVEL_FUZZ_FUSIONNER=1 adds to the repository's corpora (host/lan/tests/corpus/<target>) the
@@ -31,24 +35,30 @@ SOURCES=host/lan/tests
 # Seconds one input may take before it counts as a hang. The clock is the wall's: on a machine
 # shared with builds a niced fuzzer may wait for the processor far longer than it works.
 DELAI=${KORVEL_FUZZ_DELAI:-120}
+TAILLE_MAX=${KORVEL_FUZZ_TAILLE_MAX:-65536}
+GRAINE=()
+[ -n "${KORVEL_FUZZ_GRAINE:-}" ] && GRAINE=(-seed="$KORVEL_FUZZ_GRAINE")
 [ -d "$SORTIE/web" ] || mkdir -p "$SORTIE/web"
 
 [ "${KORVEL_FUZZ_RESUME_SEUL:-0}" = 1 ] ||
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE= \
-  -DCMAKE_CXX_FLAGS="-O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
+  -DCMAKE_CXX_FLAGS="-O2 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
   -DKORVEL_FENETRE=OFF -DKORVEL_FUZZ=ON -DKORVEL_WEB_DIST="$PWD/$SORTIE/web" > /dev/null || exit 1
 [ "${KORVEL_FUZZ_RESUME_SEUL:-0}" = 1 ] || cmake --build "$BUILD" --target "${CIBLES[@]/#/korvel_fuzz_}" || exit 1
 
-# One run: a working corpus seeded from the repository's, the findings in a folder of their own.
+# One run: a working corpus seeded from the repository's inputs of at most -max_len bytes, the
+# findings in a folder of their own.
 lancer() {
   local cible=$1
-  local travail="$BUILD/corpus/$cible" trouvailles="$BUILD/trouvailles/$cible"
+  local travail="$BUILD/corpus/$cible" trouvailles="$BUILD/trouvailles/$cible" graines="$BUILD/graines/$cible"
   mkdir -p "$travail" "$trouvailles"
+  rm -rf "$graines" && mkdir -p "$graines"
+  find "$SOURCES/corpus/$cible" -maxdepth 1 -type f -size -$((TAILLE_MAX + 1))c -exec cp {} "$graines/" \;
   local dictionnaire=()
   [ -f "$SOURCES/fuzz/$cible.dict" ] && dictionnaire=(-dict="$SOURCES/fuzz/$cible.dict")
   UBSAN_OPTIONS=print_stacktrace=1 "$BUILD/host/lan/tests/korvel_fuzz_$cible" "${dictionnaire[@]}" \
-    -max_total_time="$DUREE" -timeout="$DELAI" -max_len=65536 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$trouvailles/" "$travail" "$SOURCES/corpus/$cible" > "$BUILD/$cible.log" 2>&1
+    "${GRAINE[@]}" -max_total_time="$DUREE" -timeout="$DELAI" -max_len="$TAILLE_MAX" -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$trouvailles/" "$travail" "$graines" > "$BUILD/$cible.log" 2>&1
 }
 
 # The figures of one run, read from libFuzzer's closing lines.

@@ -81,17 +81,21 @@ etape cpp-tsan bash -c '
     -DKORVEL_WEB_DIST="$PWD/$SORTIE/web" > /dev/null &&
   cmake --build "$SORTIE/tsan" --target korvel_tests_lan_concurrence &&
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --test-dir "$SORTIE/tsan" -L concurrence --output-on-failure'
-# Each fuzz target for a few seconds from its kept corpus; the long campaigns are outils/fuzz.sh.
+# Each fuzz target for a few seconds from its kept corpus; the long campaigns are outils/fuzz.sh,
+# whose build this shares (same flags). As there, only kept inputs of at most -max_len bytes seed
+# the run: the big ones would take most of the few seconds; ctest replays them all anyway.
 etape cpp-fuzz bash -c '
   CC=clang CXX=clang++ cmake -S . -B "$SORTIE/fuzz" -G Ninja -DCMAKE_BUILD_TYPE= \
-    -DCMAKE_CXX_FLAGS="-O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
+    -DCMAKE_CXX_FLAGS="-O2 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
     -DKORVEL_FENETRE=OFF -DKORVEL_FUZZ=ON -DKORVEL_WEB_DIST="$PWD/$SORTIE/web" > /dev/null &&
   cmake --build "$SORTIE/fuzz" --target korvel_fuzz_requete korvel_fuzz_modifications korvel_fuzz_fichier_etat &&
   for cible in requete modifications fichier_etat; do
-    mkdir -p "$SORTIE/fuzz/corpus-court/$cible" &&
-    "$SORTIE/fuzz/host/lan/tests/korvel_fuzz_$cible" -max_total_time=7 -timeout=60 -rss_limit_mb=1024 \
-      -print_final_stats=1 -dict="host/lan/tests/fuzz/$cible.dict" -artifact_prefix="$SORTIE/fuzz/" \
-      "$SORTIE/fuzz/corpus-court/$cible" "host/lan/tests/corpus/$cible" || exit 1
+    graines="$SORTIE/fuzz/graines-court/$cible"
+    rm -rf "$graines" && mkdir -p "$graines" "$SORTIE/fuzz/corpus-court/$cible" &&
+    find "host/lan/tests/corpus/$cible" -maxdepth 1 -type f -size -65537c -exec cp {} "$graines/" \; &&
+    "$SORTIE/fuzz/host/lan/tests/korvel_fuzz_$cible" -max_total_time=7 -timeout=60 -max_len=65536 \
+      -rss_limit_mb=1024 -print_final_stats=1 -dict="host/lan/tests/fuzz/$cible.dict" \
+      -artifact_prefix="$SORTIE/fuzz/" "$SORTIE/fuzz/corpus-court/$cible" "$graines" || exit 1
   done'
 etape navigateur node --test --test-concurrency=1 tests/navigateur/
 etape bureau xvfb-run -a -s "-screen 0 1600x1000x24" node --test --test-concurrency=1 tests/bureau/

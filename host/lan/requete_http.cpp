@@ -1,6 +1,9 @@
 #include "lan/requete_http.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "lan/limites.hpp"
@@ -16,7 +19,15 @@ int valeur_hex(char c) {
   return -1;
 }
 
-bool blanc(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+// A table rather than six comparisons: the test runs on every byte of the request line, and the
+// fuzz build reports each comparison to the fuzzer.
+constexpr auto BLANCS = [] {
+  std::array<bool, 256> table{};
+  for (const char c : {' ', '\t', '\r', '\n', '\f', '\v'}) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
+bool blanc(char c) { return BLANCS[static_cast<unsigned char>(c)]; }
 
 std::string_view rogner(std::string_view texte) {
   while (!texte.empty() && blanc(texte.front())) texte.remove_prefix(1);
@@ -24,12 +35,28 @@ std::string_view rogner(std::string_view texte) {
   return texte;
 }
 
-std::string minuscules(std::string_view texte) {
-  std::string sortie(texte);
-  for (auto& c : sortie) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+/** Whether a header's name is `attendu` (written in lower case), whatever the case it came in. */
+bool nom_egal(std::string_view nom, std::string_view attendu) {
+  if (nom.size() != attendu.size()) return false;
+  for (std::size_t i = 0; i < nom.size(); ++i) {
+    const char c = nom[i] >= 'A' && nom[i] <= 'Z' ? static_cast<char>(nom[i] - 'A' + 'a') : nom[i];
+    if (c != attendu[i]) return false;
   }
-  return sortie;
+  return true;
+}
+
+/** Whether none of the 8 bytes at `octets` has its high bit set. */
+bool huit_ascii(const char* octets) {
+  std::uint64_t mot = 0;
+  std::memcpy(&mot, octets, sizeof mot);
+  return (mot & 0x8080808080808080U) == 0;
+}
+
+/** The token of an Authorization value, "" when it is not a bearer token. */
+std::string_view jeton_porteur(std::string_view valeur) {
+  if (valeur.size() <= 6) return {};
+  if (!valeur.starts_with("Bearer ") && !valeur.starts_with("bearer ")) return {};
+  return rogner(valeur.substr(7));
 }
 
 /** Length of the valid UTF-8 sequence at the start of `s`, 0 when invalid. */
@@ -66,31 +93,48 @@ std::size_t sequence_utf8(std::string_view s) {
 std::string utf8_valide(std::string_view octets) {
   std::string sortie;
   sortie.reserve(octets.size());
-  while (!octets.empty()) {
-    const auto n = sequence_utf8(octets);
-    if (n == 0) {
-      sortie += "\xEF\xBF\xBD";
-      octets.remove_prefix(1);
-    } else {
-      sortie.append(octets.substr(0, n));
-      octets.remove_prefix(n);
+  // Valid bytes are copied a run at a time, up to each invalid one; most texts have none at all.
+  std::size_t debut = 0;
+  std::size_t i = 0;
+  while (i < octets.size()) {
+    // ASCII, most of every request, is crossed eight bytes at a time.
+    while (octets.size() - i >= 8 && huit_ascii(octets.data() + i)) i += 8;
+    if (i == octets.size()) break;
+    if (static_cast<unsigned char>(octets[i]) < 0x80) {
+      ++i;
+      continue;
     }
+    if (const auto n = sequence_utf8(octets.substr(i)); n != 0) {
+      i += n;
+      continue;
+    }
+    sortie.append(octets.substr(debut, i - debut));
+    sortie += "\xEF\xBF\xBD";
+    debut = ++i;
   }
+  sortie.append(octets.substr(debut));
   return sortie;
 }
 
 std::string decoder_chemin(std::string_view texte) {
   std::string octets;
   octets.reserve(texte.size());
-  for (std::size_t i = 0; i < texte.size(); ++i) {
+  // Bytes other than '+' and '%' stand for themselves: copied a run at a time.
+  std::size_t i = 0;
+  while (i < texte.size()) {
+    const auto special = std::min(texte.find_first_of("+%", i), texte.size());
+    octets.append(texte.substr(i, special - i));
+    i = special;
+    if (i == texte.size()) break;
     if (texte[i] == '+') {
       octets += ' ';
-    } else if (texte[i] == '%' && i + 2 < texte.size() && valeur_hex(texte[i + 1]) >= 0 &&
-               valeur_hex(texte[i + 2]) >= 0) {
+      i += 1;
+    } else if (i + 2 < texte.size() && valeur_hex(texte[i + 1]) >= 0 && valeur_hex(texte[i + 2]) >= 0) {
       octets += static_cast<char>(valeur_hex(texte[i + 1]) * 16 + valeur_hex(texte[i + 2]));
-      i += 2;
+      i += 3;
     } else {
-      octets += texte[i];
+      octets += '%';
+      i += 1;
     }
   }
   return utf8_valide(octets);
@@ -109,11 +153,7 @@ std::uint64_t lire_longueur_contenu(std::string_view valeur) {
   return std::min(total, CORPS_MAX);
 }
 
-std::string extraire_jeton(std::string_view valeur) {
-  if (valeur.size() <= 6) return {};
-  if (!valeur.starts_with("Bearer ") && !valeur.starts_with("bearer ")) return {};
-  return std::string(rogner(valeur.substr(7)));
-}
+std::string extraire_jeton(std::string_view valeur) { return std::string(jeton_porteur(valeur)); }
 
 std::optional<std::uint64_t> entier_decimal(std::string_view texte) {
   if (texte.empty() || texte.size() > 19) return std::nullopt;
@@ -193,14 +233,14 @@ RequeteHttp analyser_tete(std::string_view tete) {
         if (question != std::string_view::npos) requete.chaine_requete = mots[1].substr(question + 1);
       }
     } else if (const auto deux_points = ligne.find(':'); deux_points != std::string_view::npos) {
-      const auto nom = minuscules(rogner(ligne.substr(0, deux_points)));
+      const auto nom = rogner(ligne.substr(0, deux_points));
       const auto valeur = rogner(ligne.substr(deux_points + 1));
-      if (nom == "authorization") requete.jeton = utf8_valide(extraire_jeton(valeur));
-      if (nom == "content-length") requete.longueur_contenu = lire_longueur_contenu(valeur);
-      if (nom == "host") requete.hote = utf8_valide(valeur);
-      if (nom == "origin") requete.origine = utf8_valide(valeur);
-      if (nom == "content-type") requete.type_contenu = utf8_valide(valeur);
-      if (nom == "if-none-match") {
+      if (nom_egal(nom, "authorization")) requete.jeton = utf8_valide(jeton_porteur(valeur));
+      if (nom_egal(nom, "content-length")) requete.longueur_contenu = lire_longueur_contenu(valeur);
+      if (nom_egal(nom, "host")) requete.hote = utf8_valide(valeur);
+      if (nom_egal(nom, "origin")) requete.origine = utf8_valide(valeur);
+      if (nom_egal(nom, "content-type")) requete.type_contenu = utf8_valide(valeur);
+      if (nom_egal(nom, "if-none-match")) {
         // Repeated lines form one list, as if written on one line.
         if (!requete.etiquettes_connues.empty()) requete.etiquettes_connues += ", ";
         requete.etiquettes_connues += utf8_valide(valeur);

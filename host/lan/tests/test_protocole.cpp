@@ -58,8 +58,55 @@ TEST(Protocole, DecodageDesChemins) {
       {"/%2e%2e/x", "/../x"},
       {"/%C3", "/\xEF\xBF\xBD"},
       {"/%ED%A0%80", "/\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"", ""},
+      {"+", " "},
+      {"%", "%"},
+      {"%%41", "%A"},
+      {"++a%20b+", "  a b "},
+      {"/x/y%", "/x/y%"},
+      {"/x%4", "/x%4"},
+      {"/x%41", "/xA"},
+      {"/caf\xC3\xA9%2B", "/caf\xC3\xA9+"},
   };
   for (const auto& [texte, attendu] : cas) EXPECT_EQ(decoder_chemin(texte), attendu) << texte;
+}
+
+// Every invalid byte becomes one U+FFFD and the text around it is kept as it was, at the start, in
+// the middle and at the end of a run of valid bytes.
+TEST(Protocole, Utf8Valide) {
+  const std::string_view R = "\xEF\xBF\xBD";
+  const std::pair<std::string_view, std::string> cas[] = {
+      {"", ""},
+      {"abc", "abc"},
+      {std::string_view("a\0b", 3), std::string("a\0b", 3)},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+       "\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
+      // Overlong forms.
+      {"a\xC0\xAF"
+       "b",
+       "a" + std::string(R) + std::string(R) + "b"},
+      {"\xC1\xBF", std::string(R) + std::string(R)},
+      {"\xE0\x80\xAF", std::string(R) + std::string(R) + std::string(R)},
+      {"\xF0\x80\x80\xAF", std::string(R) + std::string(R) + std::string(R) + std::string(R)},
+      // Surrogates, and code points past U+10FFFF.
+      {"\xED\xA0\x80x", std::string(R) + std::string(R) + std::string(R) + "x"},
+      {"\xED\x9F\xBF", "\xED\x9F\xBF"},
+      {"\xF4\x90\x80\x80", std::string(R) + std::string(R) + std::string(R) + std::string(R)},
+      {"\xF5\x80", std::string(R) + std::string(R)},
+      // Truncated sequences, at the end and before other bytes.
+      {"ab\xC3", "ab" + std::string(R)},
+      {"\xE2\x82", std::string(R) + std::string(R)},
+      {"\xF0\x9F\x98", std::string(R) + std::string(R) + std::string(R)},
+      {"\xE2\x82z\xC3\xA9", std::string(R) + std::string(R) + "z\xC3\xA9"},
+      {"\xC3\xC3\xA9", std::string(R) + "\xC3\xA9"},
+      // Lone continuation bytes.
+      {"\x80\xBFok", std::string(R) + std::string(R) + "ok"},
+      {"\xFF", std::string(R)},
+  };
+  for (const auto& [octets, attendu] : cas) {
+    EXPECT_EQ(utf8_valide(octets), attendu) << testing::PrintToString(std::string(octets));
+  }
 }
 
 TEST(Protocole, ParametresDeRequete) {
@@ -83,6 +130,19 @@ TEST(Protocole, TeteDeRequete) {
   EXPECT_EQ(requete.longueur_contenu, 12U);
   EXPECT_TRUE(analyser_tete("GET").ligne_invalide);
   EXPECT_TRUE(analyser_tete("").ligne_invalide);
+
+  // Names in any case, only whole names, values trimmed of every kind of white space.
+  const auto autre = analyser_tete(
+      "GET\v\f/a%20b\t\tHTTP/1.1\r\nHOST: h\xC3\xA9\r\nHosts: x\r\nOrIgIn:\t\vo \r\ncontent-TYPE: text/plain\r\n"
+      "If-None-Match: \"a\"\r\nIF-NONE-MATCH: \"b\"\r\nx-host: y");
+  EXPECT_FALSE(autre.ligne_invalide);
+  EXPECT_EQ(autre.methode, "GET");
+  EXPECT_EQ(autre.chemin, "/a b");
+  EXPECT_EQ(autre.hote, "h\xC3\xA9");
+  EXPECT_EQ(autre.origine, "o");
+  EXPECT_EQ(autre.type_contenu, "text/plain");
+  EXPECT_EQ(autre.etiquettes_connues, "\"a\", \"b\"");
+  EXPECT_TRUE(autre.jeton.empty());
 }
 
 TEST(Protocole, LectureIncrementale) {
