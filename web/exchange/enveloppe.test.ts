@@ -2,7 +2,8 @@
 // buffer, in chunks, or shared between the page and workers; read back without JSON.parse.
 // Also run in Chromium (web/core/vitest.chromium.config.ts), where real workers write the shares.
 import { describe, expect, it } from 'vitest';
-import { concatenerMorceaux, demarrerTravailleursLignes, ecrireLignesDans, lireEnveloppe, morceauxEnveloppe, octetsEnveloppe, piecesEnveloppe, type EnveloppeOctets, type TravailleursLignes } from './enveloppe';
+import { concatenerMorceaux, ecrireLignesDans, lireEnveloppe, morceauxEnveloppe, octetsEnveloppe, type EnveloppeOctets } from './enveloppe';
+import { demarrerTravailleursLignes, piecesEnveloppe, type TravailleursLignes } from './pieces-enveloppe';
 
 const concatener = concatenerMorceaux;
 const texte = (morceaux: readonly Uint8Array[]) => new TextDecoder().decode(concatener(morceaux));

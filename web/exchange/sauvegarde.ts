@@ -8,7 +8,8 @@ import { enregistrerPieces, type PiecesFichier, type ResultatFichier } from '../
 import { fusionnerStructure, type Structure } from '../core/parametres';
 import { remplacerDonneesSauvegarde } from '../core/sauvegarde';
 import { clairSauvegarde } from './lecture-sauvegarde';
-import { demarrerTravailleursLignes, lireEnveloppe, piecesEnveloppe, type Enveloppe, type EnveloppeOctets } from './enveloppe';
+import { lireEnveloppe, type Enveloppe, type EnveloppeOctets } from './enveloppe';
+import { demarrerTravailleursLignes, piecesEnveloppe } from './pieces-enveloppe';
 
 export const ITERATIONS_SAUVEGARDE = 600000;
 export const LONGUEUR_MIN_PHRASE = 6;
