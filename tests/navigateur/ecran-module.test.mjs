@@ -248,8 +248,24 @@ describe("écran d'un module", () => {
     await feuille.getByRole('button', { name: 'Supprimer' }).click();
     assert.match(await page.getByRole('dialog', { name: 'Confirmer la suppression' }).textContent(), /définitivement IMM-LOC-002 \?/);
     await page.getByRole('button', { name: 'Annuler' }).click();
-    await page.locator('tbody td[title="IMM-LOC-001"]').click();
+    await page.locator('tbody td', { hasText: 'IMM-LOC-001' }).click();
     assert.equal(await page.getByText('Fiche · Dossier immo').count(), 1);
+  });
+
+  it('infobulle : le texte entier de la cellule sous le pointeur, qui suit l’enregistrement affiché', async () => {
+    const { page } = await ouvrir('module=module1&exemples=1');
+    const titres = () => page.locator('tbody td[title]').evaluateAll((t) => t.map((c) => [c.textContent, c.title]));
+    const premiere = page.locator('tbody tr:not(.korvel-espaceur)').first().locator('td').nth(1);
+    assert.deepEqual(await titres(), []);
+    await premiere.hover();
+    const texte = await premiere.textContent();
+    assert.deepEqual(await titres(), [[texte, texte.replace(/^EXEMPLE/, '')]]);
+    // The pointer rests while the search puts another record in the same cell.
+    await page.getByRole('searchbox', { name: /^Rechercher dans / }).fill('IMM-VNT');
+    await page.waitForFunction(() => document.querySelector('tbody td[title]')?.title === 'IMM-VNT-003');
+    // The actions cell has no tooltip; the cell left behind loses its own.
+    await page.locator('tbody td.korvel-col-actions').first().hover();
+    assert.deepEqual(await titres(), []);
   });
 
   it('module5 : un montant négatif est refusé sous le champ et rien n’est stocké', async () => {
@@ -415,7 +431,7 @@ describe("écran d'un module", () => {
         await page.screenshot({ path: nom('formulaire') });
         await page.keyboard.press('Escape');
         await page.getByRole('button', { name: largeur < 640 ? 'Retour' : 'Retour à la liste' }).first().click();
-        if (largeur < 640) await page.locator('tbody td[title="IMM-LOC-001"]').click();
+        if (largeur < 640) await page.locator('tbody td', { hasText: 'IMM-LOC-001' }).click();
         else await page.getByRole('button', { name: 'Ouvrir' }).first().click();
         await page.screenshot({ path: nom('fiche'), fullPage: true });
       }

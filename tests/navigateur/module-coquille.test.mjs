@@ -87,7 +87,7 @@ describe("écran d'un module dans l'application", () => {
         await page.screenshot({ path: nom('formulaire') });
         await page.keyboard.press('Escape');
         await page.getByRole('button', { name: largeur < 640 ? 'Retour' : 'Retour à la liste' }).first().click();
-        if (largeur < 640) await page.locator('tbody td[title="IMM-LOC-001"]').click();
+        if (largeur < 640) await page.locator('tbody td', { hasText: 'IMM-LOC-001' }).click();
         else await page.getByRole('button', { name: 'Ouvrir' }).first().click();
         await page.screenshot({ path: nom('fiche') });
       }

@@ -10,6 +10,7 @@ import { MESURES_DENSITE } from '../../documents/geometrie';
 import { LIGNE_ENTETE, resoudreAlignement, resoudreColonne, type Alignement, type MiseEnPage } from '../../documents/mise-en-page';
 import { colonnesLarges, libelleEnteteLarge, texteCellule } from './liste';
 import { ariaTri, Badge, Espaceur, toutCoche, type ActionsTable, type AlignementTable, type ProprietesTable, type Tri } from './tables-communes';
+import { useInfobulles } from './infobulles';
 import { useClesRangees, useFenetre, useFocusAuRecord } from './virtualisation';
 import './table-large.css';
 
@@ -113,7 +114,6 @@ const LigneLarge = memo(function LigneLarge(p: {
           <td
             key={champ.cle}
             className={p.colonneChoisie === champ.cle ? `${classe} korvel-cellule-choisie` : classe}
-            title={statut ? undefined : texte}
             style={p.propres?.get(champ.cle)}
           >
             {i === 0 && e.est_exemple === true && <span className="korvel-badge korvel-badge-exemple">EXEMPLE</span>}
@@ -212,6 +212,11 @@ export function TableLarge(p: ProprietesTable) {
   const fenetre = useFenetre(corps, p.listes.length, hauteurLigne);
   const { debut, fin } = fenetre;
   const cleRangee = useClesRangees(corps, fenetre, (position) => p.listes[position]?.id);
+  useInfobulles(corps, (rang, colonne) => {
+    const c = colonnes[colonne - 1];
+    const e = p.listes[rang];
+    return c && e && !c.statut ? texteCellule(c.champ, e[c.champ.cle], p.devise) : undefined;
+  });
   const largeurTotale = champs.length + 2;
   const largeurs = champs.map((c, i) => largeurColonne(c, i === 0));
   const minimum = LARGEUR_CHOIX + LARGEUR_ACTIONS + largeurs.reduce((a, b) => a + b, 0);

@@ -6,6 +6,7 @@ import { estColonneArgent, referenceAffichee } from '../../core/modele';
 import { formaterMontant } from '../../core/montants';
 import { alignementTelephone, colonnesTelephone, libelleEnteteTelephone, texteCelluleTelephone, totalColonne } from './liste';
 import { ariaTri, Badge, Espaceur, toutCoche, type ActionsTable, type ProprietesTable } from './tables-communes';
+import { useInfobulles } from './infobulles';
 import { useClesRangees, useFenetre, useFocusAuRecord } from './virtualisation';
 import './table-telephone.css';
 
@@ -31,11 +32,10 @@ const LigneTelephone = memo(function LigneTelephone(p: {
       </td>
       {colonnes.map((c, i) => {
         const valeur = e[c.cle];
-        const texte = texteCelluleTelephone(c, valeur, p.devise);
         return (
-          <td key={c.cle} className={`korvel-cellule-${alignementTelephone(c)}`} title={texte}>
+          <td key={c.cle} className={`korvel-cellule-${alignementTelephone(c)}`}>
             {i === 0 && e.est_exemple === true && <span className="korvel-badge korvel-badge-exemple">EX</span>}
-            {c.type === 'statut' ? <Badge statut={valeur} /> : texte}
+            {c.type === 'statut' ? <Badge statut={valeur} /> : texteCelluleTelephone(c, valeur, p.devise)}
           </td>
         );
       })}
@@ -64,6 +64,11 @@ export function TableTelephone(p: ProprietesTable) {
   const fenetre = useFenetre(corps, p.listes.length, HAUTEUR_LIGNE_TELEPHONE);
   const { debut, fin } = fenetre;
   const cleRangee = useClesRangees(corps, fenetre, (position) => p.listes[position]?.id);
+  useInfobulles(corps, (rang, colonne) => {
+    const c = colonnes[colonne - 1];
+    const e = p.listes[rang];
+    return c && e ? texteCelluleTelephone(c, e[c.cle], p.devise) : undefined;
+  });
   const totaux = useMemo(() => {
     const argent = colonnes.filter((c) => estColonneArgent(c));
     return argent.length > 0 ? new Map(argent.map((c) => [c.cle, totalColonne(p.listes, c.cle)])) : null;

@@ -246,6 +246,22 @@ describe('lignes dessinées', () => {
   });
 });
 
+describe('lignes de l’écran', () => {
+  // As many rows at every scroll offset, so that a run of jumps never adds or removes a row.
+  it.each<[number, number, number, number, [number, number]]>([
+    [20000, 48, -48000, 844, [1000, 1019]], // row 1000 at the top edge
+    [20000, 48, -48030, 844, [1000, 1019]], // row 1000 cut at the top, row 1018 at the bottom
+    [20000, 48, -48047, 844, [1000, 1019]],
+    [20000, 48, 300, 844, [0, 12]], // list below the top of the screen
+    [20000, 48, -959900, 844, [19997, 20000]], // the end of the list
+    [10, 48, 0, 844, [0, 10]],
+    [0, 48, 0, 844, [0, 0]],
+  ])('%i lignes de %i px, haut %i, écran %i', async (nombre, hauteur, haut, ecran, [debut, fin]) => {
+    const { fenetreEcran } = await import('./virtualisation');
+    expect(fenetreEcran(nombre, hauteur, haut, ecran)).toEqual({ debut, fin });
+  });
+});
+
 describe('lignes dessinées tout de suite après un défilement', () => {
   const f = (debut: number, fin: number) => ({ debut, fin });
   it.each<[string, ReturnType<typeof f>, ReturnType<typeof f>, ReturnType<typeof f>, ReturnType<typeof f>]>([

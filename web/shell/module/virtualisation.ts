@@ -24,6 +24,19 @@ export function fenetreVisible(nombre: number, hauteurLigne: number, haut: numbe
 }
 
 /**
+ * The rows on the screen, always as many as a screen can show parts of: during a run of jumps the
+ * drawn rows then only change their texts, where a count that varies with the scroll offset would
+ * add or remove a whole row, with its checkbox and buttons, every other frame.
+ */
+export function fenetreEcran(nombre: number, hauteurLigne: number, haut: number, hauteurEcran: number): Fenetre {
+  if (nombre <= 0 || hauteurLigne <= 0) return { debut: 0, fin: 0 };
+  const premier = Math.floor(-haut / hauteurLigne);
+  const debut = Math.min(nombre, Math.max(0, premier));
+  const fin = Math.max(debut, Math.min(nombre, premier + Math.ceil(hauteurEcran / hauteurLigne) + 1));
+  return { debut, fin };
+}
+
+/**
  * The rows to draw at once after a scroll: the rows on the screen, and those of the rows already
  * drawn that stay within the margin. The margin's new rows are off the screen, so they can wait for
  * the next frame: a long jump then draws half as many rows in one frame. Drawn rows stay one run.
@@ -62,7 +75,7 @@ export function useFenetre(corps: RefObject<HTMLElement | null>, nombre: number,
       const haut = element ? element.getBoundingClientRect().top : 0;
       const ecran = window.innerHeight || 800;
       const complete = fenetreVisible(nombre, hauteurLigne, haut, ecran);
-      const visible = fenetreVisible(nombre, hauteurLigne, haut, ecran, 0);
+      const visible = fenetreEcran(nombre, hauteurLigne, haut, ecran);
       const poser = (suivante: Fenetre) => setFenetre((f) => (egales(f, suivante) ? f : suivante));
       if (enUneFois) {
         poser(complete);
