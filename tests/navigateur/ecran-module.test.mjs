@@ -395,6 +395,8 @@ describe("écran d'un module", () => {
       const rangs = [...document.querySelectorAll('tbody tr[aria-rowindex]')].map((l) => Number(l.getAttribute('aria-rowindex')) - 2);
       return rangs[0] <= 988 && rangs.at(-1) >= 1030 && rangs.length === rangs.at(-1) - rangs[0] + 1;
     });
+    // The drawn rows are where the whole list would put them: row 1000 at the top of the screen.
+    assert.equal(await page.evaluate(() => Math.round(document.querySelector('tbody tr[aria-rowindex="1002"]').getBoundingClientRect().top)), 0);
     await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
     await page.waitForFunction(() => document.querySelector('tbody tr:not(.korvel-espaceur):last-of-type td:nth-child(2)')?.textContent === 'DOS-2026-19999');
     assert.ok((await lignes()) < 60);

@@ -9,9 +9,9 @@ import { estChampMontant, referenceAffichee } from '../../core/modele';
 import { MESURES_DENSITE } from '../../documents/geometrie';
 import { LIGNE_ENTETE, resoudreAlignement, resoudreColonne, type Alignement, type MiseEnPage } from '../../documents/mise-en-page';
 import { colonnesLarges, libelleEnteteLarge, texteCellule } from './liste';
-import { ariaTri, Badge, Espaceur, toutCoche, type ActionsTable, type AlignementTable, type ProprietesTable, type Tri } from './tables-communes';
+import { ariaTri, Badge, Espaceur, styleCorps, toutCoche, type ActionsTable, type AlignementTable, type ProprietesTable, type Tri } from './tables-communes';
 import { useInfobulles } from './infobulles';
-import { useClesRangees, useFenetre, useFocusAuRecord } from './virtualisation';
+import { decalageCorps, useClesRangees, useFenetre, useFocusAuRecord } from './virtualisation';
 import './table-large.css';
 
 export const HAUTEUR_LIGNE_LARGE = 44;
@@ -247,8 +247,7 @@ export function TableLarge(p: ProprietesTable) {
           <col style={{ width: LARGEUR_ACTIONS }} />
         </colgroup>
         <EnteteLarge colonnes={colonnes} tri={p.tri} alignement={al} toutCoche={toutCoche(p.listes, p.selection)} actions={p.actions} />
-        <tbody ref={corps} onClick={surCellule(false)} onDoubleClick={surCellule(true)}>
-          <Espaceur hauteur={debut * hauteurLigne} colonnes={largeurTotale} />
+        <tbody ref={corps} onClick={surCellule(false)} onDoubleClick={surCellule(true)} style={styleCorps(decalageCorps(fenetre, hauteurLigne))}>
           {p.listes.slice(debut, fin).map((e, k) => (
             <LigneLarge
               key={cleRangee(debut + k)}
@@ -264,8 +263,8 @@ export function TableLarge(p: ProprietesTable) {
               colonneChoisie={al?.cible?.ligne === e.id ? al.cible.colonne : null}
             />
           ))}
-          <Espaceur hauteur={(p.listes.length - fin) * hauteurLigne} colonnes={largeurTotale} />
         </tbody>
+        <Espaceur hauteur={(p.listes.length - (fin - debut)) * hauteurLigne} colonnes={largeurTotale} />
       </table>
     </div>
   );

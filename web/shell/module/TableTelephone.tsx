@@ -5,9 +5,9 @@ import type { DefinitionChamp, Enregistrement } from '../../core/definition';
 import { estColonneArgent, referenceAffichee } from '../../core/modele';
 import { formaterMontant } from '../../core/montants';
 import { alignementTelephone, colonnesTelephone, libelleEnteteTelephone, texteCelluleTelephone, totalColonne } from './liste';
-import { ariaTri, Badge, Espaceur, toutCoche, type ActionsTable, type ProprietesTable } from './tables-communes';
+import { ariaTri, Badge, Espaceur, styleCorps, toutCoche, type ActionsTable, type ProprietesTable } from './tables-communes';
 import { useInfobulles } from './infobulles';
-import { useClesRangees, useFenetre, useFocusAuRecord } from './virtualisation';
+import { decalageCorps, useClesRangees, useFenetre, useFocusAuRecord } from './virtualisation';
 import './table-telephone.css';
 
 export const HAUTEUR_LIGNE_TELEPHONE = 48;
@@ -110,13 +110,12 @@ export function TableTelephone(p: ProprietesTable) {
           </th>
         </tr>
       </thead>
-      <tbody ref={corps} onClick={surCorps}>
-        <Espaceur hauteur={debut * HAUTEUR_LIGNE_TELEPHONE} colonnes={largeurTotale} />
+      <tbody ref={corps} onClick={surCorps} style={styleCorps(decalageCorps(fenetre, HAUTEUR_LIGNE_TELEPHONE))}>
         {p.listes.slice(debut, fin).map((e, k) => (
           <LigneTelephone key={cleRangee(debut + k)} cle={cleRangee(debut + k)} e={e} rang={debut + k} colonnes={colonnes} coche={p.selection.has(e.id)} devise={p.devise} actions={p.actions} />
         ))}
-        <Espaceur hauteur={(p.listes.length - fin) * HAUTEUR_LIGNE_TELEPHONE} colonnes={largeurTotale} />
       </tbody>
+      <Espaceur hauteur={(p.listes.length - (fin - debut)) * HAUTEUR_LIGNE_TELEPHONE} colonnes={largeurTotale} />
       {totaux && p.listes.length > 0 && (
         <tfoot>
           <tr className="korvel-ligne-total">

@@ -1,5 +1,6 @@
 // What the two list tables of a module screen share: their inputs, the status badge, the spacer
 // rows that keep the page as tall as the whole list, and the header's selection and sort state.
+import type { CSSProperties } from 'react';
 import type { DefinitionChamp, DefinitionModule, Enregistrement } from '../../core/definition';
 import type { MiseEnPage } from '../../documents/mise-en-page';
 import { couleurBadge, texteValeur } from './liste';
@@ -48,13 +49,21 @@ export function Badge({ statut }: { statut: unknown }) {
   return <span className={`korvel-badge korvel-badge-${couleurBadge(statut)}`}>{texteValeur(statut)}</span>;
 }
 
+/** Below the drawn rows, in a body of its own: the room of the rows that are not drawn. */
 export function Espaceur({ hauteur, colonnes }: { hauteur: number; colonnes: number }) {
   if (hauteur <= 0) return null;
   return (
-    <tr className="korvel-espaceur" aria-hidden="true" style={{ height: hauteur }}>
-      <td colSpan={colonnes} />
-    </tr>
+    <tbody>
+      <tr className="korvel-espaceur" aria-hidden="true" style={{ height: hauteur }}>
+        <td colSpan={colonnes} />
+      </tr>
+    </tbody>
   );
+}
+
+/** The body of drawn rows, moved down to the first of them (see decalageCorps). */
+export function styleCorps(decalage: number): CSSProperties | undefined {
+  return decalage > 0 ? { transform: `translateY(${decalage}px)` } : undefined;
 }
 
 export function toutCoche(listes: readonly Enregistrement[], selection: ReadonlySet<string>): boolean {

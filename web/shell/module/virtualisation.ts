@@ -58,6 +58,12 @@ const egales = (a: Fenetre, b: Fenetre) => a.debut === b.debut && a.fin === b.fi
  */
 export function useFenetre(corps: RefObject<HTMLElement | null>, nombre: number, hauteurLigne: number): Fenetre {
   const [fenetre, setFenetre] = useState<Fenetre>(() => fenetreVisible(nombre, hauteurLigne, 0, 1000));
+  // The body is moved down to its first drawn row (see decalageCorps); the list's own top is
+  // measured without that move.
+  const decalage = useRef(0);
+  useLayoutEffect(() => {
+    decalage.current = decalageCorps(fenetre, hauteurLigne);
+  }, [fenetre, hauteurLigne]);
   useLayoutEffect(() => {
     let attente = 0;
     let image = 0;
@@ -72,7 +78,7 @@ export function useFenetre(corps: RefObject<HTMLElement | null>, nombre: number,
       attente = 0;
       annulerSuite();
       const element = corps.current;
-      const haut = element ? element.getBoundingClientRect().top : 0;
+      const haut = element ? element.getBoundingClientRect().top - decalage.current : 0;
       const ecran = window.innerHeight || 800;
       const complete = fenetreVisible(nombre, hauteurLigne, haut, ecran);
       const visible = fenetreEcran(nombre, hauteurLigne, haut, ecran);
@@ -108,6 +114,16 @@ export function useFenetre(corps: RefObject<HTMLElement | null>, nombre: number,
     };
   }, [corps, nombre, hauteurLigne]);
   return fenetre;
+}
+
+/**
+ * How far the body of drawn rows is moved down, to its first drawn row. The rows stay where the
+ * layout put them and the body moves as a whole: a scroll then changes one transform and the texts
+ * of the rows, where a spacer above the rows would move every drawn cell, checkboxes and buttons
+ * included, and have all of them laid out and painted again.
+ */
+export function decalageCorps(fenetre: Fenetre, hauteurLigne: number): number {
+  return fenetre.debut * hauteurLigne;
 }
 
 /** Phone mode and the other window facts a screen redraws on. */
