@@ -30,26 +30,25 @@ export function valeurCalculee(regle: RegleCalcul, valeurs: Readonly<Record<stri
   }
 }
 
-export function valeurIndicateur(regle: RegleIndicateur, enregistrements: readonly Readonly<Record<string, unknown>>[]): number {
+/**
+ * What one record adds to an indicator: an indicator is the sum of its records' contributions, so
+ * that a list screen can keep them per record and add up only the listed ones at each keystroke.
+ */
+export function contributionIndicateur(regle: RegleIndicateur, e: Readonly<Record<string, unknown>>): number {
   switch (regle.regle) {
-    case 'somme': {
-      let total = 0;
-      for (const e of enregistrements) if (e['statut'] !== STATUT_ANNULE) total += lireNombre(e[regle.champ]);
-      return total;
-    }
+    case 'somme':
+      return e['statut'] !== STATUT_ANNULE ? lireNombre(e[regle.champ]) : 0;
     case 'nombre':
-      return enregistrements.length;
-    case 'nombreAvecStatut': {
-      let nombre = 0;
-      for (const e of enregistrements) if (e['statut'] === regle.statut) nombre++;
-      return nombre;
-    }
-    case 'alerteStock': {
-      let nombre = 0;
-      for (const e of enregistrements) {
-        if (e['statut'] === regle.statut || lireNombre(e[regle.quantite]) <= lireNombre(e[regle.seuil])) nombre++;
-      }
-      return nombre;
-    }
+      return 1;
+    case 'nombreAvecStatut':
+      return e['statut'] === regle.statut ? 1 : 0;
+    case 'alerteStock':
+      return e['statut'] === regle.statut || lireNombre(e[regle.quantite]) <= lireNombre(e[regle.seuil]) ? 1 : 0;
   }
+}
+
+export function valeurIndicateur(regle: RegleIndicateur, enregistrements: readonly Readonly<Record<string, unknown>>[]): number {
+  let total = 0;
+  for (const e of enregistrements) total += contributionIndicateur(regle, e);
+  return total;
 }

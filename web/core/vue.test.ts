@@ -4,7 +4,7 @@ import { definitionParId } from './catalogue';
 import type { Enregistrement } from './definition';
 import { enregistrer } from './enregistrements';
 import { chargerExemples } from './exemples';
-import { recalculer } from './modele';
+import { ensembleEvaluation, evaluerIndicateur, recalculer } from './modele';
 import { avancerTextesRecherche, calculerVue, lireModule, preparerLecture, type CriteresVue } from './vue';
 
 const M1 = definitionParId('module1');
@@ -54,6 +54,29 @@ describe('calculerVue', () => {
     const vue = calculerVue(preparerLecture(M3, biens, false), { ...SANS, statut: 'Disponible à louer' });
     expect(vue.indicateurs).toEqual([12, 0, 2, 2]);
     expect(vue.seulementExemples).toBe(false);
+  });
+
+  it('gives the indicators of the listed records, examples left out unless alone', () => {
+    // Module 3 has every kind of indicator; cancelled records, fractions, text amounts, examples.
+    const melange = [
+      ...biens,
+      fiche({ designation: 'Annulé', quantite_stock: 3, prix_unitaire: 0.1, statut: 'Annulée' }),
+      fiche({ designation: 'Fraction', quantite_stock: '7', prix_unitaire: 0.2, statut: 'Disponible à louer' }),
+      fiche({ designation: 'Exemple villa', quantite_stock: 4, prix_unitaire: 0.3, statut: 'Loué / Occupé' }, { est_exemple: true }),
+      fiche({ designation: 'Exemple studio', quantite_stock: 1, prix_unitaire: 9, statut: 'Disponible à louer' }, { est_exemple: true }),
+    ];
+    const lecture = preparerLecture(M3, melange, false);
+    const cas: Partial<CriteresVue>[] = [
+      {}, { recherche: 'exemple' }, { recherche: 'studio' }, { recherche: 'personne' }, { statut: 'Annulée' },
+      { statut: 'Disponible à louer', tri: { colonne: 'valeur_stock', sens: 'desc' } }, { recherche: 'a', tri: { colonne: 'designation', sens: 'asc' } },
+    ];
+    for (const c of cas) {
+      const vue = calculerVue(lecture, { ...SANS, ...c });
+      const ensemble = ensembleEvaluation(vue.enregistrements);
+      expect(vue.indicateurs).toEqual(M3.indicateurs.map((i) => evaluerIndicateur(i, ensemble)));
+      expect(vue.seulementExemples).toBe(vue.enregistrements.length > 0 && vue.enregistrements.every((e) => e.est_exemple === true));
+    }
+    expect(calculerVue(lecture, { ...SANS, recherche: 'exemple' }).seulementExemples).toBe(true);
   });
 
   it('gives the same list whether a search narrows a sorted list or not', () => {

@@ -5,7 +5,8 @@
 import { cleTriDate } from './dates';
 import type { DefinitionModule, Enregistrement } from './definition';
 import { lireEnregistrements } from './lecture';
-import { ensembleEvaluation, estChampMontant, evaluerIndicateur } from './modele';
+import { estChampMontant } from './modele';
+import { contributionIndicateur } from './regles';
 import { lireNombre } from './montants';
 
 export const TOUS_LES_STATUTS = 'TOUS';
@@ -30,6 +31,8 @@ export interface LectureModule {
   enregistrements: readonly Enregistrement[];
   textesRecherche?: string[];
   ordres: Map<string, Int32Array>;
+  /** What each loaded record adds to each indicator, and which records are examples. */
+  contributions?: { parIndicateur: Float64Array[]; exemple: Uint8Array };
 }
 
 /** Accent- and case-insensitive form of a text; the search text is trimmed as well. */
@@ -120,12 +123,30 @@ function textesRecherche(lecture: LectureModule): string[] {
   return lecture.textesRecherche!;
 }
 
+function contributions(lecture: LectureModule): NonNullable<LectureModule['contributions']> {
+  if (lecture.contributions) return lecture.contributions;
+  const liste = lecture.enregistrements;
+  const exemple = Uint8Array.from(liste, (e) => (e.est_exemple === true ? 1 : 0));
+  const parIndicateur = lecture.definition.indicateurs.map((ind) => Float64Array.from(liste, (e) => contributionIndicateur(ind.formule, e)));
+  return (lecture.contributions = { parIndicateur, exemple });
+}
+
+/**
+ * The listed records and the indicators over them. Indicators leave the examples out, unless every
+ * listed record is one; they add up contributions kept per loaded record, in list order, so a
+ * keystroke does not read every listed record's fields again.
+ */
 export function calculerVue(lecture: LectureModule, criteres: CriteresVue): VueModule {
   const { definition, enregistrements: charges } = lecture;
   const filtreStatut = definition.champs.some((c) => c.type === 'statut') && criteres.statut !== TOUS_LES_STATUTS ? criteres.statut : null;
   const recherche = normaliserRecherche(criteres.recherche).trim();
   const textes = recherche === '' ? null : textesRecherche(lecture);
   const ordre = criteres.tri ? ordreDeTri(lecture, criteres.tri.colonne, criteres.tri.sens) : null;
+  const { parIndicateur, exemple } = contributions(lecture);
+  const nombreIndicateurs = parIndicateur.length;
+  const reels = new Float64Array(nombreIndicateurs);
+  const tous = new Float64Array(nombreIndicateurs);
+  let nombreReels = 0;
   const listes: Enregistrement[] = [];
   for (let k = 0; k < charges.length; k++) {
     const i = ordre ? ordre[k]! : k;
@@ -133,12 +154,19 @@ export function calculerVue(lecture: LectureModule, criteres: CriteresVue): VueM
     if (filtreStatut !== null && texteDe(e['statut']) !== filtreStatut) continue;
     if (textes && !textes[i]!.includes(recherche)) continue;
     listes.push(e);
+    const estReel = exemple[i] === 0;
+    if (estReel) nombreReels++;
+    for (let n = 0; n < nombreIndicateurs; n++) {
+      const c = parIndicateur[n]![i]!;
+      tous[n] = tous[n]! + c;
+      if (estReel) reels[n] = reels[n]! + c;
+    }
   }
-  const ensemble = ensembleEvaluation(listes);
+  const indicateurs = Array.from(nombreReels > 0 ? reels : tous);
   return {
     enregistrements: listes,
-    indicateurs: definition.indicateurs.map((ind) => evaluerIndicateur(ind, ensemble)),
-    seulementExemples: listes.length > 0 && listes.every((e) => e.est_exemple === true),
+    indicateurs,
+    seulementExemples: listes.length > 0 && nombreReels === 0,
   };
 }
 
