@@ -5,7 +5,7 @@
 // shows what a low-end laptop (2×, wide table) and a cheap phone (4×, phone table) would see.
 // Then a performance trace of the wide table's scroll splits its main-thread time into scripting,
 // style, layout and paint.
-// Usage: node bench/ecran-module.mjs [--tours=7] [--sans-trace] [--trace-seule] [--trace=fichier.json]
+// Usage: node bench/ecran-module.mjs [--tours=7] [--series=5] [--sans-trace] [--trace-seule] [--trace=fichier.json]
 //        (prints medians; nothing fails on a slow machine)
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -16,6 +16,7 @@ import { servirPageVite } from '../tests/outils/page-vite.mjs';
 const option = (nom) => process.argv.find((a) => a.startsWith(`--${nom}`));
 const TOURS = Number(option('tours')?.split('=')[1] ?? 7);
 const PAS_DEFILEMENT = 1500;
+const SERIES_DISQUE = Number(option('series')?.split('=')[1] ?? 5);
 const IMAGES_TRACE = 120;
 
 const mediane = (v) => {
@@ -33,18 +34,29 @@ const TELEPHONE = { nom: 'table téléphone 390×844', taille: { width: 390, hei
 async function mesurerTable(page, cdp, table, debit) {
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: debit });
   const lignes = [];
+  // Unthrottled, the disk opening is held to its bar in every one of several series: one series's
+  // median against its own store reads, since a single read of the store varies by ±150 ms itself.
+  const series = debit === 1 ? SERIES_DISQUE : 1;
+  const ecartsSeries = [];
   const nus = [];
   const froids = [];
   const chauds = [];
-  for (let i = 0; i < TOURS; i++) {
-    nus.push(await page.evaluate(() => window.mesures.getAllNu()));
-    froids.push(await page.evaluate(() => window.mesures.ouvrir(true)));
-    chauds.push(await page.evaluate(() => window.mesures.ouvrir(false)));
+  for (let s = 0; s < series; s++) {
+    const nusSerie = [];
+    const froidsSerie = [];
+    for (let i = 0; i < TOURS; i++) {
+      nusSerie.push(await page.evaluate(() => window.mesures.getAllNu()));
+      froidsSerie.push(await page.evaluate(() => window.mesures.ouvrir(true)));
+      chauds.push(await page.evaluate(() => window.mesures.ouvrir(false)));
+    }
+    ecartsSeries.push(mediane(froidsSerie) - mediane(nusSerie));
+    nus.push(...nusSerie);
+    froids.push(...froidsSerie);
   }
-  const ecarts = froids.map((f, i) => f - nus[i]);
-  lignes.push(`getAll nu du magasin              ${ms(mediane(nus))} (médiane de ${TOURS})`);
+  lignes.push(`getAll nu du magasin              ${ms(mediane(nus))} (médiane de ${nus.length})`);
   lignes.push(
-    `ouverture, magasin lu du disque   ${ms(mediane(froids))}  (soit getAll + ${ms(mediane(froids) - mediane(nus))}, au pire getAll + ${ms(Math.max(...ecarts))} ; borne getAll + 150 ms)`,
+    `ouverture, magasin lu du disque   ${ms(mediane(froids))}  (soit getAll + ${ms(mediane(froids) - mediane(nus))}` +
+      (series > 1 ? ` ; par série de ${TOURS} : getAll + ${ecartsSeries.map((e) => e.toFixed(0)).join(' / ')} ms, la pire getAll + ${ms(Math.max(...ecartsSeries))} ; borne getAll + 150 ms dans chaque série)` : ')'),
   );
   lignes.push(`ouverture, magasin en mémoire     ${ms(mediane(chauds))}  (borne 150 ms)`);
   const frappes = [];

@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { baseNeuve } from './base-essai';
 import { definitionParId } from './catalogue';
+import { cleTriDate } from './dates';
 import type { Enregistrement } from './definition';
 import { enregistrer } from './enregistrements';
 import { chargerExemples } from './exemples';
@@ -77,6 +78,22 @@ describe('calculerVue', () => {
       expect(vue.seulementExemples).toBe(vue.enregistrements.length > 0 && vue.enregistrements.every((e) => e.est_exemple === true));
     }
     expect(calculerVue(lecture, { ...SANS, recherche: 'exemple' }).seulementExemples).toBe(true);
+  });
+
+  it('sorts dates in the order of their sort texts, odd values included', () => {
+    const dates = ['15/01/2027', '', '31/12/2025', '01/12/2026', '15/01/2027', '09/11/2026', '00/13/2026', '31/12/2025'];
+    for (const intrus of [[], ['2026-11-20'], ['1/2/2026'], ['15/01/２０２６']]) {
+      const fiches = [...dates, ...intrus].map((date_controle, i) => fiche({ designation: `B${i}`, date_controle }));
+      const lecture = preparerLecture(M3, fiches, false);
+      for (const sens of ['asc', 'desc'] as const) {
+        const attendu = [...lecture.enregistrements]
+          .map((e, i) => ({ e, i, cle: cleTriDate(String(e['date_controle'] ?? '')) }))
+          .sort((a, b) => (sens === 'asc' ? 1 : -1) * (a.cle < b.cle ? -1 : a.cle > b.cle ? 1 : 0) || a.i - b.i)
+          .map(({ e }) => e['designation']);
+        const vue = calculerVue(lecture, { ...SANS, tri: { colonne: 'date_controle', sens } });
+        expect(vue.enregistrements.map((e) => e['designation'])).toEqual(attendu);
+      }
+    }
   });
 
   it('gives the same list whether a search narrows a sorted list or not', () => {

@@ -45,14 +45,58 @@ function texteDe(valeur: unknown): string {
 }
 
 export function preparerLecture(definition: DefinitionModule, tous: readonly Enregistrement[], formation: boolean): LectureModule {
-  const retenus = tous.filter((e) => (e.est_formation === true) === formation);
-  const avecDate = retenus.filter((e) => typeof e.modifie_le === 'string');
-  const sansDate = retenus.filter((e) => typeof e.modifie_le !== 'string');
-  avecDate.sort((a, b) => (a.modifie_le < b.modifie_le ? 1 : a.modifie_le > b.modifie_le ? -1 : 0));
-  return { definition, enregistrements: [...avecDate, ...sansDate], ordres: new Map() };
+  // One pass reads each record's mode and date; the sort then compares the dates it kept.
+  const avecDate: Enregistrement[] = [];
+  const dates: string[] = [];
+  const sansDate: Enregistrement[] = [];
+  for (const e of tous) {
+    if ((e.est_formation === true) !== formation) continue;
+    const date: unknown = e.modifie_le;
+    if (typeof date === 'string') {
+      avecDate.push(e);
+      dates.push(date);
+    } else {
+      sansDate.push(e);
+    }
+  }
+  const ordre = Array.from({ length: avecDate.length }, (_, i) => i);
+  ordre.sort((a, b) => (dates[a]! < dates[b]! ? 1 : dates[a]! > dates[b]! ? -1 : 0));
+  const enregistrements = ordre.map((i) => avecDate[i]!);
+  for (const e of sansDate) enregistrements.push(e);
+  return { definition, enregistrements, ordres: new Map() };
 }
 
 const collation = new Intl.Collator('fr');
+
+const CODE_ZERO = 48;
+const CODE_BARRE = 47;
+
+/**
+ * Date sort keys as numbers (YYYYMMDD, an empty date before any other), in the order of the texts
+ * cleTriDate gives; null when a value is neither empty nor DD/MM/YYYY, and the column then sorts by
+ * those texts. Reading the digits makes no match arrays nor key texts, and the default sort runs
+ * on every opening from disk.
+ */
+function clesDatesNumeriques(liste: readonly Enregistrement[], colonne: string): Float64Array | null {
+  const cles = new Float64Array(liste.length);
+  const chiffre = (t: string, i: number) => {
+    const c = t.charCodeAt(i) - CODE_ZERO;
+    return c >= 0 && c <= 9 ? c : NaN;
+  };
+  for (let i = 0; i < liste.length; i++) {
+    const t = texteDe(liste[i]![colonne]);
+    if (t === '') {
+      cles[i] = -1;
+      continue;
+    }
+    if (t.length !== 10 || t.charCodeAt(2) !== CODE_BARRE || t.charCodeAt(5) !== CODE_BARRE) return null;
+    const annee = ((chiffre(t, 6) * 10 + chiffre(t, 7)) * 10 + chiffre(t, 8)) * 10 + chiffre(t, 9);
+    const cle = annee * 10000 + (chiffre(t, 3) * 10 + chiffre(t, 4)) * 100 + chiffre(t, 0) * 10 + chiffre(t, 1);
+    if (Number.isNaN(cle)) return null;
+    cles[i] = cle;
+  }
+  return cles;
+}
 
 /** Positions of the loaded records in sort order; stable, so ties keep the loading order. */
 function ordreDeTri(lecture: LectureModule, colonne: string, sens: 'asc' | 'desc'): Int32Array {
@@ -67,8 +111,13 @@ function ordreDeTri(lecture: LectureModule, colonne: string, sens: 'asc' | 'desc
     const valeurs = liste.map((e) => lireNombre(e[colonne]));
     positions.sort((a, b) => signe * (valeurs[a]! - valeurs[b]!));
   } else if (champ?.type === 'date') {
-    const valeurs = liste.map((e) => cleTriDate(texteDe(e[colonne])));
-    positions.sort((a, b) => signe * (valeurs[a]! < valeurs[b]! ? -1 : valeurs[a]! > valeurs[b]! ? 1 : 0));
+    const numeriques = clesDatesNumeriques(liste, colonne);
+    if (numeriques) {
+      positions.sort((a, b) => signe * (numeriques[a]! - numeriques[b]!));
+    } else {
+      const valeurs = liste.map((e) => cleTriDate(texteDe(e[colonne])));
+      positions.sort((a, b) => signe * (valeurs[a]! < valeurs[b]! ? -1 : valeurs[a]! > valeurs[b]! ? 1 : 0));
+    }
   } else {
     const valeurs = liste.map((e) => texteDe(e[colonne]));
     positions.sort((a, b) => signe * collation.compare(valeurs[a]!, valeurs[b]!));
@@ -126,8 +175,15 @@ function textesRecherche(lecture: LectureModule): string[] {
 function contributions(lecture: LectureModule): NonNullable<LectureModule['contributions']> {
   if (lecture.contributions) return lecture.contributions;
   const liste = lecture.enregistrements;
-  const exemple = Uint8Array.from(liste, (e) => (e.est_exemple === true ? 1 : 0));
-  const parIndicateur = lecture.definition.indicateurs.map((ind) => Float64Array.from(liste, (e) => contributionIndicateur(ind.formule, e)));
+  const regles = lecture.definition.indicateurs.map((ind) => ind.formule);
+  const exemple = new Uint8Array(liste.length);
+  const parIndicateur = regles.map(() => new Float64Array(liste.length));
+  // Plain loops: TypedArray.from with a mapping function goes through the iterator, several times slower.
+  for (let i = 0; i < liste.length; i++) {
+    const e = liste[i]!;
+    exemple[i] = e.est_exemple === true ? 1 : 0;
+    for (let n = 0; n < regles.length; n++) parIndicateur[n]![i] = contributionIndicateur(regles[n]!, e);
+  }
   return (lecture.contributions = { parIndicateur, exemple });
 }
 

@@ -9,7 +9,7 @@ import { estChampMontant, referenceAffichee } from '../../core/modele';
 import { MESURES_DENSITE } from '../../documents/geometrie';
 import { LIGNE_ENTETE, resoudreAlignement, resoudreColonne, type Alignement, type MiseEnPage } from '../../documents/mise-en-page';
 import { colonnesLarges, libelleEnteteLarge, texteCellule } from './liste';
-import { ariaTri, Badge, Espaceur, styleCorps, toutCoche, type ActionsTable, type AlignementTable, type ProprietesTable, type Tri } from './tables-communes';
+import { ariaTri, Badge, celluleAvecExemple, Espaceur, styleCorps, toutCoche, type ActionsTable, type AlignementTable, type ProprietesTable, type Tri } from './tables-communes';
 import { useInfobulles } from './infobulles';
 import { decalageCorps, useClesRangees, useFenetre, useFocusAuRecord } from './virtualisation';
 import './table-large.css';
@@ -116,8 +116,7 @@ const LigneLarge = memo(function LigneLarge(p: {
             className={p.colonneChoisie === champ.cle ? `${classe} korvel-cellule-choisie` : classe}
             style={p.propres?.get(champ.cle)}
           >
-            {i === 0 && e.est_exemple === true && <span className="korvel-badge korvel-badge-exemple">EXEMPLE</span>}
-            {statut ? <Badge statut={valeur} /> : texte}
+            {celluleAvecExemple(i === 0 && e.est_exemple === true, 'EXEMPLE', statut ? <Badge statut={valeur} /> : texte)}
           </td>
         );
       })}

@@ -5,7 +5,7 @@ import type { DefinitionChamp, Enregistrement } from '../../core/definition';
 import { estColonneArgent, referenceAffichee } from '../../core/modele';
 import { formaterMontant } from '../../core/montants';
 import { alignementTelephone, colonnesTelephone, libelleEnteteTelephone, texteCelluleTelephone, totalColonne } from './liste';
-import { ariaTri, Badge, Espaceur, styleCorps, toutCoche, type ActionsTable, type ProprietesTable } from './tables-communes';
+import { ariaTri, Badge, celluleAvecExemple, Espaceur, styleCorps, toutCoche, type ActionsTable, type ProprietesTable, type Tri } from './tables-communes';
 import { useInfobulles } from './infobulles';
 import { decalageCorps, useClesRangees, useFenetre, useFocusAuRecord } from './virtualisation';
 import './table-telephone.css';
@@ -34,8 +34,7 @@ const LigneTelephone = memo(function LigneTelephone(p: {
         const valeur = e[c.cle];
         return (
           <td key={c.cle} className={`korvel-cellule-${alignementTelephone(c)}`}>
-            {i === 0 && e.est_exemple === true && <span className="korvel-badge korvel-badge-exemple">EX</span>}
-            {c.type === 'statut' ? <Badge statut={valeur} /> : texteCelluleTelephone(c, valeur, p.devise)}
+            {celluleAvecExemple(i === 0 && e.est_exemple === true, 'EX', c.type === 'statut' ? <Badge statut={valeur} /> : texteCelluleTelephone(c, valeur, p.devise))}
           </td>
         );
       })}
@@ -45,6 +44,29 @@ const LigneTelephone = memo(function LigneTelephone(p: {
         </button>
       </td>
     </tr>
+  );
+});
+
+/** The header row: drawn again when the sort or the selection changes, never while the list scrolls. */
+const EnteteTelephone = memo(function EnteteTelephone(p: { colonnes: readonly DefinitionChamp[]; tri: Tri; toutCoche: boolean; actions: ActionsTable }) {
+  return (
+    <thead>
+      <tr aria-rowindex={1}>
+        <th className="korvel-col-choix">
+          <input type="checkbox" aria-label="Tout sélectionner" checked={p.toutCoche} onChange={p.actions.onToutSelectionner} />
+        </th>
+        {p.colonnes.map((c) => (
+          <th key={c.cle} aria-sort={ariaTri(c, p.tri)} className={`korvel-cellule-${alignementTelephone(c)}`}>
+            <button type="button" className="korvel-tri" title={c.libelle} onClick={() => p.actions.onTrier(c.cle)}>
+              {libelleEnteteTelephone(c, p.tri)}
+            </button>
+          </th>
+        ))}
+        <th className="korvel-col-menu" aria-label="Actions">
+          ⋮
+        </th>
+      </tr>
+    </thead>
   );
 });
 
@@ -93,23 +115,7 @@ export function TableTelephone(p: ProprietesTable) {
         ))}
         <col style={{ width: 30 }} />
       </colgroup>
-      <thead>
-        <tr aria-rowindex={1}>
-          <th className="korvel-col-choix">
-            <input type="checkbox" aria-label="Tout sélectionner" checked={toutCoche(p.listes, p.selection)} onChange={p.actions.onToutSelectionner} />
-          </th>
-          {colonnes.map((c) => (
-            <th key={c.cle} aria-sort={ariaTri(c, p.tri)} className={`korvel-cellule-${alignementTelephone(c)}`}>
-              <button type="button" className="korvel-tri" title={c.libelle} onClick={() => p.actions.onTrier(c.cle)}>
-                {libelleEnteteTelephone(c, p.tri)}
-              </button>
-            </th>
-          ))}
-          <th className="korvel-col-menu" aria-label="Actions">
-            ⋮
-          </th>
-        </tr>
-      </thead>
+      <EnteteTelephone colonnes={colonnes} tri={p.tri} toutCoche={toutCoche(p.listes, p.selection)} actions={p.actions} />
       <tbody ref={corps} onClick={surCorps} style={styleCorps(decalageCorps(fenetre, HAUTEUR_LIGNE_TELEPHONE))}>
         {p.listes.slice(debut, fin).map((e, k) => (
           <LigneTelephone key={cleRangee(debut + k)} cle={cleRangee(debut + k)} e={e} rang={debut + k} colonnes={colonnes} coche={p.selection.has(e.id)} devise={p.devise} actions={p.actions} />

@@ -1,6 +1,6 @@
 // What the two list tables of a module screen share: their inputs, the status badge, the spacer
 // rows that keep the page as tall as the whole list, and the header's selection and sort state.
-import type { CSSProperties } from 'react';
+import type { CSSProperties, ReactNode } from 'react';
 import type { DefinitionChamp, DefinitionModule, Enregistrement } from '../../core/definition';
 import type { MiseEnPage } from '../../documents/mise-en-page';
 import { couleurBadge, texteValeur } from './liste';
@@ -47,6 +47,21 @@ export interface ActionsTable {
 
 export function Badge({ statut }: { statut: unknown }) {
   return <span className={`korvel-badge korvel-badge-${couleurBadge(statut)}`}>{texteValeur(statut)}</span>;
+}
+
+/**
+ * A cell's content, after the examples' badge in the first column. A cell with its content as its
+ * only child is updated in place while the list scrolls: a leading empty slot would have React
+ * match the cell's children through a map at every redraw.
+ */
+export function celluleAvecExemple(exemple: boolean, marque: string, contenu: ReactNode): ReactNode {
+  if (!exemple) return contenu;
+  return (
+    <>
+      <span className="korvel-badge korvel-badge-exemple">{marque}</span>
+      {contenu}
+    </>
+  );
 }
 
 /** Below the drawn rows, in a body of its own: the room of the rows that are not drawn. */
