@@ -59,6 +59,14 @@ async function mesurerTable(page, cdp, table, debit) {
       (series > 1 ? ` ; par série de ${TOURS} : getAll + ${ecartsSeries.map((e) => e.toFixed(0)).join(' / ')} ms, la pire getAll + ${ms(Math.max(...ecartsSeries))} ; borne getAll + 150 ms dans chaque série)` : ')'),
   );
   lignes.push(`ouverture, magasin en mémoire     ${ms(mediane(chauds))}  (borne 150 ms)`);
+  // A user types a moment after the list appears: the search texts are built in idle time by then.
+  const premiers = [];
+  for (let i = 0; i < 3; i++) {
+    await page.evaluate(() => window.mesures.ouvrir(true));
+    await new Promise((r) => setTimeout(r, 500));
+    premiers.push((await page.evaluate(() => window.mesures.frapper('m⌫')))[0]);
+  }
+  lignes.push(`premier caractère, 0,5 s après une ouverture du disque : ${premiers.map(ms).join(' / ')} (médiane ${ms(mediane(premiers))})`);
   const frappes = [];
   for (let i = 0; i < Math.max(1, TOURS >> 1); i++) {
     frappes.push(...(await page.evaluate(() => window.mesures.frapper('mabiala 12⌫⌫⌫⌫⌫⌫⌫⌫⌫⌫client 19⌫⌫⌫⌫⌫⌫⌫⌫⌫quartier 3'))));
