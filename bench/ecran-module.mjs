@@ -164,6 +164,12 @@ try {
     await page.goto(`${serveur.adresse}?module=module1&dossiers=20000&banc=1`);
     await page.waitForFunction(() => window.banc?.pret, null, { timeout: 1800000 });
     const cdp = await contexte.newCDPSession(page);
+    // The store has just been written and nothing is compiled yet: a few openings that are not
+    // counted let the database settle and warm the code, as for a user's second opening onwards.
+    for (let i = 0; i < 3; i++) {
+      await page.evaluate(() => window.mesures.getAllNu());
+      await page.evaluate(() => window.mesures.ouvrir(true));
+    }
     console.log(`— ${table.nom}, 20 000 dossiers`);
     if (!option('trace-seule')) {
       for (const debit of table.debits) {
