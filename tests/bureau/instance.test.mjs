@@ -18,14 +18,24 @@ function fenetres() {
   return r.stdout.split('\n').filter(Boolean);
 }
 
-async function attendreFenetre(delaiMs = 60_000) {
+/** Waits for the window of `processus`; if none comes, says whether it ended and what it wrote. */
+async function attendreFenetre(processus, delaiMs = 60_000) {
   const fin = Date.now() + delaiMs;
-  while (Date.now() < fin) {
+  while (Date.now() < fin && processus.exitCode === null && processus.signalCode === null) {
     const liste = fenetres();
     if (liste.length > 0) return liste;
     await new Promise((r) => setTimeout(r, 100));
   }
-  throw new Error("la fenêtre n'est pas apparue");
+  const etat = processus.exitCode !== null || processus.signalCode !== null ? `terminé (${processus.exitCode ?? processus.signalCode})` : 'toujours en cours';
+  throw new Error(`la fenêtre n'est pas apparue ; le programme est ${etat} ; sa sortie d'erreur : ${processus.sortieErreur.slice(-2000)}`);
+}
+
+/** Starts the application, keeping what it writes on its error output for a failure's message. */
+function demarrer(env) {
+  const processus = spawn(KORVEL, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  processus.sortieErreur = '';
+  processus.stderr.on('data', (d) => (processus.sortieErreur += d));
+  return processus;
 }
 
 /** Starts a second copy and resolves with its exit status, output and duration. */
@@ -50,8 +60,8 @@ for (const avecBus of [true, false]) {
         bus = await demarrerBusSession();
         env.DBUS_SESSION_BUS_ADDRESS = bus.adresse;
       }
-      premier = spawn(KORVEL, [], { env, stdio: 'ignore' });
-      await attendreFenetre();
+      premier = demarrer(env);
+      await attendreFenetre(premier);
     });
     after(async () => {
       if (premier) await arreterProcessus(premier);
