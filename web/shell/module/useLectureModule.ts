@@ -5,13 +5,7 @@ import type { DefinitionModule, Enregistrement } from '../../core/definition';
 import { avancerTextesRecherche, lireModule, preparerLecture, type LectureModule } from '../../core/vue';
 
 /** Records whose search texts are built between two looks at the idle time left. */
-const TRANCHE_TEXTES = 100;
-
-/** Where the browser tells whether input is waiting (Chromium), an idle period can be used whole. */
-function entreeEnAttente(): (() => boolean) | null {
-  const planification = (navigator as { scheduling?: { isInputPending?: () => boolean } }).scheduling;
-  return planification?.isInputPending ? () => planification.isInputPending!() : null;
-}
+const TRANCHE_TEXTES = 500;
 
 export function useLectureModule(
   definition: DefinitionModule,
@@ -44,7 +38,6 @@ export function useLectureModule(
   useEffect(() => {
     if (!lecture || lecture.enregistrements.length < 2000) return;
     const plus = window as { requestIdleCallback?: (f: (d: { timeRemaining: () => number }) => void) => number; cancelIdleCallback?: (n: number) => void };
-    const attente = entreeEnAttente();
     let prochain = 0;
     let fini = false;
     const tranche = (reste: () => number) => {
@@ -54,16 +47,15 @@ export function useLectureModule(
     const planifier = () => {
       if (plus.requestIdleCallback) {
         prochain = plus.requestIdleCallback((d) => {
-          // A slice ends 4 ms before the idle period does, as a slow processor takes several times
-          // as long per slice; as soon as input waits; and after 40 ms, so that no task runs long,
-          // or after 8 ms where the browser cannot tell whether input waits.
-          const fin = performance.now() + (attente ? 40 : 8);
-          tranche(() => (attente?.() ? 0 : Math.min(d.timeRemaining() - 4, fin - performance.now())));
+          // At most a few milliseconds per idle period, however long it is: a slow processor
+          // takes several times as long per slice, and a frame may be due.
+          const fin = performance.now() + 8;
+          tranche(() => Math.min(d.timeRemaining() - 4, fin - performance.now()));
         });
       } else {
         // Without idle callbacks: a few slices per task, a few milliseconds each.
         prochain = window.setTimeout(() => {
-          fini = avancerTextesRecherche(lecture, TRANCHE_TEXTES * 20);
+          fini = avancerTextesRecherche(lecture, TRANCHE_TEXTES * 4);
           if (!fini) planifier();
         }, 50);
       }
