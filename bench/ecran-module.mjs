@@ -59,7 +59,8 @@ async function mesurerTable(page, cdp, table, debit) {
       (series > 1 ? ` ; par série de ${TOURS} : getAll + ${ecartsSeries.map((e) => e.toFixed(0)).join(' / ')} ms, la pire getAll + ${ms(Math.max(...ecartsSeries))} ; borne getAll + 150 ms dans chaque série)` : ')'),
   );
   lignes.push(`ouverture, magasin en mémoire     ${ms(mediane(chauds))}  (borne 150 ms)`);
-  // A user types a moment after the list appears: the search texts are built in idle time by then.
+  // A user types a moment after the list appears: the first character pays for what idle time has
+  // not built of the search texts by then.
   const premiers = [];
   for (let i = 0; i < 3; i++) {
     await page.evaluate(() => window.mesures.ouvrir(true));
