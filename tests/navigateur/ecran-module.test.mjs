@@ -25,10 +25,11 @@ describe("écran d'un module", () => {
     await serveur?.arreter();
   });
 
-  /** A page on a fresh database, the screen drawn. */
-  async function ouvrir(parametres = '', taille = { width: 1280, height: 800 }) {
+  /** A page on a fresh database, the screen drawn; `avant` runs in the page before its own scripts. */
+  async function ouvrir(parametres = '', taille = { width: 1280, height: 800 }, avant = undefined) {
     const contexte = await navigateur.newContext({ viewport: taille });
     ouvertes.push(contexte);
+    if (avant) await contexte.addInitScript(avant);
     const page = await contexte.newPage();
     const suivi = surveiller(page);
     await page.goto(`${serveur.adresse}?${parametres}`);
@@ -186,6 +187,28 @@ describe("écran d'un module", () => {
     await page.getByRole('button', { name: 'Effacer les filtres' }).click();
     assert.equal(await page.locator('tbody tr:not(.korvel-espaceur)').count(), 3);
     assert.equal(await page.getByRole('combobox', { name: 'Filtrer par statut' }).inputValue(), 'TOUS');
+  });
+
+  it('magasin illisible : la raison est dite, pas une liste vide, et « Réessayer » relit', async () => {
+    // Once the page is ready, the disk refuses the module store's reads until the test says so.
+    const { page } = await ouvrir('module=module1&exemples=1', undefined, () => {
+      const lire = IDBObjectStore.prototype.getAll;
+      window.panneLecture = true;
+      IDBObjectStore.prototype.getAll = function (...args) {
+        if (window.panneLecture && window.banc?.pret && this.name === 'transactions_immo') throw new DOMException('Le disque ne répond pas.', 'UnknownError');
+        return lire.apply(this, args);
+      };
+    });
+    const alerte = page.getByRole('alert');
+    assert.equal(await alerte.locator('p').textContent(), 'Lecture des données locales impossible : Le disque ne répond pas.');
+    assert.equal(await page.getByText(/^Aucun élément enregistré/).count(), 0);
+    assert.equal(await page.locator('tbody tr').count(), 0);
+    await page.screenshot({ path: join(dossierCaptures(), 'module-lecture-impossible.png') });
+    await page.evaluate(() => (window.panneLecture = false));
+    await alerte.getByRole('button', { name: 'Réessayer' }).click();
+    await page.locator('tbody tr:not(.korvel-espaceur)').first().waitFor();
+    assert.equal(await alerte.count(), 0);
+    assert.equal(await page.locator('tbody tr:not(.korvel-espaceur)').count(), 3);
   });
 
   it('brouillon : rétabli après « + », code neuf seulement s’il avait été vidé', async () => {

@@ -70,7 +70,7 @@ function Ecran(p: ProprietesEcranModule) {
   const memoire = useMemo(() => lireMemoireVue(definition), [definition]);
   const [etat, envoyer] = useReducer(reduireEcran, memoire, etatInitial);
   const { vue, recherche, statut, tri, selection } = etat;
-  const { lecture, charger } = useLectureModule(definition, p.formation, p.secondaire);
+  const { lecture, erreur: erreurLecture, charger } = useLectureModule(definition, p.formation, p.secondaire);
   const { largeur, hauteur } = useLargeurFenetre();
   const telephone = modeTelephone({ largeur, hauteur, pointeurGrossier: pointeurGrossier() });
   const etroit = largeur < 640;
@@ -233,6 +233,8 @@ function Ecran(p: ProprietesEcranModule) {
           devise={devise}
           permissions={permissions}
           lecture={lecture}
+          erreurLecture={erreurLecture}
+          onRelire={() => void charger()}
           vue={liste}
           recherche={recherche}
           statut={statut}

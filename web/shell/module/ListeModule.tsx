@@ -73,6 +73,9 @@ export function ListeModule(p: {
   permissions: Permissions;
   /** The loaded records; none while they load. */
   lecture: LectureModule | null;
+  /** Why the last read of the store failed, if it did. */
+  erreurLecture: string | null;
+  onRelire: () => void;
   vue: VueModule | null;
   recherche: string;
   statut: string;
@@ -145,8 +148,16 @@ export function ListeModule(p: {
         </div>
       )}
       {listes.length > 0 && docs.barreAlignement}
+      {p.erreurLecture && (
+        <div className="korvel-vide" role="alert">
+          <p>{p.erreurLecture}</p>
+          <button type="button" className="korvel-bouton" onClick={p.onRelire}>
+            Réessayer
+          </button>
+        </div>
+      )}
       {!lecture ? (
-        <p className="korvel-vide">Chargement des données locales...</p>
+        !p.erreurLecture && <p className="korvel-vide">Chargement des données locales...</p>
       ) : lecture.enregistrements.length === 0 ? (
         <div className="korvel-vide">
           <p>Aucun élément enregistré dans {definition.nom}.</p>

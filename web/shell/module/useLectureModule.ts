@@ -2,6 +2,7 @@
 // tables on a secondary device outside training mode. `charger` reads them again after a change.
 import { useCallback, useEffect, useState } from 'react';
 import type { DefinitionModule, Enregistrement } from '../../core/definition';
+import { messageErreur } from '../../core/natif';
 import { avancerTextesRecherche, lireModule, preparerLecture, type LectureModule } from '../../core/vue';
 
 /** Records whose search texts are built between two looks at the idle time left. */
@@ -12,20 +13,25 @@ export function useLectureModule(
   formation: boolean,
   /** Present on a secondary device: its snapshot tables. */
   secondaire: { tables: Readonly<Record<string, readonly Enregistrement[] | undefined>> } | null | undefined,
-): { lecture: LectureModule | null; charger: () => Promise<void> } {
+): { lecture: LectureModule | null; erreur: string | null; charger: () => Promise<void> } {
   const [lecture, setLecture] = useState<LectureModule | null>(null);
+  // A store that cannot be read is said, never shown as an empty list: the records are still there.
+  const [erreur, setErreur] = useState<string | null>(null);
   const tableSecondaire = secondaire && !formation ? secondaire.tables[definition.table] : undefined;
   const surSecondaire = Boolean(secondaire);
 
   const charger = useCallback(async () => {
     if (surSecondaire && !formation) {
       setLecture(preparerLecture(definition, tableSecondaire ?? [], false));
+      setErreur(null);
       return;
     }
     try {
       setLecture(await lireModule(definition, formation));
-    } catch {
-      setLecture((l) => l ?? preparerLecture(definition, [], formation));
+      setErreur(null);
+    } catch (e) {
+      // A list already shown stays, with the message: it is what the store held at the last read.
+      setErreur(`Lecture des données locales impossible : ${messageErreur(e)}`);
     }
   }, [definition, formation, tableSecondaire, surSecondaire]);
 
@@ -64,5 +70,5 @@ export function useLectureModule(
     return () => (plus.requestIdleCallback ? plus.cancelIdleCallback?.(prochain) : window.clearTimeout(prochain));
   }, [lecture]);
 
-  return { lecture, charger };
+  return { lecture, erreur, charger };
 }
