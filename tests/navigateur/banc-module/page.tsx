@@ -126,7 +126,12 @@ const mesures = {
     const t0 = performance.now();
     racine = createRoot(document.getElementById('root')!);
     racine.render(<Page />);
-    while (!document.querySelector('.korvel-table tbody tr:not(.korvel-espaceur)')) await new Promise((r) => setTimeout(r, 0));
+    while (!document.querySelector('.korvel-table tbody tr:not(.korvel-espaceur)')) {
+      // A store that cannot be read says so on the screen: the measure stops there, it does not wait forever.
+      const alerte = document.querySelector('.korvel-module [role="alert"]');
+      if (alerte) throw new Error(alerte.textContent ?? 'lecture impossible');
+      await new Promise((r) => setTimeout(r, 0));
+    }
     return (await apresPeinture()) - t0;
   },
   async frapper(texte: string): Promise<number[]> {
