@@ -1,5 +1,6 @@
 #include "commandes/fichiers.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <system_error>
 #include <utility>
@@ -16,6 +18,7 @@
 #include "lan/requete_http.hpp"
 #include "lan/temps.hpp"
 #include "platform/posix/descripteur.hpp"
+#include "platform/posix/processus.hpp"
 
 namespace korvel::fichiers {
 
@@ -40,6 +43,35 @@ int valeur_base64(char c) {
 std::filesystem::path variable_dossier(const char* nom) {
   const char* valeur = std::getenv(nom);
   return valeur != nullptr && valeur[0] != '\0' ? std::filesystem::path(valeur) : std::filesystem::path();
+}
+
+/** Name of a save's temporary: the writer's process id first, so that a later save can tell one left behind. */
+constexpr std::string_view PREFIXE_TEMPORAIRE = ".korvel-";
+constexpr std::string_view SUFFIXE_TEMPORAIRE = ".tmp";
+
+/**
+ * Removes from the open folder the temporaries of saves whose program ended in the middle (the
+ * window closed while a piece was written, a crash): nothing else ever removes them, and they
+ * would stay hidden in the user's folder.
+ */
+struct FermerListe {
+  void operator()(DIR* liste) const { ::closedir(liste); }
+};
+
+void retirer_temporaires_abandonnes(int repertoire) {
+  posix::Descripteur copie(::fcntl(repertoire, F_DUPFD_CLOEXEC, 0));
+  if (!copie) return;
+  const std::unique_ptr<DIR, FermerListe> liste(::fdopendir(copie.get()));
+  if (!liste) return;
+  // The listing closes its descriptor now.
+  static_cast<void>(copie.liberer());
+  std::vector<std::string> abandonnes;
+  while (const dirent* entree = ::readdir(liste.get())) {
+    const std::string_view nom(entree->d_name);
+    if (!nom.starts_with(PREFIXE_TEMPORAIRE) || !nom.ends_with(SUFFIXE_TEMPORAIRE)) continue;
+    if (posix::ecrivain_disparu(nom.substr(PREFIXE_TEMPORAIRE.size()))) abandonnes.emplace_back(nom);
+  }
+  for (const auto& nom : abandonnes) ::unlinkat(repertoire, nom.c_str(), 0);
 }
 
 }  // namespace
@@ -143,7 +175,9 @@ Resultat<EcritureFichier> EcritureFichier::ouvrir(std::string_view dossier_app, 
   // Written under a short new name beside the target (so a long file name still fits), readable
   // by the user only, then renamed over it: an interrupted write never leaves half a file under
   // the user's name, and the old file is replaced whole.
-  auto temporaire = ".korvel-" + std::to_string(std::random_device{}()) + ".tmp";
+  retirer_temporaires_abandonnes(repertoire.get());
+  auto temporaire = std::string(PREFIXE_TEMPORAIRE) + std::to_string(::getpid()) + "-" +
+                    std::to_string(std::random_device{}()) + std::string(SUFFIXE_TEMPORAIRE);
   posix::Descripteur fichier(
       ::openat(repertoire.get(), temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fichier) return Erreur{"Écriture fichier impossible : " + std::generic_category().message(errno)};

@@ -7,14 +7,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "lan/collaborateurs.hpp"
 #include "platform/posix/descripteur.hpp"
+#include "platform/posix/processus.hpp"
 
 namespace korvel::lan {
 
@@ -44,12 +43,7 @@ void retirer_temporaires_abandonnes(const std::filesystem::path& chemin) {
        it.increment(erreur)) {
     const auto nom = it->path().filename().string();
     if (!nom.starts_with(prefixe)) continue;
-    const auto reste = nom.substr(prefixe.size());
-    const auto tiret = reste.find('-');
-    pid_t pid = 0;
-    const auto [fin_nombre, code] = std::from_chars(reste.data(), reste.data() + reste.size(), pid);
-    if (code != std::errc() || tiret == std::string::npos || fin_nombre != reste.data() + tiret || pid <= 0) continue;
-    if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    if (!posix::ecrivain_disparu(std::string_view(nom).substr(prefixe.size()))) continue;
     std::error_code ignoree;
     std::filesystem::remove(it->path(), ignoree);
   }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -275,6 +277,28 @@ TEST_F(EcriturePieces, EchecOuAbandonNeLaissentRien) {
   EXPECT_FALSE(ecriture.valeur().ecrire("z").ok());
   EXPECT_FALSE(ecriture.valeur().terminer().ok());
   EXPECT_EQ(lire(dossier() / "a.json"), "ancien");
+}
+
+// A save's temporary names its program: the next save removes those of a program that ended in the
+// middle of a write, and leaves the others (this program's own, a living one's, anything else).
+TEST_F(EcriturePieces, TemporairesDUnProgrammeDisparuRetires) {
+  ASSERT_TRUE(enregistrer("a.json", "YQ==").ok());
+  const pid_t disparu = ::fork();
+  ASSERT_GE(disparu, 0);
+  if (disparu == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(disparu, nullptr, 0), disparu);
+  const std::vector<std::string> gardes{".korvel-" + std::to_string(::getpid()) + "-7.tmp", ".korvel-1-7.tmp",
+                                        ".korvel-notes.tmp", ".korvel-" + std::to_string(disparu) + "-7.json"};
+  for (const auto& nom : gardes) std::ofstream(dossier() / nom) << "x";
+  std::ofstream(dossier() / (".korvel-" + std::to_string(disparu) + "-7.tmp")) << "reste d'un enregistrement";
+
+  auto ecriture = EcritureFichier::ouvrir("KORVEL Agence Immobiliere Pro", "b.json");
+  ASSERT_TRUE(ecriture.ok()) << ecriture.erreur();
+  ASSERT_TRUE(ecriture.valeur().terminer().ok());
+  auto attendus = gardes;
+  attendus.insert(attendus.end(), {"a.json", "b.json"});
+  std::sort(attendus.begin(), attendus.end());
+  EXPECT_EQ(contenu_dossier(), attendus);
 }
 
 // The same names and folder rules as the bridge command.

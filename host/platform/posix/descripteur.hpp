@@ -26,6 +26,9 @@ class Descripteur {
   [[nodiscard]] bool valide() const { return fd_ >= 0; }
   explicit operator bool() const { return valide(); }
 
+  /** Gives the descriptor up to a new owner (fdopendir, say), which will close it. */
+  [[nodiscard]] int liberer() { return std::exchange(fd_, -1); }
+
   void reinitialiser(int fd = -1) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;

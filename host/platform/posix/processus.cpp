@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <thread>
 
@@ -40,6 +41,15 @@ void terminer_avec_le_parent() {
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
   // The parent may already be gone between fork and prctl.
   if (::getppid() == 1) std::raise(SIGTERM);
+}
+
+bool ecrivain_disparu(std::string_view reste) {
+  const auto tiret = reste.find('-');
+  if (tiret == std::string_view::npos) return false;
+  pid_t pid = 0;
+  const auto [fin, code] = std::from_chars(reste.data(), reste.data() + tiret, pid);
+  if (code != std::errc() || fin != reste.data() + tiret || pid <= 0 || pid == ::getpid()) return false;
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 }  // namespace korvel::posix

@@ -2,6 +2,7 @@
 // Starting a helper program (the desktop's opener) without a shell and without waiting for it.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "resultat.hpp"
@@ -17,5 +18,13 @@ namespace korvel::posix {
 
 /** Ends this process when the process that started it ends (a test driver that died). */
 void terminer_avec_le_parent();
+
+/**
+ * For the name of a temporary file that carries its writer's process id, `reste` being what
+ * follows the name's fixed prefix ("<pid>-…"): whether that writer is gone, so that the file can
+ * only be what a killed or interrupted write left behind. A malformed name, this process or a
+ * process that still exists (or that this user cannot see) is never "gone".
+ */
+[[nodiscard]] bool ecrivain_disparu(std::string_view reste);
 
 }  // namespace korvel::posix
