@@ -2,7 +2,8 @@
 // its painted list (store read from disk, then already in memory), one search character to the
 // list repainted, and scrolling the whole list, for the wide table and the phone table. Each figure
 // is taken without throttling and again with Chromium's CPU throttling, so that a fast machine
-// shows what a low-end laptop (2×, wide table) and a cheap phone (4×, phone table) would see.
+// shows what a low-end laptop (2×, wide table) and a cheap phone (4×, phone table) would see;
+// throttled, a traced full scroll says which tasks over 50 ms hold the engine's major GC pause.
 // Then a performance trace of the wide table's scroll splits its main-thread time into scripting,
 // style, layout and paint.
 // Usage: node bench/ecran-module.mjs [--tours=7] [--series=5] [--sans-trace] [--trace-seule] [--trace=fichier.json]
@@ -31,7 +32,7 @@ const LARGE = { nom: 'table large 1280×800', taille: { width: 1280, height: 800
 const TELEPHONE = { nom: 'table téléphone 390×844', taille: { width: 390, height: 844 }, debits: [1, 4], bornes: { frappe: 100 } };
 
 /** Opening, search and scrolling of one table at one throttling rate. */
-async function mesurerTable(page, cdp, table, debit) {
+async function mesurerTable(navigateur, page, cdp, table, debit) {
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: debit });
   const lignes = [];
   // Unthrottled, the disk opening is held to its bar in every one of several series: one series's
@@ -85,8 +86,34 @@ async function mesurerTable(page, cdp, table, debit) {
   lignes.push(
     `défilement complet                ${d.images} images, tâches longues ${nombres.join(' / ')} (médiane ${mediane(nombres)}), la pire ${pires.map(ms).join(' / ')} (médiane ${ms(mediane(pires))} ; borne aucune > 50 ms), ${d.lignesMax} lignes dessinées au plus pendant le défilement, ${d.lignesArret} à l'arrêt`,
   );
+  // Throttled, one more full scroll under a trace tells what each task over 50 ms was made of: the
+  // engine's own major garbage collection, or the page's frame.
+  if (debit > 1) lignes.push(await attribuerLongues(navigateur, page));
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
   return lignes;
+}
+
+/** Main-thread tasks over 50 ms of a traced full scroll, and how many hold a major GC pause. */
+async function attribuerLongues(navigateur, page) {
+  await navigateur.startTracing(page, { categories: ['toplevel', 'devtools.timeline', 'v8'] });
+  const d = await page.evaluate((pas) => window.mesures.defiler(pas), PAS_DEFILEMENT);
+  const evenements = JSON.parse((await navigateur.stopTracing()).toString('utf8')).traceEvents;
+  const principal = evenements.find((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
+  if (!principal) return 'défilement tracé : trace illisible';
+  const fil = evenements.filter((e) => e.pid === principal.pid && e.tid === principal.tid && e.ph === 'X' && typeof e.dur === 'number');
+  const taches = fil.filter((e) => (e.name === 'ThreadControllerImpl::RunTask' || e.name === 'RunTask') && e.dur > 50000);
+  const pauses = fil.filter((e) => e.name === 'MajorGC' || e.name === 'V8.GCFinalizeMC' || e.name === 'V8.GCFinalizeMCReduceMemory');
+  const details = taches.map((t) => {
+    const gc = pauses.filter((g) => g.ts >= t.ts && g.ts + g.dur <= t.ts + t.dur).reduce((m, g) => Math.max(m, g.dur), 0);
+    return { duree: t.dur / 1000, gc: gc / 1000 };
+  });
+  const avecGc = details.filter((x) => x.gc > 0);
+  const texte =
+    details
+      .slice(0, 10)
+      .map((x) => (x.gc > 0 ? `${ms(x.duree)} dont GC majeur ${ms(x.gc)}` : ms(x.duree)))
+      .join(', ') + (details.length > 10 ? ', …' : '');
+  return `défilement tracé                  ${d.images} images, ${details.length} tâches > 50 ms, dont ${avecGc.length} avec un ramasse-miettes majeur du moteur${texte ? ` : ${texte}` : ''}`;
 }
 
 // Trace events of the renderer's main thread, by what DevTools calls them.
@@ -174,7 +201,7 @@ try {
     console.log(`— ${table.nom}, 20 000 dossiers`);
     if (!option('trace-seule')) {
       for (const debit of table.debits) {
-        const lignes = await mesurerTable(page, cdp, table, debit);
+        const lignes = await mesurerTable(navigateur, page, cdp, table, debit);
         console.log(`  ${debit === 1 ? 'sans ralentissement' : `processeur ralenti ${debit}×`}`);
         for (const l of lignes) console.log(`    ${l}`);
       }
