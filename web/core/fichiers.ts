@@ -1,10 +1,8 @@
-// Saving a generated file (PDF, CSV, backup, sync package). Inside the desktop host the file goes
-// into the application's folder of the user's documents; in a plain browser it is downloaded.
-// Bytes inside the host go in pieces through enregistrement-pieces.ts, which falls back on the
-// ways here: the two modules import each other, and neither uses the other while it loads.
-import { enregistrerPieces, envoiHote, piecesFichier, TAILLE_PIECE, type EnvoyerAuHote } from './enregistrement-pieces';
+// What saving a generated file (PDF, CSV, backup, sync package) is made of: the documents
+// sub-folder, base64, the result texts and the plain browser's download. The ways a file is saved
+// (the bridge, the window's file endpoint, the download) are chosen in enregistrement.ts.
 import { NOM_APPLICATION } from './identite';
-import { pontNatif, messageErreur, type PontNatif } from './natif';
+import { messageErreur } from './natif';
 
 const DELAI_LIBERATION_MS = 1500;
 
@@ -108,11 +106,6 @@ function environnementPage(): EnvironnementTelechargement {
   return { document, url: URL, differer: (action, delai) => void setTimeout(action, delai) };
 }
 
-/** Pieces of a list of chunks as PiecesFichier. */
-async function* piecesDeMorceaux(morceaux: readonly Uint8Array[]): AsyncGenerator<Uint8Array, void, undefined> {
-  yield* piecesFichier(morceaux, TAILLE_PIECE);
-}
-
 /** The result of a file saved under `chemin`. */
 export function enregistre(chemin: string): ResultatFichier {
   return { ok: true, chemin, message: `Fichier enregistré dans : ${chemin}` };
@@ -121,37 +114,6 @@ export function enregistre(chemin: string): ResultatFichier {
 /** The result of a save that failed with `erreur`. */
 export function nonEnregistre(erreur: unknown): ResultatFichier {
   return { ok: false, chemin: '', message: `Échec d'enregistrement : ${messageErreur(erreur)}` };
-}
-
-/**
- * Saves a file given as base64 text, or as its bytes. Inside the host, bytes go to the window's
- * file endpoint as they are (see enregistrerMorceaux); a base64 text goes through the bridge.
- */
-export async function enregistrerFichier(
-  nomFichier: string,
-  typeMime: string,
-  contenu: string | Uint8Array,
-  ouvrirApres = false,
-  pont: PontNatif | null = pontNatif(),
-  environnement?: EnvironnementTelechargement,
-  envoyer: EnvoyerAuHote | null = envoiHote(),
-): Promise<ResultatFichier> {
-  if (typeof contenu !== 'string') return enregistrerMorceaux(nomFichier, typeMime, [contenu], ouvrirApres, pont, environnement, envoyer);
-  if (pont) {
-    try {
-      const chemin =
-        (await pont.invoke('enregistrer_fichier_local', {
-          dossierApp: dossierApplication(),
-          nomFichier,
-          contenuBase64: contenu,
-          ouvrirApres,
-        })) ?? '';
-      return enregistre(chemin);
-    } catch (erreur) {
-      return nonEnregistre(erreur);
-    }
-  }
-  return telecharger(nomFichier, () => new Blob([base64VersOctets(contenu) as BlobPart], { type: typeMime }), environnement);
 }
 
 /** The browser fallback: the file is downloaded through a link to an object URL. */
@@ -171,24 +133,4 @@ export function telecharger(nomFichier: string, contenu: () => Blob, environneme
   } catch (erreur) {
     return { ok: false, chemin: '', message: `Échec du téléchargement : ${messageErreur(erreur)}` };
   }
-}
-
-/**
- * Saves a file given as a list of byte chunks (a large backup is written a chunk at a time). The
- * browser fallback downloads a Blob made of the chunks. Inside the host the bytes are posted to
- * the window's file endpoint in pieces, which the host writes from a worker thread while the
- * window goes on; where that endpoint cannot be reached, the bridge receives the base64 of their
- * concatenation, encoded without joining them first.
- */
-export function enregistrerMorceaux(
-  nomFichier: string,
-  typeMime: string,
-  morceaux: readonly Uint8Array[],
-  ouvrirApres = false,
-  pont: PontNatif | null = pontNatif(),
-  environnement?: EnvironnementTelechargement,
-  envoyer: EnvoyerAuHote | null = envoiHote(),
-): Promise<ResultatFichier> {
-  if (!pont) return Promise.resolve(telecharger(nomFichier, () => new Blob([...morceaux] as BlobPart[], { type: typeMime }), environnement));
-  return enregistrerPieces(nomFichier, typeMime, piecesDeMorceaux(morceaux), ouvrirApres, pont, environnement, envoyer);
 }

@@ -1,11 +1,12 @@
-// Saving a generated file in pieces. Inside the desktop window its bytes go to the host's file
-// endpoint a few megabytes at a time, as they are produced; where that endpoint cannot be reached,
-// or outside the host, the file takes the ways of fichiers.ts whole.
+// Saving a generated file (PDF, CSV, backup, sync package). Inside the desktop host the file goes
+// into the application's folder of the user's documents: its bytes to the window's file endpoint a
+// few megabytes at a time, as they are produced, or a base64 text through the bridge where that
+// endpoint cannot be reached. In a plain browser it is downloaded.
 import { messageErreur, pontNatif, type PontNatif } from './natif';
 import {
+  base64VersOctets,
   dossierApplication,
   enregistre,
-  enregistrerFichier,
   morceauxVersBase64,
   nonEnregistre,
   telecharger,
@@ -185,4 +186,60 @@ export async function enregistrerPieces(
     if (erreur instanceof EchecProduction) throw erreur.origine;
     return nonEnregistre(erreur);
   }
+}
+
+/**
+ * Saves a file given as base64 text, or as its bytes. Inside the host, bytes go to the window's
+ * file endpoint as they are (see enregistrerMorceaux); a base64 text goes through the bridge.
+ */
+export async function enregistrerFichier(
+  nomFichier: string,
+  typeMime: string,
+  contenu: string | Uint8Array,
+  ouvrirApres = false,
+  pont: PontNatif | null = pontNatif(),
+  environnement?: EnvironnementTelechargement,
+  envoyer: EnvoyerAuHote | null = envoiHote(),
+): Promise<ResultatFichier> {
+  if (typeof contenu !== 'string') return enregistrerMorceaux(nomFichier, typeMime, [contenu], ouvrirApres, pont, environnement, envoyer);
+  if (pont) {
+    try {
+      const chemin =
+        (await pont.invoke('enregistrer_fichier_local', {
+          dossierApp: dossierApplication(),
+          nomFichier,
+          contenuBase64: contenu,
+          ouvrirApres,
+        })) ?? '';
+      return enregistre(chemin);
+    } catch (erreur) {
+      return nonEnregistre(erreur);
+    }
+  }
+  return telecharger(nomFichier, () => new Blob([base64VersOctets(contenu) as BlobPart], { type: typeMime }), environnement);
+}
+
+/**
+ * Saves a file given as a list of byte chunks (a large backup is written a chunk at a time). The
+ * browser fallback downloads a Blob made of the chunks. Inside the host the bytes are posted to
+ * the window's file endpoint in pieces, which the host writes from a worker thread while the
+ * window goes on; where that endpoint cannot be reached, the bridge receives the base64 of their
+ * concatenation, encoded without joining them first.
+ */
+export function enregistrerMorceaux(
+  nomFichier: string,
+  typeMime: string,
+  morceaux: readonly Uint8Array[],
+  ouvrirApres = false,
+  pont: PontNatif | null = pontNatif(),
+  environnement?: EnvironnementTelechargement,
+  envoyer: EnvoyerAuHote | null = envoiHote(),
+): Promise<ResultatFichier> {
+  if (!pont) return Promise.resolve(telecharger(nomFichier, () => new Blob([...morceaux] as BlobPart[], { type: typeMime }), environnement));
+  return enregistrerPieces(nomFichier, typeMime, piecesDeMorceaux(morceaux), ouvrirApres, pont, environnement, envoyer);
+}
+
+/** Pieces of a list of chunks as PiecesFichier. */
+async function* piecesDeMorceaux(morceaux: readonly Uint8Array[]): AsyncGenerator<Uint8Array, void, undefined> {
+  yield* piecesFichier(morceaux, TAILLE_PIECE);
 }
