@@ -61,8 +61,8 @@ async function envoyerAvecSonde(pilote, { preparer, envoi }, octets) {
   return pilote.executer('return window.bancEnvoi');
 }
 
-// The endpoint's protocol as the page's own save path speaks it (web/core/fichiers.ts): the
-// file's bytes in pieces of 8 MiB, the last one ending the save.
+// The endpoint's protocol as the page's own save path speaks it
+// (web/core/enregistrement.ts): the file's bytes in pieces of 8 MiB, the last one ending the save.
 const PAR_LE_POINT = {
   preparer: 'new Uint8Array(taille).fill(65)',
   envoi: `async () => {

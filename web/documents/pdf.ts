@@ -1,6 +1,7 @@
 // The PDF of a document request: its description for pdfmake (pure), and its rendering with the
 // generator and the Roboto fonts, both loaded on the first document only.
-import { enregistrerFichier, type ResultatFichier } from '../core/fichiers';
+import { enregistrerFichier } from '../core/enregistrement';
+import type { ResultatFichier } from '../core/fichiers';
 import type { DefinitionModule } from '../core/definition';
 import { formatA4, geometrie, MESURES_DENSITE, orientationDe, paddingHorizontalPt, type Densite, type Orientation } from './geometrie';
 import type { Alignement } from './mise-en-page';

@@ -4,7 +4,8 @@
 import { IDENTIFIANT_PAQUET, dansTransaction, requete } from '../core/base';
 import { TABLES_CATALOGUE } from '../core/catalogue';
 import { octetsAleatoires } from '../core/crypto';
-import { enregistrerPieces, type PiecesFichier, type ResultatFichier } from '../core/fichiers';
+import { enregistrerPieces, type PiecesFichier } from '../core/enregistrement';
+import type { ResultatFichier } from '../core/fichiers';
 import { fusionnerStructure, type Structure } from '../core/parametres';
 import { remplacerDonneesSauvegarde } from '../core/sauvegarde';
 import { clairSauvegarde } from './lecture-sauvegarde';

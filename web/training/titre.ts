@@ -2,7 +2,8 @@
 // the publisher's name: the description for the generator (pure), then rendering and saving.
 import { CATALOGUE } from '../core/catalogue';
 import { EDITEUR, texteEditeur } from '../core/editeur';
-import { enregistrerFichier, type ResultatFichier } from '../core/fichiers';
+import { enregistrerFichier } from '../core/enregistrement';
+import type { ResultatFichier } from '../core/fichiers';
 import { NOM_APPLICATION, VERSION_APPLICATION } from '../core/identite';
 import { chargerGenerateurPdf } from '../documents/pdf';
 import { IMAGES_EDITEUR, type ImagesEditeur } from './images-editeur';
