@@ -1,5 +1,6 @@
-// The GTK 3 + WebKitGTK backend: the main window, its web view, the korvel://app/ scheme served
-// from the asset store, the native bridge and the automation hooks for WebKitWebDriver.
+// The GTK 3 + WebKitGTK backend: the main window, its web view (whose korvel://app/ scheme
+// schema_gtk.cpp serves from the asset store), the native bridge and the automation hooks for
+// WebKitWebDriver.
 
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
@@ -23,6 +24,7 @@
 #include "platform/gtk/fenetre.hpp"
 #include "platform/gtk/mesure_rendu.hpp"
 #include "platform/gtk/objet_g.hpp"
+#include "platform/gtk/schema_gtk.hpp"
 #include "platform/posix/verrou.hpp"
 #include "version.hpp"
 
@@ -34,13 +36,11 @@ namespace {
 struct Application {
   const ConfigurationApplication& configuration;
   const TableCommandes& commandes;
-  const actifs::MagasinActifs& magasin;
   ReglagesImpression& impression;
   RepartiteurPont& pont;
   std::string cle_pont;
-  /** Saves under way through the file endpoint; shared with the workers that write them. */
-  std::shared_ptr<fichiers::EnregistrementsEnCours> envois;
-  WebKitWebView* vue = nullptr;  // owned by the window, which GTK owns until it is closed
+  /** What the korvel://app/ scheme serves from, with the window's view (the bridge's and automation's too). */
+  EtatSchema schema;
   // Set when the start-up is measured: the performance mark to wait for, "" for the first frame.
   std::optional<std::string> mesure_demarrage = std::nullopt;
 };
@@ -53,122 +53,6 @@ std::filesystem::path dossier_xdg(const char* variable, const char* defaut_sous_
     return std::filesystem::path(home) / defaut_sous_home;
   }
   return std::filesystem::temp_directory_path();
-}
-
-/** Answers a request of the scheme, never to be cached; a page comes with its security policy. */
-void repondre(WebKitURISchemeRequest* requete, int statut, std::string_view octets, const std::string& type_mime) {
-  const OctetsG copie(g_bytes_new(octets.data(), octets.size()));
-  const ObjetG<GInputStream> flux(g_memory_input_stream_new_from_bytes(copie.get()));
-  const ObjetG<WebKitURISchemeResponse> reponse(
-      webkit_uri_scheme_response_new(flux.get(), static_cast<gint64>(octets.size())));
-  webkit_uri_scheme_response_set_status(reponse.get(), static_cast<guint>(statut), nullptr);
-  webkit_uri_scheme_response_set_content_type(reponse.get(), type_mime.c_str());
-  SoupMessageHeaders* entetes = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(entetes, "Cache-Control", "no-store");
-  if (type_mime == "text/html") {
-    soup_message_headers_append(entetes, "Content-Security-Policy", std::string(POLITIQUE_SECURITE).c_str());
-  }
-  webkit_uri_scheme_response_set_http_headers(reponse.get(), entetes);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(requete, reponse.get());
-}
-
-// --- korvel://app/_enregistrement: generated files as raw bytes -------------------------------
-
-void repondre_texte(WebKitURISchemeRequest* requete, const fichiers::ReponseEnregistrement& reponse) {
-  repondre(requete, reponse.statut, reponse.texte, "text/plain; charset=utf-8");
-}
-
-/** One request to the file endpoint: prepared on the main thread, run by a worker, answered back on the main thread. */
-struct Reception {
-  std::shared_ptr<fichiers::EnregistrementsEnCours> envois;
-  ObjetG<WebKitURISchemeRequest> requete;
-  ObjetG<GInputStream> corps;  // null without a body
-  std::string methode;
-  std::string chemin;
-  std::string parametres;
-  fichiers::ReponseEnregistrement reponse;
-};
-
-// Runs on a worker of GLib's pool: the body is read and written to the file there, so a file of
-// hundreds of megabytes never holds up the window. The worker only reads the body's stream, which
-// the main thread leaves alone until the answer.
-void recevoir_dans_fil(GTask* tache, gpointer, gpointer donnees, GCancellable*) {
-  auto& reception = *static_cast<Reception*>(donnees);
-  GInputStream* corps = reception.corps.get();
-  reception.reponse =
-      reception.envois->traiter(reception.methode, reception.chemin, reception.parametres,
-                                [corps](char* tampon, std::size_t taille) -> Resultat<std::size_t> {
-                                  if (corps == nullptr) return std::size_t{0};
-                                  GError* erreur = nullptr;
-                                  const gssize lus = g_input_stream_read(corps, tampon, taille, nullptr, &erreur);
-                                  if (lus < 0) {
-                                    std::string message = erreur != nullptr ? erreur->message : "lecture interrompue";
-                                    g_clear_error(&erreur);
-                                    return Erreur{std::move(message)};
-                                  }
-                                  return static_cast<std::size_t>(lus);
-                                });
-  g_task_return_boolean(tache, TRUE);
-}
-
-void reception_terminee(GObject*, GAsyncResult*, gpointer donnees) {
-  const std::unique_ptr<Reception> reception(static_cast<Reception*>(donnees));
-  repondre_texte(reception->requete.get(), reception->reponse);
-}
-
-void recevoir_fichier(WebKitURISchemeRequest* requete, const Application& application, std::string_view uri) {
-  // Only the application's own page, in this window, saves files: the scheme is served to no
-  // other view, and the window shows nothing but the application.
-  const char* page = webkit_web_view_get_uri(application.vue);
-  if (webkit_uri_scheme_request_get_web_view(requete) != application.vue || page == nullptr ||
-      !est_origine_application(page)) {
-    repondre_texte(requete, {403, "Enregistrement refusé hors de l'application."});
-    return;
-  }
-  auto reception = std::make_unique<Reception>();
-  reception->envois = application.envois;
-  reception->requete.reset(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(requete)));
-  const char* methode = webkit_uri_scheme_request_get_http_method(requete);
-  reception->methode = methode != nullptr ? methode : "GET";
-  const char* chemin = webkit_uri_scheme_request_get_path(requete);
-  reception->chemin = chemin != nullptr ? chemin : "";
-  if (const auto debut = uri.find('?'); debut != std::string_view::npos) {
-    const auto suite = uri.substr(debut + 1);
-    reception->parametres = suite.substr(0, suite.find('#'));
-  }
-  // The page sends each piece as an ArrayBuffer view, never a Blob, whose body this process
-  // cannot resolve. Other methods are refused without their body being read.
-  if (reception->methode == "POST") reception->corps.reset(webkit_uri_scheme_request_get_http_body(requete));
-  const ObjetG<GTask> tache(g_task_new(nullptr, nullptr, reception_terminee, reception.get()));
-  g_task_set_task_data(tache.get(), reception.release(), nullptr);
-  g_task_run_in_thread(tache.get(), recevoir_dans_fil);
-}
-
-// --- korvel://app/ ---------------------------------------------------------------------------
-
-void servir_requete(WebKitURISchemeRequest* requete, gpointer donnees) {
-  const auto* application = static_cast<const Application*>(donnees);
-  const char* uri = webkit_uri_scheme_request_get_uri(requete);
-  if (uri == nullptr || !est_origine_application(uri)) {
-    GError* brute = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Adresse hors de l'application");
-    webkit_uri_scheme_request_finish_error(requete, brute);
-    g_error_free(brute);
-    return;
-  }
-  const char* chemin_brut = webkit_uri_scheme_request_get_path(requete);
-  if (chemin_brut != nullptr && fichiers::chemin_enregistrement(chemin_brut)) {
-    recevoir_fichier(requete, *application, uri);
-    return;
-  }
-  const TexteG chemin(g_uri_unescape_string(chemin_brut != nullptr ? chemin_brut : "", nullptr));
-  auto actif = application->magasin.resoudre(chemin ? chemin.get() : "");
-  if (!actif) {
-    GError* brute = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Introuvable");
-    webkit_uri_scheme_request_finish_error(requete, brute);
-    g_error_free(brute);
-    return;
-  }
-  repondre(requete, 200, actif->octets, actif->type_mime);
 }
 
 // --- Native bridge ---------------------------------------------------------------------------
@@ -198,7 +82,7 @@ gboolean recevoir_message(WebKitUserContentManager*, JSCValue* message, WebKitSc
   auto* application = static_cast<Application*>(donnees);
   // Only the application's own pages may reach the native commands; the bridge's key (checked by
   // the dispatcher) also tells the top frame's bridge script from any other frame's message.
-  const char* uri = webkit_web_view_get_uri(application->vue);
+  const char* uri = webkit_web_view_get_uri(application->schema.vue);
   if (uri == nullptr || !est_origine_application(uri)) {
     webkit_script_message_reply_return_error_message(reponse, std::string(REFUS_HORS_APPLICATION).c_str());
     return TRUE;
@@ -322,7 +206,7 @@ void chargement_change(WebKitWebView* vue, WebKitLoadEvent evenement, gpointer d
 // --- Automation ------------------------------------------------------------------------------
 
 WebKitWebView* vue_pour_automation(WebKitAutomationSession*, gpointer donnees) {
-  return static_cast<Application*>(donnees)->vue;
+  return static_cast<Application*>(donnees)->schema.vue;
 }
 
 void automation_demarree(WebKitWebContext*, WebKitAutomationSession* session, gpointer donnees) {
@@ -367,13 +251,7 @@ ObjetG<WebKitWebContext> creer_contexte(Application& application) {
                                                "base-cache-directory", cache.c_str(), nullptr)));
   ObjetG<WebKitWebContext> contexte(webkit_web_context_new_with_website_data_manager(gestionnaire.get()));
 
-  const std::string schema(SCHEMA_APPLICATION);
-  webkit_web_context_register_uri_scheme(contexte.get(), schema.c_str(), servir_requete, &application, nullptr);
-  // Registered as secure so the page is a secure context (Web Crypto, storage), and CORS-enabled
-  // so its module script and style sheet load with `crossorigin`.
-  WebKitSecurityManager* securite = webkit_web_context_get_security_manager(contexte.get());
-  webkit_security_manager_register_uri_scheme_as_secure(securite, schema.c_str());
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(securite, schema.c_str());
+  servir_schema_application(contexte.get(), application.schema);
 
   if (application.configuration.automation) {
     webkit_web_context_set_automation_allowed(contexte.get(), TRUE);
@@ -461,13 +339,8 @@ Resultat<Rien> executer_application(Instance& instance, const ConfigurationAppli
   // thread; it ends (and its queue is dropped) before the window's objects are released.
   const auto cle_pont = nouvelle_cle_pont();
   RepartiteurPont pont(commandes, lan, cle_pont, vers_fil_principal);
-  Application application{configuration,
-                          commandes,
-                          magasin,
-                          impression,
-                          pont,
-                          cle_pont,
-                          std::make_shared<fichiers::EnregistrementsEnCours>(std::move(lanceur))};
+  auto envois = std::make_shared<fichiers::EnregistrementsEnCours>(std::move(lanceur));
+  Application application{configuration, commandes, impression, pont, cle_pont, {magasin, std::move(envois)}};
   // "1" measures the first frame with content; any other value names the performance mark to wait for.
   if (const char* mesure = std::getenv(VARIABLE_MESURE_DEMARRAGE); mesure != nullptr) {
     application.mesure_demarrage = std::string_view(mesure) == "1" ? "" : mesure;
@@ -495,7 +368,7 @@ Resultat<Rien> executer_application(Instance& instance, const ConfigurationAppli
   auto* vue = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", contexte.get(), "user-content-manager",
                                            contenu.get(), "is-controlled-by-automation",
                                            configuration.automation ? TRUE : FALSE, nullptr));
-  application.vue = vue;
+  application.schema.vue = vue;
   gtk_widget_set_size_request(GTK_WIDGET(vue), configuration.largeur_min, configuration.hauteur_min);
   WebKitSettings* reglages = webkit_web_view_get_settings(vue);
   webkit_settings_set_enable_developer_extras(reglages, std::getenv("KORVEL_OUTILS_DEVELOPPEUR") != nullptr);
@@ -515,7 +388,7 @@ Resultat<Rien> executer_application(Instance& instance, const ConfigurationAppli
   // The application's loop also runs the window's events, until the window is closed.
   g_application_run(application_g, 0, nullptr);
   // Saves the page never finished leave no temporary behind.
-  application.envois->abandonner_tout();
+  application.schema.envois->abandonner_tout();
   return Rien{};
 }
 
