@@ -49,15 +49,15 @@ std::filesystem::path variable_dossier(const char* nom) {
 constexpr std::string_view PREFIXE_TEMPORAIRE = ".korvel-";
 constexpr std::string_view SUFFIXE_TEMPORAIRE = ".tmp";
 
+struct FermerListe {
+  void operator()(DIR* liste) const { ::closedir(liste); }
+};
+
 /**
  * Removes from the open folder the temporaries of saves whose program ended in the middle (the
  * window closed while a piece was written, a crash): nothing else ever removes them, and they
  * would stay hidden in the user's folder.
  */
-struct FermerListe {
-  void operator()(DIR* liste) const { ::closedir(liste); }
-};
-
 void retirer_temporaires_abandonnes(int repertoire) {
   posix::Descripteur copie(::fcntl(repertoire, F_DUPFD_CLOEXEC, 0));
   if (!copie) return;
