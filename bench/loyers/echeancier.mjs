@@ -2,29 +2,15 @@
 // 48 000 payments (payments indexed by lease, then every lease's row) against 150 ms, and one new
 // payment (index updated, its lease's row recomputed, totals) against 16 ms; medians, PASS/FAIL.
 // Usage: node bench/loyers/echeancier.mjs [--tours=N] [--paiements=N]   (exit status 1 when a bar is missed)
-import { fileURLToPath, pathToFileURL } from 'node:url';
-import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { availableParallelism, loadavg } from 'node:os';
-import { build } from 'vite';
+import { runnerImport } from 'vite';
 
-const ici = fileURLToPath(new URL('.', import.meta.url));
-const sortie = fileURLToPath(new URL('../../build/bench-loyers', import.meta.url));
 const argument = (nom, defaut) => Number(process.argv.find((a) => a.startsWith(`--${nom}=`))?.split('=')[1] ?? defaut);
 
-await build({
-  configFile: false,
-  logLevel: 'warn',
-  root: ici,
-  build: {
-    outDir: sortie,
-    emptyOutDir: true,
-    minify: false,
-    target: 'node20',
-    ssr: join(ici, 'banc.ts'),
-    rollupOptions: { output: { entryFileNames: 'banc.mjs' } },
-  },
-});
-const { mesurer, mediane } = await import(pathToFileURL(join(sortie, 'banc.mjs')).href);
+// The TypeScript rules are loaded as they are, through Vite's module runner (no build step).
+const { module: banc } = await runnerImport(fileURLToPath(new URL('banc.ts', import.meta.url)), { configFile: false, logLevel: 'warn' });
+const { mesurer, mediane } = banc;
 
 const tours = argument('tours', 11);
 const m = mesurer(tours, argument('paiements', 200));
