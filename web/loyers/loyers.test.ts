@@ -13,6 +13,8 @@ interface Cas {
   options?: OptionsLoyers;
   echeances: string[];
   impaye?: number;
+  /** Arrears by age bucket, 0–30, 31–60, 61–90 and over 90 days. */
+  tranches?: [number, number, number, number];
   credit?: number;
 }
 
@@ -29,6 +31,7 @@ const CAS: Cas[] = [
       '05/03/2027 250000 À venir',
     ],
     impaye: 750000,
+    tranches: [250000, 250000, 250000, 0],
   },
   {
     nom: '500 000 payés à la signature : décembre et janvier payés, février impayé 250 000',
@@ -36,6 +39,7 @@ const CAS: Cas[] = [
     le: '10/02/2027',
     echeances: ['05/12/2026 250000 Payé', '05/01/2027 250000 Payé', '05/02/2027 250000 Impayé reste 250000', '05/03/2027 250000 À venir'],
     impaye: 250000,
+    tranches: [250000, 0, 0, 0],
     credit: 0,
   },
   {
@@ -122,6 +126,12 @@ const CAS: Cas[] = [
     impaye: 330000,
   },
   {
+    nom: 'semestriel, dates lues aussi en AAAA-MM-JJ',
+    bail: { date_debut: '2027-01-15', frequence: 'Semestriel', jour_echeance: 15, loyer: 100000, charges: 5000 },
+    le: '2027-07-20',
+    echeances: ['15/01/2027 630000 En retard reste 630000', '15/07/2027 630000 Impayé reste 630000', '15/01/2028 630000 À venir'],
+  },
+  {
     nom: 'annuel : une échéance par an',
     bail: { date_debut: '01/03/2027', frequence: 'Annuel', jour_echeance: 1, loyer: 50000 },
     le: '01/03/2028',
@@ -171,6 +181,7 @@ describe('échéances et imputation des paiements', () => {
     const situation = situationDuBail(b, index.get(b.id), jour(c.le), c.options);
     expect(situation.echeances.map(resume)).toEqual(c.echeances);
     if (c.impaye !== undefined) expect(situation.impayes.total).toBe(c.impaye);
+    if (c.tranches) expect(Object.values(situation.impayes.tranches)).toEqual(c.tranches);
     if (c.credit !== undefined) expect(situation.credit).toBe(c.credit);
   });
 
