@@ -84,7 +84,7 @@ describe('architecture de web/', () => {
   });
 
   // Hooks of ui/ and shell/ are .ts files that need React; the other folders keep it to their screens.
-  const LOGIQUE_SANS_REACT = new Set(['security', 'documents', 'exchange', 'training', 'lan']);
+  const LOGIQUE_SANS_REACT = new Set(['security', 'documents', 'exchange', 'training', 'lan', 'loyers']);
   it('core/ et la logique (.ts) des autres dossiers métier restent sans React', () => {
     const fautifs = fichiers.filter((f) => {
       const dossier = dossierDe(f, dossiers);

@@ -22,7 +22,8 @@ export function aujourdhui(maintenant: Date = new Date()): string {
   return `${deuxChiffres(maintenant.getDate())}/${deuxChiffres(maintenant.getMonth() + 1)}/${maintenant.getFullYear()}`;
 }
 
-function joursDansMois(mois: number, annee: number): number {
+/** Days in a month (1–12) of a year of the Gregorian calendar. */
+export function joursDansMois(mois: number, annee: number): number {
   if (mois === 2) return (annee % 4 === 0 && annee % 100 !== 0) || annee % 400 === 0 ? 29 : 28;
   return mois === 4 || mois === 6 || mois === 9 || mois === 11 ? 30 : 31;
 }

@@ -1,0 +1,106 @@
+// Checks of a lease or a payment before anything is written, whatever way it came in (a form, a
+// phone, a package, a restore): one French message per fault, an empty list when it may be saved.
+// Values are read as they arrive (unknown), so a wrong type is a fault, never an exception.
+import { jourDe } from './jours';
+import {
+  ETATS_BAIL,
+  ETATS_ENCAISSEMENT,
+  FREQUENCES,
+  MODES_ENCAISSEMENT,
+  NATURES_ENCAISSEMENT,
+  TYPES_BAIL,
+} from './modele';
+
+type Valeurs = Readonly<Record<string, unknown>>;
+
+function texte(v: unknown): string {
+  return typeof v === 'string' ? v.trim() : '';
+}
+
+function estMontant(v: unknown): boolean {
+  return typeof v === 'number' && Number.isSafeInteger(v) && v >= 0;
+}
+
+function montant(erreurs: string[], libelle: string, v: unknown): void {
+  if (!estMontant(v)) erreurs.push(`${libelle} doit être un montant entier positif ou nul, en FCFA sans décimales.`);
+}
+
+function obligatoire(erreurs: string[], libelle: string, v: unknown): void {
+  if (texte(v) === '') erreurs.push(`${libelle} est obligatoire.`);
+}
+
+function dansListe(erreurs: string[], libelle: string, v: unknown, liste: readonly string[]): void {
+  if (!liste.includes(v as string)) {
+    const lu = typeof v === 'string' && v !== '' ? `« ${v} »` : 'vide';
+    erreurs.push(`${libelle} ${lu} n'est pas dans la liste (${liste.join(', ')}).`);
+  }
+}
+
+/** Reads an optional date; a fault when it is given but not a calendar day. */
+function date(erreurs: string[], libelle: string, v: unknown, requise: boolean): number | null {
+  if (v === undefined || v === null || v === '') {
+    if (requise) erreurs.push(`${libelle} est obligatoire (format JJ/MM/AAAA).`);
+    return null;
+  }
+  const jour = jourDe(v);
+  if (jour === null) erreurs.push(`${libelle} n'est pas une date valide (format JJ/MM/AAAA).`);
+  return jour;
+}
+
+export function validerBail(b: Valeurs): string[] {
+  const erreurs: string[] = [];
+  obligatoire(erreurs, 'Le locataire', b.locataire);
+  obligatoire(erreurs, 'Le propriétaire', b.proprietaire);
+  obligatoire(erreurs, 'Le bien', b.bien);
+  dansListe(erreurs, 'Le type de bail', b.type_bail, TYPES_BAIL);
+  dansListe(erreurs, 'La fréquence', b.frequence, FREQUENCES);
+  dansListe(erreurs, "L'état du bail", b.etat, ETATS_BAIL);
+  const debut = date(erreurs, 'La date de début', b.date_debut, true);
+  const fin = date(erreurs, 'La date de fin', b.date_fin, false);
+  const sortie = date(erreurs, 'La date de sortie', b.date_sortie, false);
+  if (debut !== null && fin !== null && fin < debut) erreurs.push('La date de fin ne peut pas précéder la date de début.');
+  if (debut !== null && sortie !== null && sortie < debut) erreurs.push('La date de sortie ne peut pas précéder la date de début.');
+  const jour = b.jour_echeance;
+  if (typeof jour !== 'number' || !Number.isInteger(jour) || jour < 1 || jour > 31) {
+    erreurs.push("Le jour d'échéance doit être un nombre entier compris entre 1 et 31.");
+  }
+  montant(erreurs, 'Le loyer', b.loyer);
+  montant(erreurs, 'Le montant des charges', b.charges);
+  for (const [cle, libelle] of [['mois_caution', 'caution'], ['mois_avance', 'avance']] as const) {
+    if (!estMontant(b[cle])) erreurs.push(`Le nombre de mois de ${libelle} doit être un nombre entier positif ou nul.`);
+  }
+  const taux = b.taux_honoraires;
+  if (typeof taux !== 'number' || !Number.isFinite(taux) || taux < 0 || taux > 100) {
+    erreurs.push("Le taux d'honoraires doit être compris entre 0 et 100 %.");
+  }
+  if (!Array.isArray(b.revisions)) {
+    erreurs.push('Les révisions de loyer doivent être une liste (vide si aucune).');
+  } else {
+    b.revisions.forEach((r: unknown, i: number) => {
+      const revision = (r && typeof r === 'object' ? r : {}) as Valeurs;
+      const libelle = `Révision n° ${i + 1}`;
+      const effet = date(erreurs, `${libelle} : la date d'effet`, revision.date_effet, true);
+      montant(erreurs, `${libelle} : le nouveau loyer`, revision.loyer);
+      if (effet !== null && debut !== null && effet < debut) erreurs.push(`${libelle} : la date d'effet ne peut pas précéder la date de début.`);
+    });
+  }
+  return erreurs;
+}
+
+/**
+ * `bailExiste` tells whether a lease id is held (the leases store, or the leases of the same
+ * package or restore).
+ */
+export function validerEncaissement(e: Valeurs, bailExiste: (id: string) => boolean): string[] {
+  const erreurs: string[] = [];
+  const bail = texte(e.bail);
+  if (bail === '') erreurs.push("Le bail de l'encaissement est obligatoire.");
+  else if (!bailExiste(bail)) erreurs.push(`Le bail « ${bail} » n'existe pas : l'encaissement ne peut pas lui être rattaché.`);
+  date(erreurs, 'La date du paiement', e.date_paiement, true);
+  montant(erreurs, 'Le montant encaissé', e.montant);
+  dansListe(erreurs, 'La nature', e.nature, NATURES_ENCAISSEMENT);
+  dansListe(erreurs, 'Le mode de paiement', e.mode, MODES_ENCAISSEMENT);
+  dansListe(erreurs, "L'état de l'encaissement", e.etat, ETATS_ENCAISSEMENT);
+  if (e.etat === 'Annulé' && texte(e.motif_annulation) === '') erreurs.push("Le motif d'annulation est obligatoire.");
+  return erreurs;
+}
