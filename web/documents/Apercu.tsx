@@ -3,7 +3,7 @@
 // the PDF, and only the rows of the current page.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useModal } from '../ui/Dialogue';
-import { enregistrerFichier } from '../core/enregistrement';
+import { enregistrerFichier } from '../core/enregistrement-fichier';
 import { bornerZoom, nombrePages, tailleFeuille, zoomAjuste, zoomPas, type ModeZoom } from './apercu';
 import { FeuilleA4 } from './FeuilleA4';
 import { nomOrientation, type Orientation } from './geometrie';

@@ -1,6 +1,6 @@
 // The PDF of a document request: its description for pdfmake (pure), and its rendering with the
 // generator and the Roboto fonts, both loaded on the first document only.
-import { enregistrerFichier } from '../core/enregistrement';
+import { enregistrerFichier } from '../core/enregistrement-fichier';
 import type { ResultatFichier } from '../core/fichiers';
 import type { DefinitionModule } from '../core/definition';
 import { ARDOISE, BLANC, BLEU, BORD_FORT, ENCRE, FILET, FOND_CLAIR, FOND_TOTAUX, GRIS, GRIS_BLEU, OR } from './couleurs';

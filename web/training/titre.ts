@@ -2,7 +2,7 @@
 // the publisher's name: the description for the generator (pure), then rendering and saving.
 import { CATALOGUE } from '../core/catalogue';
 import { EDITEUR, texteEditeur } from '../core/editeur';
-import { enregistrerFichier } from '../core/enregistrement';
+import { enregistrerFichier } from '../core/enregistrement-fichier';
 import type { ResultatFichier } from '../core/fichiers';
 import { NOM_APPLICATION, VERSION_APPLICATION } from '../core/identite';
 import { ARDOISE, BLEU, ENCRE, FILET, FOND_CLAIR, GRIS, GRIS_BLEU, OR } from '../documents/couleurs';
