@@ -62,7 +62,7 @@ async function envoyerAvecSonde(pilote, { preparer, envoi }, octets) {
 }
 
 // The endpoint's protocol as the page's own save path speaks it
-// (web/core/enregistrement.ts): the file's bytes in pieces of 8 MiB, the last one ending the save.
+// (web/core/enregistrement-fichier.ts): the file's bytes in pieces of 8 MiB, the last one ending the save.
 const PAR_LE_POINT = {
   preparer: 'new Uint8Array(taille).fill(65)',
   envoi: `async () => {

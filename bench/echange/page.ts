@@ -10,7 +10,7 @@ import { structureParDefaut } from '../../web/core/parametres';
 import { texteCsv } from '../../web/exchange/csv';
 import { enregistrerLotLocal, importerCsv } from '../../web/exchange/import-csv';
 import { classer, construirePaquet, importerPaquet } from '../../web/exchange/paquets';
-import { exporterSauvegarde, ITERATIONS_SAUVEGARDE, restaurerSauvegarde, type EnregistrerPieces } from '../../web/exchange/sauvegarde';
+import { exporterSauvegarde, ITERATIONS_SAUVEGARDE, restaurerSauvegarde, type EnregistrerPieces } from '../../web/exchange/sauvegarde-chiffree';
 import { baseVide, fiche, mediane } from '../commun/donnees';
 
 const PHRASE = 'phrase-du-banc';

@@ -1,6 +1,6 @@
 // What saving a generated file (PDF, CSV, backup, sync package) is made of: the documents
 // sub-folder, base64, the result texts and the plain browser's download. The ways a file is saved
-// (the bridge, the window's file endpoint, the download) are chosen in enregistrement.ts.
+// (the bridge, the window's file endpoint, the download) are chosen in enregistrement-fichier.ts.
 import { NOM_APPLICATION } from './identite';
 import { messageErreur } from './natif';
 

@@ -12,7 +12,7 @@ import { enregistrer, supprimer } from './enregistrements';
 import { chargerExemples, effacerExemples, idExemple } from './exemples';
 import { verifier_journal, type EntreeJournal } from './journal';
 import { DELAI_PROPRIETE, parametresPropriete } from './proprietes.test-outil';
-import { remplacerDonneesSauvegarde } from './sauvegarde';
+import { remplacerDonneesSauvegarde } from './restauration-donnees';
 
 const TABLES = [TABLES_CATALOGUE[0]!, TABLES_CATALOGUE[4]!];
 const IDS = ['a', 'b', 'c', 'd', 'ex-module1-1'];

@@ -7,7 +7,7 @@ import type { Enregistrement } from './definition';
 import { enregistrer, supprimer } from './enregistrements';
 import { chargerExemples, effacerExemples } from './exemples';
 import { lireEnregistrements } from './lecture';
-import { remplacerDonneesSauvegarde } from './sauvegarde';
+import { remplacerDonneesSauvegarde } from './restauration-donnees';
 import { appliquerTombstones, fusionnerTombstones, lireTombstones, type Tombstone } from './tombstones';
 
 const T = 'transactions_immo';

@@ -3,14 +3,13 @@
 // the PDF, and only the rows of the current page.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useModal } from '../ui/Dialogue';
-import { enregistrerFichier } from '../core/enregistrement';
+import { enregistrerFichier } from '../core/enregistrement-fichier';
 import { bornerZoom, nombrePages, tailleFeuille, zoomAjuste, zoomPas, type ModeZoom } from './apercu';
 import { FeuilleA4 } from './FeuilleA4';
 import { nomOrientation, type Orientation } from './geometrie';
 import type { RequeteDocument } from './requete';
 import { laisserPeindre } from './peinture';
 import { installerPolices } from './polices';
-import './petits-boutons.css';
 import './apercu.css';
 
 export interface ProprietesApercu {
@@ -157,7 +156,7 @@ export function Apercu(p: ProprietesApercu) {
                 type="button"
                 role="radio"
                 aria-checked={orientation === o}
-                className={`korvel-bouton-petit${orientation === o ? ' korvel-actif' : ''}`}
+                className={`korvel-bouton korvel-bouton-mini${orientation === o ? ' korvel-actif' : ''}`}
                 onClick={() => o !== orientation && p.onChangerOrientation(o)}
               >
                 {nomOrientation(o)}
@@ -165,29 +164,29 @@ export function Apercu(p: ProprietesApercu) {
             ))}
           </div>
           <div className="korvel-a4-groupe">
-            <button type="button" className="korvel-bouton-petit" aria-label="Zoom arrière" onClick={() => (setMode('manual'), setZoom((z) => zoomPas(z, -1)))}>
+            <button type="button" className="korvel-bouton korvel-bouton-mini" aria-label="Zoom arrière" onClick={() => (setMode('manual'), setZoom((z) => zoomPas(z, -1)))}>
               −
             </button>
             <span className="korvel-a4-zoom" data-testid="apercu-zoom">{`${Math.round(zoom * 100)} %`}</span>
-            <button type="button" className="korvel-bouton-petit" aria-label="Zoom avant" onClick={() => (setMode('manual'), setZoom((z) => zoomPas(z, 1)))}>
+            <button type="button" className="korvel-bouton korvel-bouton-mini" aria-label="Zoom avant" onClick={() => (setMode('manual'), setZoom((z) => zoomPas(z, 1)))}>
               +
             </button>
-            <button type="button" className={`korvel-bouton-petit${mode === 'width' ? ' korvel-actif' : ''}`} title="Ajuster à la largeur" onClick={() => setMode('width')}>
+            <button type="button" className={`korvel-bouton korvel-bouton-mini${mode === 'width' ? ' korvel-actif' : ''}`} title="Ajuster à la largeur" onClick={() => setMode('width')}>
               Largeur
             </button>
-            <button type="button" className={`korvel-bouton-petit${mode === 'page' ? ' korvel-actif' : ''}`} title="Ajuster à la page entière" onClick={() => setMode('page')}>
+            <button type="button" className={`korvel-bouton korvel-bouton-mini${mode === 'page' ? ' korvel-actif' : ''}`} title="Ajuster à la page entière" onClick={() => setMode('page')}>
               Page
             </button>
-            <button type="button" className="korvel-bouton-petit" onClick={() => setPleinEcran((v) => !v)}>
+            <button type="button" className="korvel-bouton korvel-bouton-mini" onClick={() => setPleinEcran((v) => !v)}>
               {pleinEcran ? 'Réduire' : 'Plein écran'}
             </button>
           </div>
           <div className="korvel-a4-groupe">
-            <button type="button" className="korvel-bouton-petit" disabled={pageAffichee <= 0} onClick={() => setPage(pageAffichee - 1)}>
+            <button type="button" className="korvel-bouton korvel-bouton-mini" disabled={pageAffichee <= 0} onClick={() => setPage(pageAffichee - 1)}>
               Préc.
             </button>
             <span className="korvel-a4-page" data-testid="apercu-page">{`Page ${pageAffichee + 1} / ${pages}`}</span>
-            <button type="button" className="korvel-bouton-petit" disabled={pageAffichee >= pages - 1} onClick={() => setPage(pageAffichee + 1)}>
+            <button type="button" className="korvel-bouton korvel-bouton-mini" disabled={pageAffichee >= pages - 1} onClick={() => setPage(pageAffichee + 1)}>
               Suiv.
             </button>
           </div>

@@ -3,7 +3,6 @@
 import type { DefinitionModule } from '../core/definition';
 import type { AlignementH, AlignementV, Densite } from './geometrie';
 import { LIGNE_ENTETE, resoudreAlignement, type AlignementPartiel, type MiseEnPage } from './mise-en-page';
-import './petits-boutons.css';
 import './barre-alignement.css';
 
 export type Portee = 'cellule' | 'colonne';
@@ -40,7 +39,7 @@ export function BarreAlignement(p: {
     ? resoudreAlignement(p.miseEnPage, cible.ligne, cible.colonne, type)
     : { h: 'left' as const, v: 'middle' as const, pad: p.miseEnPage.densiteGlobale };
   const bouton = (libelle: string, estActif: boolean, action: () => void, inactif = false) => (
-    <button key={libelle} type="button" className={estActif ? 'korvel-actif' : undefined} aria-pressed={estActif} disabled={inactif} onClick={action}>
+    <button key={libelle} type="button" className={`korvel-bouton korvel-bouton-mini${estActif ? ' korvel-actif' : ''}`} aria-pressed={estActif} disabled={inactif} onClick={action}>
       {libelle}
     </button>
   );
@@ -66,7 +65,7 @@ export function BarreAlignement(p: {
         <span>Marges</span>
         {MARGES.map(([pad, libelle]) => bouton(libelle, actif.pad === pad, () => p.onAppliquer({ pad })))}
       </span>
-      <button type="button" onClick={p.onReinitialiser}>
+      <button type="button" className="korvel-bouton korvel-bouton-mini" onClick={p.onReinitialiser}>
         Réinitialiser
       </button>
     </div>

@@ -13,7 +13,7 @@ export function SelecteurOrientation(p: {
   const recommandee = orientationsParDefaut()[p.typeDocument];
   return (
     <div
-      className={`korvel-orientation${p.compact ? ' korvel-orientation-compacte' : ''}`}
+      className="korvel-orientation"
       role="radiogroup"
       aria-label={p.nom ?? 'Orientation du document A4 (impression et PDF)'}
     >
@@ -24,7 +24,7 @@ export function SelecteurOrientation(p: {
           type="button"
           role="radio"
           aria-checked={p.orientation === o}
-          className={`korvel-orientation-choix${p.orientation === o ? ' korvel-actif' : ''}`}
+          className={`korvel-bouton ${p.compact ? 'korvel-bouton-mini' : 'korvel-bouton-petit'}${p.orientation === o ? ' korvel-actif' : ''}`}
           onClick={() => p.onChanger(o)}
         >
           {nomOrientation(o)}

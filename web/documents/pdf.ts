@@ -1,21 +1,14 @@
 // The PDF of a document request: its description for pdfmake (pure), and its rendering with the
 // generator and the Roboto fonts, both loaded on the first document only.
-import { enregistrerFichier } from '../core/enregistrement';
+import { enregistrerFichier } from '../core/enregistrement-fichier';
 import type { ResultatFichier } from '../core/fichiers';
 import type { DefinitionModule } from '../core/definition';
+import { ARDOISE, BLANC, BLEU, BORD_FORT, ENCRE, FILET, FOND_CLAIR, FOND_TOTAUX, GRIS, GRIS_BLEU, OR } from './couleurs';
 import { formatA4, geometrie, MESURES_DENSITE, orientationDe, paddingHorizontalPt, type Densite, type Orientation } from './geometrie';
 import type { Alignement } from './mise-en-page';
 import { chargerPolices, fichierFace } from './polices';
 import { nomFichierVierge, requeteFicheVierge, type RequeteDocument, type StructureDocument } from './requete';
 
-const BLEU = '#1D3F91';
-const OR = '#E8A808';
-const ENCRE = '#111318';
-const GRIS_PIED = '#5A6070';
-const BORD_FORT = '#64748B';
-const BORD = '#94A3B8';
-const SOULIGNE = '#F8FAFC';
-const FOND_TOTAUX = '#E4E7EC';
 
 type Noeud = Record<string, unknown>;
 
@@ -70,7 +63,7 @@ function blocSignature(r: RequeteDocument): Noeud {
   const s = r.structure;
   const images = imagesAppliquees(s);
   const pile: Noeud[] = [
-    { text: `Fait à ${villeOuBlanc(s.villeSignature)}, le ${r.dateDocument}`, fontSize: 8.5, color: '#475569', margin: [0, 0, 0, 5] },
+    { text: `Fait à ${villeOuBlanc(s.villeSignature)}, le ${r.dateDocument}`, fontSize: 8.5, color: GRIS_BLEU, margin: [0, 0, 0, 5] },
     { text: fonctionSignataire(s.signataireFonction), fontSize: 10, bold: true, margin: [0, 0, 0, 8] },
   ];
   if (images.signature || images.cachet) {
@@ -79,9 +72,9 @@ function blocSignature(r: RequeteDocument): Noeud {
     if (images.cachet) rangee.push({ width: 'auto', image: images.cachet, fit: [72, 72], alignment: 'center' });
     rangee.push({ width: '*', text: '' });
     pile.push({ columns: rangee, columnGap: 8, margin: [0, 2, 0, 6] });
-    pile.push({ text: 'Signature importée', fontSize: 7, italics: true, color: '#64748B', margin: [0, 0, 0, 4] });
+    pile.push({ text: 'Signature importée', fontSize: 7, italics: true, color: BORD_FORT, margin: [0, 0, 0, 4] });
   } else {
-    pile.push({ text: 'Signature et cachet', fontSize: 8, color: GRIS_PIED, margin: [0, 18, 0, 32] });
+    pile.push({ text: 'Signature et cachet', fontSize: 8, color: GRIS, margin: [0, 18, 0, 32] });
   }
   const nom = nomSignataire(s);
   if (nom !== '') pile.push({ text: nom, fontSize: 10, bold: true, color: BLEU });
@@ -102,7 +95,7 @@ function tableau(r: RequeteDocument, orientation: Orientation): Noeud {
   const entete = r.entetes.map((t, i) => {
     const a = r.alignementsEntetes?.[i];
     return avecMarges(
-      aligner({ text: t, bold: true, color: '#FFFFFF', fillColor: BLEU }, a?.h ?? r.alignements?.[i]),
+      aligner({ text: t, bold: true, color: BLANC, fillColor: BLEU }, a?.h ?? r.alignements?.[i]),
       a,
     );
   });
@@ -110,7 +103,7 @@ function tableau(r: RequeteDocument, orientation: Orientation): Noeud {
     r.entetes.map((_, i) => {
       const a = r.alignementsCellules?.[k]?.[i];
       const cellule = aligner({ text: ligne[i] ?? '' }, a?.h ?? r.alignements?.[i]);
-      if (k % 2 === 1) cellule['fillColor'] = SOULIGNE;
+      if (k % 2 === 1) cellule['fillColor'] = FOND_CLAIR;
       return avecMarges(cellule, a);
     }),
   );
@@ -129,8 +122,8 @@ function tableau(r: RequeteDocument, orientation: Orientation): Noeud {
     layout: {
       hLineWidth: (i: number, noeud: NoeudTable) => (i === 0 || i === 1 || i === noeud.table.body.length ? 0.9 : 0.65),
       vLineWidth: (i: number, noeud: NoeudTable) => (i === 0 || i === noeud.table.widths.length ? 0.9 : 0.65),
-      hLineColor: (i: number, noeud: NoeudTable) => (i === 0 || i === noeud.table.body.length ? BORD_FORT : BORD),
-      vLineColor: (i: number, noeud: NoeudTable) => (i === 0 || i === noeud.table.widths.length ? BORD_FORT : BORD),
+      hLineColor: (i: number, noeud: NoeudTable) => (i === 0 || i === noeud.table.body.length ? BORD_FORT : FILET),
+      vLineColor: (i: number, noeud: NoeudTable) => (i === 0 || i === noeud.table.widths.length ? BORD_FORT : FILET),
       paddingLeft: () => padH,
       paddingRight: () => padH,
       paddingTop: () => padV,
@@ -163,7 +156,7 @@ export function construireDefinitionPdf(r: RequeteDocument): Noeud {
       columns: [
         { width: '*', alignment: 'left', fontSize: 9.5, bold: true, color: BLEU, text: gauche.join('\n') },
         images.logo ? { width: 108, alignment: 'center', image: images.logo, fit: [96, 54] } : { width: 108, text: '' },
-        { width: '*', alignment: 'right', fontSize: 8.5, color: '#334155', text: droite.join('\n') },
+        { width: '*', alignment: 'right', fontSize: 8.5, color: ARDOISE, text: droite.join('\n') },
       ],
     },
     {
@@ -188,8 +181,8 @@ export function construireDefinitionPdf(r: RequeteDocument): Noeud {
     footer: (page: number, pages: number) => ({
       margin: [28, 8, 28, 16],
       columns: [
-        { text: '', fontSize: 7.5, color: GRIS_PIED },
-        { text: `${formatA4(orientation)} · Page ${page} sur ${pages}`, alignment: 'right', fontSize: 7.5, color: GRIS_PIED },
+        { text: '', fontSize: 7.5, color: GRIS },
+        { text: `${formatA4(orientation)} · Page ${page} sur ${pages}`, alignment: 'right', fontSize: 7.5, color: GRIS },
       ],
     }),
     content: contenu,

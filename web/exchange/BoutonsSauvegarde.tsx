@@ -3,7 +3,7 @@ import { useRef, useState, type ChangeEvent } from 'react';
 import type { Structure } from '../core/parametres';
 import { Icone } from '../ui/Icone';
 import { DialogueSauvegarde, type ModeSauvegarde } from './DialogueSauvegarde';
-import { exporterSauvegarde, messageExport, restaurerSauvegarde } from './sauvegarde';
+import { exporterSauvegarde, messageExport, restaurerSauvegarde } from './sauvegarde-chiffree';
 import './echange.css';
 
 export function BoutonsSauvegarde(p: {

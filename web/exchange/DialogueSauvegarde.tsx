@@ -4,7 +4,7 @@ import { useEffect, useState, type FormEvent } from 'react';
 import { ChampTexte } from '../ui/Champ';
 import { Dialogue } from '../ui/Dialogue';
 import { inscrireFermetureSauvegarde } from './fermetures';
-import { LONGUEUR_MIN_PHRASE, MESSAGES_SAUVEGARDE } from './sauvegarde';
+import { LONGUEUR_MIN_PHRASE, MESSAGES_SAUVEGARDE } from './sauvegarde-chiffree';
 
 export type ModeSauvegarde = 'export' | 'import';
 

@@ -2,7 +2,7 @@
 // and the field labels as header. An import makes one new record per data line, saved like a
 // record created in the form.
 import { aujourdhui } from '../core/dates';
-import { enregistrerFichier } from '../core/enregistrement';
+import { enregistrerFichier } from '../core/enregistrement-fichier';
 import type { DefinitionChamp, DefinitionModule } from '../core/definition';
 import { valeurAuto, valeurCalculee } from '../core/regles';
 

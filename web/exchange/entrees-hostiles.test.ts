@@ -9,7 +9,7 @@ import { enregistrerLotLocal, importerCsv } from './import-csv';
 import { MESSAGES_CSV } from './csv';
 import { importerPaquet, MESSAGE_PAQUET_INVALIDE } from './paquets';
 import { octetsEnveloppe } from './enveloppe';
-import { chiffrerSauvegarde, MESSAGES_SAUVEGARDE, restaurerSauvegarde } from './sauvegarde';
+import { chiffrerSauvegarde, MESSAGES_SAUVEGARDE, restaurerSauvegarde } from './sauvegarde-chiffree';
 
 const T = 'caisse_immo';
 const CAISSE = definitionParTable(T)!;

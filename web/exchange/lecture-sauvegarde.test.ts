@@ -4,7 +4,7 @@ import { baseNeuve } from '../core/base-essai';
 import { structureParDefaut } from '../core/parametres';
 import { poser } from './essai-outils.test-outil';
 import { clairSauvegarde } from './lecture-sauvegarde';
-import { contenuSauvegarde } from './sauvegarde';
+import { contenuSauvegarde } from './sauvegarde-chiffree';
 
 const TABLES = ['transactions_immo', 'mandats_baremes', 'portefeuille_biens', 'clients_immo', 'caisse_immo'];
 

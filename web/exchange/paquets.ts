@@ -6,14 +6,14 @@ import { dansTransaction, requete } from '../core/base';
 import { TABLES_CATALOGUE } from '../core/catalogue';
 import { nouvelUuid } from '../core/crypto';
 import type { Enregistrement } from '../core/definition';
-import { enregistrerFichier } from '../core/enregistrement';
+import { enregistrerFichier } from '../core/enregistrement-fichier';
 import type { ResultatFichier } from '../core/fichiers';
 import { ajouterAuJournal, MAGASIN_JOURNAL } from '../core/journal';
 import { signalerEcriture } from '../core/lecture';
 import { ecrire, lire, stockageLocal } from '../core/stockage-web';
 import { appliquerTombstonesDansTransaction, ecrireDansTransaction, lireDansTransaction, lireTombstones, type Tombstone } from '../core/tombstones';
 import type { Conflit } from './conflits';
-import { lireTablesModules } from './sauvegarde';
+import { lireTablesModules } from './sauvegarde-chiffree';
 
 export const MESSAGE_PAQUET_INVALIDE = 'Fichier de synchronisation invalide.';
 const CLE_APPAREIL = 'korvel-appareil-v1';

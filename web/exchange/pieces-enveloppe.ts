@@ -1,7 +1,7 @@
 // A backup file written piece after piece while it is saved: the head, the ciphertext's lines a few
 // megabytes at a time into the same few buffers (so a file of hundreds of megabytes is never held
 // in memory), then the end. Each round's pieces are written at once by the page and by workers.
-import { TAILLE_PIECE } from '../core/enregistrement';
+import { TAILLE_PIECE } from '../core/enregistrement-fichier';
 import { ecrireLignesDans, LIGNE_MAX, morceauxEnveloppe, tailleLignes, type EnveloppeOctets } from './enveloppe';
 
 /** How long a worker may take over its piece: a fraction of a second's work on a slow machine, many times over. */

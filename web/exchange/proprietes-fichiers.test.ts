@@ -12,7 +12,7 @@ import { valeurCalculee } from '../core/regles';
 import { lireFichierCsv, texteCsv, valeursLigne } from './csv';
 import { poser } from './essai-outils.test-outil';
 import { octetsEnveloppe } from './enveloppe';
-import { chiffrerSauvegarde, contenuSauvegarde, lireTablesModules, restaurerSauvegarde } from './sauvegarde';
+import { chiffrerSauvegarde, contenuSauvegarde, lireTablesModules, restaurerSauvegarde } from './sauvegarde-chiffree';
 
 /** Texts rich in what CSV quoting and the formula guard have to get right, and any other character. */
 const texte = fc

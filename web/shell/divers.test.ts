@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { stockageMemoire } from '../core/stockage-memoire.test-outil';
 import { clavierOuvert, modeTelephone, ouvreClavier } from './ecran-telephone';
 import { ecrireTheme, lireTheme } from './theme';
-import { ajusterTitre, type BoiteTitre } from '../ui/titre';
+import { ajusterTitre, type BoiteTitre } from '../ui/ajustement-titre';
 
 describe('thème', () => {
   it.each([

@@ -2,9 +2,10 @@
 // the publisher's name: the description for the generator (pure), then rendering and saving.
 import { CATALOGUE } from '../core/catalogue';
 import { EDITEUR, texteEditeur } from '../core/editeur';
-import { enregistrerFichier } from '../core/enregistrement';
+import { enregistrerFichier } from '../core/enregistrement-fichier';
 import type { ResultatFichier } from '../core/fichiers';
 import { NOM_APPLICATION, VERSION_APPLICATION } from '../core/identite';
+import { ARDOISE, BLEU, ENCRE, FILET, FOND_CLAIR, GRIS, GRIS_BLEU, OR } from '../documents/couleurs';
 import { chargerGenerateurPdf } from '../documents/pdf';
 import { IMAGES_EDITEUR, type ImagesEditeur } from './images-editeur';
 import { SEUIL_REUSSITE } from './questions';
@@ -22,14 +23,6 @@ export interface RequeteTitre {
   reference: string;
 }
 
-const BLEU = '#1D3F91';
-const OR = '#E8A808';
-const ENCRE = '#111318';
-const GRIS = '#5A6070';
-const ARDOISE = '#334155';
-const GRIS_BLEU = '#475569';
-const FILET = '#94A3B8';
-const FOND_LIBELLE = '#F8FAFC';
 /** The diploma covers every module of the catalogue. */
 const NOMBRE_MODULES = CATALOGUE.length;
 /** A4 portrait width less the side margins. */
@@ -73,7 +66,7 @@ function tableau(r: RequeteTitre): Noeud {
     table: {
       widths: ['*', '*'],
       body: lignes.map(([g, d]) => [
-        { text: g, bold: true, fillColor: FOND_LIBELLE },
+        { text: g, bold: true, fillColor: FOND_CLAIR },
         { text: d },
       ]),
     },

@@ -1,7 +1,7 @@
 // Fits a one-line title element to its box with the title-fitting steps, or leaves it to the
 // style sheet when fitting is off.
 import { useLayoutEffect, type RefObject } from 'react';
-import { ajusterTitre } from './titre';
+import { ajusterTitre } from './ajustement-titre';
 
 export function useTitreAjuste(ref: RefObject<HTMLElement | null>, min: number, max: number, actif: boolean, cles: readonly unknown[]) {
   useLayoutEffect(() => {

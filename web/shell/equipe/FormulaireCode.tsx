@@ -13,6 +13,7 @@ export function FormulaireCode({ onValider }: { onValider: (code: string) => Pro
       <h3>Vérifier un code d'invitation (15 minutes)</h3>
       <div className="korvel-equipe-ligne-code">
         <input
+          className="korvel-saisie"
           aria-label="Code d'invitation"
           placeholder="Code à 6 chiffres"
           inputMode="numeric"

@@ -13,7 +13,7 @@ import {
   MESSAGES_SAUVEGARDE,
   restaurerSauvegarde,
   type EnregistrerPieces,
-} from './sauvegarde';
+} from './sauvegarde-chiffree';
 import { lireEnveloppe } from './enveloppe';
 import { clairSauvegarde } from './lecture-sauvegarde';
 

@@ -4,10 +4,10 @@
 import { IDENTIFIANT_PAQUET, dansTransaction, requete } from '../core/base';
 import { TABLES_CATALOGUE } from '../core/catalogue';
 import { octetsAleatoires } from '../core/crypto';
-import { enregistrerPieces, type PiecesFichier } from '../core/enregistrement';
+import { enregistrerPieces, type PiecesFichier } from '../core/enregistrement-fichier';
 import type { ResultatFichier } from '../core/fichiers';
 import { fusionnerStructure, type Structure } from '../core/parametres';
-import { remplacerDonneesSauvegarde } from '../core/sauvegarde';
+import { remplacerDonneesSauvegarde } from '../core/restauration-donnees';
 import { clairSauvegarde } from './lecture-sauvegarde';
 import { lireEnveloppe, type Enveloppe, type EnveloppeOctets } from './enveloppe';
 import { demarrerTravailleursLignes, piecesEnveloppe } from './pieces-enveloppe';

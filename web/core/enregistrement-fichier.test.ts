@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
-import { enregistrerFichier, enregistrerMorceaux, enregistrerPieces, envoiHote, piecesFichier, TAILLE_PIECE, type EnvoyerAuHote } from './enregistrement';
+import { enregistrerFichier, enregistrerMorceaux, enregistrerPieces, envoiHote, piecesFichier, TAILLE_PIECE, type EnvoyerAuHote } from './enregistrement-fichier';
 import { texteVersBase64, type EnvironnementTelechargement } from './fichiers';
 import type { PontNatif } from './natif';
 
