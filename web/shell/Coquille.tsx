@@ -123,7 +123,10 @@ export function Coquille({ initial, secondaire: modeSecondaire }: { initial: Eta
 
   // The card shown before the shell (first start, a collaborator's join or first access) may have
   // been scrolled to its button in a short window: the first screen starts at its title.
-  useLayoutEffect(() => window.scrollTo(0, 0), []);
+  // (A block body: scrollTo answers a promise in recent engines, which React would take for a clean-up.)
+  useLayoutEffect(() => {
+    window.scrollTo(0, 0);
+  }, []);
 
   // Theme and density follow the account once one is unlocked, and the mode of the window; both
   // are in place before the frame is painted.
