@@ -114,8 +114,6 @@ export function Application() {
       {phase.type === 'initialisation' && (
         <EcranInitialisation
           onCree={(compte, structure: Structure) => {
-            // The card was scrolled to its button in a short window: the dashboard starts at its title.
-            window.scrollTo(0, 0);
             setPhase({ type: 'coquille', initial: { comptes: [compte], compte, structure, verrouille: false, raison: '' } });
           }}
         />

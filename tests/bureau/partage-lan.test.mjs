@@ -50,6 +50,8 @@ describe('partage Wi-Fi local : fenêtre maître et téléphone collaborateur', 
   const capturerFenetre = async (nom) => writeFileSync(join(dossierCaptures(), `${nom}.png`), await pilote.capture());
   const capturerTelephone = (nom) => telephone.screenshot({ path: join(dossierCaptures(), `${nom}.png`) });
   const bandeau = () => telephone.locator('.korvel-lan-bandeau');
+  /** The state the dashboard's "Mode collaborateur" card shows. */
+  const carteCollaborateur = () => telephone.locator('.korvel-indicateur').filter({ hasText: 'Mode collaborateur' }).locator('strong').textContent();
 
   before(async () => {
     profil = mkdtempSync(join(tmpdir(), 'korvel-bureau-lan-'));
@@ -102,6 +104,10 @@ describe('partage Wi-Fi local : fenêtre maître et téléphone collaborateur', 
     // Five key derivations in pure JavaScript on a non-secure origin.
     await bandeau().getByText('Connecté au Wi-Fi équipe · Awa Diallo (Gestionnaire)').waitFor({ timeout: 180_000 });
     await telephone.getByRole('heading', { name: /^Tableau de bord/ }).waitFor();
+    // The first-access card was scrolled to its button: the dashboard still opens at its top, the
+    // banner in sight, with the collaborator's card beside the two counts.
+    assert.equal(await telephone.evaluate(() => window.scrollY), 0);
+    assert.equal(await carteCollaborateur(), 'Wi-Fi synchronisé');
     await capturerTelephone('lan-bandeau-en-ligne-telephone');
     // The phone works on the principal's data: it has no database of its own.
     assert.deepEqual(await telephone.evaluate(async () => (await indexedDB.databases()).map((d) => d.name)), []);
@@ -175,9 +181,14 @@ describe('partage Wi-Fi local : fenêtre maître et téléphone collaborateur', 
     assert.equal(await bandeau().evaluate((e) => getComputedStyle(e).backgroundColor), 'rgb(180, 83, 9)');
     assert.equal((await mireille()).ville_quartier, 'Poto-Poto');
     await capturerTelephone('lan-bandeau-hors-ligne-telephone');
+    await telephone.evaluate(() => window.dispatchEvent(new CustomEvent('korvel-ouvrir', { detail: { ecran: 'accueil' } })));
+    await telephone.getByRole('heading', { name: /^Tableau de bord/ }).waitFor();
+    assert.equal(await carteCollaborateur(), 'Hors ligne');
+    await capturerTelephone('lan-tableau-de-bord-hors-ligne-telephone');
     await contexte.setOffline(false);
     await attendreValeur(mireille, (e) => e.ville_quartier === 'Bacongo', 15_000, "la modification en attente n'est pas arrivée");
     await bandeau().getByText('Connecté au Wi-Fi équipe · Awa Diallo (Gestionnaire)').waitFor();
+    assert.equal(await carteCollaborateur(), 'Wi-Fi synchronisé');
     assert.equal(await bandeau().locator('strong').count(), 0);
     assert.equal(await bandeau().evaluate((e) => getComputedStyle(e).backgroundColor), 'rgb(29, 63, 145)');
   });

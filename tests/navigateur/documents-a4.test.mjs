@@ -227,6 +227,73 @@ describe('documents A4', () => {
     assert.deepEqual(erreurs, []);
   });
 
+  it('logo : le type vient du contenu ; un WebP devient PNG, un GIF est refusé ; le PDF dessine le logo accepté', async () => {
+    const { page, erreurs } = await demarrer();
+    const dossier = page.getByRole('row', { name: /DOS-001/ });
+    const ouvrir = (detail) => page.evaluate((d) => window.dispatchEvent(new CustomEvent('korvel-ouvrir', { detail: d })), detail);
+    // Images drawn by the page itself, in the formats its encoder writes.
+    const dessins = await page.evaluate(() => {
+      const toile = document.createElement('canvas');
+      toile.width = 64;
+      toile.height = 32;
+      const dessin = toile.getContext('2d');
+      dessin.fillStyle = '#1d3f91';
+      dessin.fillRect(0, 0, 64, 32);
+      dessin.fillStyle = '#e8a808';
+      dessin.fillRect(8, 8, 24, 16);
+      return { jpeg: toile.toDataURL('image/jpeg'), webp: toile.toDataURL('image/webp') };
+    });
+    const octets = (dataUrl) => Buffer.from(dataUrl.slice(dataUrl.indexOf(',') + 1), 'base64');
+    const GIF = Buffer.from('R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7', 'base64');
+    const logoStocke = () =>
+      page.evaluate(
+        () =>
+          new Promise((ok, ko) => {
+            const r = indexedDB.open('korvel_com_korvel_agence_immobiliere');
+            r.onsuccess = () => {
+              const g = r.result.transaction('parametres').objectStore('parametres').get('structure');
+              g.onsuccess = () => (r.result.close(), ok(g.result?.valeur?.logoDataUrl ?? ''));
+              g.onerror = () => ko(g.error);
+            };
+          }),
+      );
+    /** The images of the record's PDF, as pdfimages lists them: [type, encoding]. */
+    const imagesDuPdf = async () => {
+      await ouvrir({ moduleId: 'module1' });
+      await dossier.getByRole('button', { name: 'Ouvrir' }).click();
+      const attente = page.waitForEvent('download');
+      await page.getByRole('button', { name: 'Exporter PDF' }).click();
+      const chemin = join(dossierPdf, `logo-${Date.now()}.pdf`);
+      await (await attente).saveAs(chemin);
+      const lignes = execFileSync('pdfimages', ['-list', chemin], { encoding: 'utf8', timeout: 20_000 }).trim().split('\n').slice(2);
+      return lignes.map((l) => l.trim().split(/\s+/)).map((c) => [c[2], c[8]]);
+    };
+    const importer = async (fichier, message) => {
+      await ouvrir({ ecran: 'parametres' });
+      await page.locator('input[type=file]').first().setInputFiles(fichier);
+      await page.locator('.korvel-parametres > .korvel-message').getByText(message).waitFor();
+      await page.getByRole('button', { name: 'Fermer', exact: true }).click();
+    };
+
+    // A GIF called .png: refused, nothing stored.
+    await importer({ name: 'logo.png', mimeType: 'image/png', buffer: GIF }, 'Impossible de charger ce fichier image.');
+    assert.equal(await logoStocke(), '');
+    assert.equal(await page.locator('.korvel-apercu-visuel').count(), 0);
+
+    // A WebP: stored and previewed as the PNG the PDF draws.
+    await importer({ name: 'logo.webp', mimeType: 'image/webp', buffer: octets(dessins.webp) }, 'Visuel importé et activé pour vos documents A4.');
+    const png = await logoStocke();
+    assert.match(png, /^data:image\/png;base64,iVBORw0KGgo/);
+    assert.equal(await page.locator('.korvel-apercu-visuel').getAttribute('src'), png);
+    assert.deepEqual((await imagesDuPdf()).filter(([type]) => type === 'image'), [['image', 'image']]);
+
+    // A JPEG called .png: kept as the JPEG it is.
+    await importer({ name: 'logo.png', mimeType: 'image/png', buffer: octets(dessins.jpeg) }, 'Visuel importé et activé pour vos documents A4.');
+    assert.match(await logoStocke(), /^data:image\/jpeg;base64,\/9j\//);
+    assert.deepEqual(await imagesDuPdf(), [['image', 'jpeg']]);
+    assert.deepEqual(erreurs, []);
+  });
+
   it('paramètres : orientation par défaut de chaque sorte de document', async () => {
     const { page, erreurs } = await demarrer();
     await page.getByRole('button', { name: 'Paramètres' }).click();

@@ -76,6 +76,32 @@ describe('sauvegardes, paquets et CSV', () => {
     await page.setViewportSize({ width: 1280, height: 800 });
   }
 
+  /** Waits until the element is shown whole between the sticky header and the window's bottom. */
+  async function attendreEnVue(page, selecteur) {
+    await page.waitForFunction((s) => {
+      const boite = document.querySelector(s)?.getBoundingClientRect();
+      const entete = document.querySelector('.korvel-entete').getBoundingClientRect();
+      return boite !== undefined && boite.top >= entete.bottom - 1 && boite.bottom <= window.innerHeight + 1;
+    }, selecteur, { timeout: 3000 });
+  }
+
+  /** The words of the element's text drawn across two lines. */
+  function motsCoupes(locator) {
+    return locator.evaluate((racine) => {
+      const coupes = [];
+      const marcheur = document.createTreeWalker(racine, NodeFilter.SHOW_TEXT);
+      for (let noeud = marcheur.nextNode(); noeud; noeud = marcheur.nextNode()) {
+        for (const m of noeud.data.matchAll(/\S+/g)) {
+          const r = document.createRange();
+          r.setStart(noeud, m.index);
+          r.setEnd(noeud, m.index + m[0].length);
+          if (new Set([...r.getClientRects()].filter((b) => b.width > 0).map((b) => Math.round(b.top))).size > 1) coupes.push(m[0]);
+        }
+      }
+      return coupes;
+    });
+  }
+
   function compterMagasins(page) {
     return page.evaluate(
       () =>
@@ -110,6 +136,8 @@ describe('sauvegardes, paquets et CSV', () => {
     assert.match(fichier.suggestedFilename(), /^imm-sauvegarde-\d{13}\.korvel\.json$/);
     await page.getByText(/^Sauvegarde chiffrée AES-256-GCM créée\. Fichier « imm-sauvegarde-/).waitFor();
     await dialogue.waitFor({ state: 'detached' });
+    // The message box heads the screen, the buttons are at its bottom: the report comes into view.
+    await attendreEnVue(page, '.korvel-parametres > .korvel-message');
     const texte = await readFile(await fichier.path(), 'utf8');
 
     const neuf = await demarrer({ exemples: false });
@@ -125,6 +153,7 @@ describe('sauvegardes, paquets et CSV', () => {
     await restauration.getByLabel('Phrase secrète *').fill('phrase-secrete');
     await restauration.getByRole('button', { name: 'Déchiffrer et restaurer' }).click();
     await neuf.page.getByText('Sauvegarde restaurée : 5 module(s), 15 fiche(s).').waitFor();
+    await attendreEnVue(neuf.page, '.korvel-parametres > .korvel-message');
     assert.deepEqual(Object.values(await compterMagasins(neuf.page)), [3, 3, 3, 3, 3]);
     assert.deepEqual([...erreurs, ...neuf.erreurs], []);
   });
@@ -156,6 +185,16 @@ describe('sauvegardes, paquets et CSV', () => {
     assert.equal(await dialogue.locator('.korvel-conflit-different').count(), 2);
     const fond = await dialogue.locator('.korvel-conflit-different').first().evaluate((e) => getComputedStyle(e).backgroundColor);
     assert.equal(fond, 'rgba(217, 119, 6, 0.12)');
+    // Wide: the whole width for the two versions, the two choices side by side.
+    assert.equal((await dialogue.boundingBox()).width, 680);
+    const [distante, locale] = await Promise.all(
+      ['Prendre la version distante', 'Garder ma version locale'].map((nom) => dialogue.getByRole('button', { name: nom }).boundingBox()),
+    );
+    assert.equal(distante.y, locale.y);
+    // On a phone, values break between words.
+    await page.setViewportSize({ width: 390, height: 844 });
+    assert.deepEqual(await motsCoupes(dialogue.locator('.korvel-conflit-table')), []);
+    await page.setViewportSize({ width: 1280, height: 800 });
     await capturesDialogue(page, 'conflit-paquet');
     await dialogue.getByRole('button', { name: 'Garder ma version locale' }).click();
     await dialogue.getByRole('heading', { name: 'Conflit de synchronisation (2 restants)' }).waitFor();

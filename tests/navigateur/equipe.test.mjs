@@ -258,6 +258,31 @@ describe('partage WhatsApp d’une fiche', () => {
   });
 });
 
+describe("l'écran de l'équipe sur un téléphone", () => {
+  for (const largeur of [390, 360]) {
+    it(`${largeur} px : l'indication du mot de passe se lit en entier, le bouton du partage ne touche pas le message`, async () => {
+      const { page, contexte } = await nouvellePage({ width: largeur, height: 844 });
+      await creerProprietaire(page);
+      await ouvrirEquipe(page);
+      await creerCollaborateur(page, { nom: 'Jean Mabiala', identifiant: 'jean.m' });
+      await attendreInfo(page, 'Collaborateur créé');
+      const indication = await page.getByLabel('Mot de passe *').evaluate((e) => {
+        const style = getComputedStyle(e, '::placeholder');
+        const mesure = document.createElement('canvas').getContext('2d');
+        mesure.font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+        const champ = getComputedStyle(e);
+        return { texte: e.placeholder, largeur: mesure.measureText(e.placeholder).width, place: e.clientWidth - parseFloat(champ.paddingLeft) - parseFloat(champ.paddingRight) };
+      });
+      assert.equal(indication.texte, '6 caractères min.');
+      assert.ok(indication.largeur <= indication.place, `${indication.largeur} px pour ${indication.place} px`);
+      const bouton = await page.getByRole('button', { name: 'Activer le partage Wi-Fi local' }).boundingBox();
+      const message = await page.locator('.korvel-equipe-info').boundingBox();
+      assert.ok(message.y - (bouton.y + bouton.height) >= 8, `${message.y - (bouton.y + bouton.height)} px entre le bouton et le message`);
+      await contexte.close();
+    });
+  }
+});
+
 describe("captures de l'écran de l'équipe", () => {
   for (const [nomTaille, taille] of Object.entries(TAILLES)) {
     for (const theme of ['clair', 'sombre']) {

@@ -6,6 +6,7 @@ import type { DefinitionModule } from '../core/definition';
 import { ARDOISE, BLANC, BLEU, BORD_FORT, ENCRE, FILET, FOND_CLAIR, FOND_TOTAUX, GRIS, GRIS_BLEU, OR } from './couleurs';
 import { formatA4, geometrie, MESURES_DENSITE, orientationDe, paddingHorizontalPt, type Densite, type Orientation } from './geometrie';
 import type { Alignement } from './mise-en-page';
+import { imageUtilisable, versPngImprimable } from './images';
 import { chargerPolices, fichierFace } from './polices';
 import { nomFichierVierge, requeteFicheVierge, type RequeteDocument, type StructureDocument } from './requete';
 
@@ -221,43 +222,13 @@ export function chargerGenerateurPdf(): Promise<Generateur> {
   return generateur;
 }
 
-/** What the generator can embed: PNG or JPEG whose bytes begin as such. */
-export function imageUtilisable(dataUrl: string | undefined): boolean {
-  if (!dataUrl) return false;
-  const m = /^data:image\/(png|jpe?g);base64,([A-Za-z0-9+/=\s]{8,})/i.exec(dataUrl);
-  if (!m) return false;
-  try {
-    const debut = atob(m[2]!.replace(/\s/g, '').slice(0, 12));
-    if (m[1]!.toLowerCase() === 'png') return debut.startsWith('\x89PNG');
-    return debut.charCodeAt(0) === 0xff && debut.charCodeAt(1) === 0xd8;
-  } catch {
-    return false;
-  }
-}
-
-/** Another image format (WebP) redrawn as PNG where the page can decode it; else none. */
-async function versPng(dataUrl: string): Promise<string | undefined> {
-  if (typeof document === 'undefined' || typeof createImageBitmap !== 'function') return undefined;
-  try {
-    const image = await createImageBitmap(await (await fetch(dataUrl)).blob());
-    const toile = document.createElement('canvas');
-    toile.width = image.width;
-    toile.height = image.height;
-    toile.getContext('2d')?.drawImage(image, 0, 0);
-    const png = toile.toDataURL('image/png');
-    return imageUtilisable(png) ? png : undefined;
-  } catch {
-    return undefined;
-  }
-}
-
 /** A flagged image the generator cannot read is left out rather than failing the document. */
 async function imagesLisibles(s: StructureDocument): Promise<StructureDocument> {
   const resultat = { ...s };
   for (const cle of ['logoDataUrl', 'signatureDataUrl', 'cachetDataUrl'] as const) {
     const image = s[cle];
     if (!image || imageUtilisable(image)) continue;
-    const png = await versPng(image);
+    const png = await versPngImprimable(image);
     if (png) resultat[cle] = png;
     else delete resultat[cle];
   }

@@ -1,7 +1,7 @@
 // The settings screen: identity (edited in memory at once, stored by a save), document visuals,
 // the display section with the form density, the encrypted backups and the example records, and
 // the synchronisation packages.
-import { useRef, useState, type ChangeEvent, type MouseEvent } from 'react';
+import { useCallback, useEffect, useRef, useState, type ChangeEvent, type MouseEvent } from 'react';
 import { chargerExemples, effacerExemples } from '../core/exemples';
 import { messageErreur } from '../core/natif';
 import { PAYS, libelleOptionPays, paysParCode } from '../core/pays';
@@ -10,6 +10,7 @@ import { HAUTEUR_MAX, HAUTEUR_MIN, ECART_MAX, ECART_MIN, densiteParDefaut } from
 import { Champ, ChampTexte } from '../ui/Champ';
 import { Icone } from '../ui/Icone';
 import { BlocOrientations } from '../documents/BlocOrientations';
+import { imageImprimableDuFichier } from '../documents/images';
 import { MESSAGE_ENREGISTREMENT, changerPays, type Structure } from '../core/parametres';
 import { BoutonsSauvegarde } from './BoutonsSauvegarde';
 import './parametres.css';
@@ -18,6 +19,7 @@ export const MESSAGE_VISUEL_IMPORTE = 'Visuel importé et activé pour vos docum
 export const MESSAGE_IMAGE_ILLISIBLE = 'Impossible de charger ce fichier image.';
 export const MESSAGE_MANUSCRIT = 'Retour au manuscrit activé : vos documents laissent un espace libre pour signature manuelle.';
 
+/** What the file choice offers; WebP is redrawn as PNG on import, since documents print PNG and JPEG only. */
 const TYPES_IMAGES = ['image/png', 'image/jpeg', 'image/webp'];
 
 type Visuel = { champ: 'logoDataUrl' | 'signatureDataUrl' | 'cachetDataUrl'; drapeau: 'afficherLogo' | 'apposerSignature' | 'apposerCachet'; bouton: string; case: string; largeurMax: number };
@@ -27,23 +29,6 @@ const VISUELS: readonly Visuel[] = [
   { champ: 'signatureDataUrl', drapeau: 'apposerSignature', bouton: 'Importer ma signature', case: 'Apposer ma signature', largeurMax: 80 },
   { champ: 'cachetDataUrl', drapeau: 'apposerCachet', bouton: 'Importer mon cachet', case: 'Apposer mon cachet', largeurMax: 44 },
 ];
-
-/** Rejects unless the browser decodes the data as an image: a file's name and type prove nothing. */
-async function verifierImage(donnees: string): Promise<void> {
-  const image = new Image();
-  image.src = donnees;
-  await image.decode();
-  if (image.naturalWidth === 0 || image.naturalHeight === 0) throw new Error('image vide');
-}
-
-function lireCommeDataUrl(fichier: File): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const lecteur = new FileReader();
-    lecteur.onload = () => (typeof lecteur.result === 'string' ? resolve(lecteur.result) : reject(new Error('illisible')));
-    lecteur.onerror = () => reject(lecteur.error ?? new Error('illisible'));
-    lecteur.readAsDataURL(fichier);
-  });
-}
 
 export interface ProprietesParametres {
   structure: Structure;
@@ -60,7 +45,15 @@ export interface ProprietesParametres {
 }
 
 export function EcranParametres(p: ProprietesParametres) {
-  const [message, setMessage] = useState('');
+  // Each report is a new object, so that the same text reported again is brought into view again.
+  const [annonce, setAnnonce] = useState({ message: '' });
+  const { message } = annonce;
+  const setMessage = useCallback((texte: string) => setAnnonce({ message: texte }), []);
+  const boiteMessage = useRef<HTMLDivElement>(null);
+  // The box is at the top of the screen; backups, examples and images report from further down.
+  useEffect(() => {
+    if (annonce.message) boiteMessage.current?.scrollIntoView({ block: 'nearest' });
+  }, [annonce]);
   const [occupe, setOccupe] = useState(false);
   const fichiers = useRef<Record<string, HTMLInputElement | null>>({});
   const { structure } = p;
@@ -90,10 +83,8 @@ export function EcranParametres(p: ProprietesParametres) {
     if (!fichier) return;
     let donnees: string;
     try {
-      // The file choice is only filtered, not enforced: anything else is not an image to print.
-      if (!TYPES_IMAGES.includes(fichier.type)) throw new Error(fichier.type);
-      donnees = await lireCommeDataUrl(fichier);
-      await verifierImage(donnees);
+      // The file choice is only filtered, not enforced: the content says what the image is.
+      donnees = await imageImprimableDuFichier(fichier);
     } catch {
       setMessage(MESSAGE_IMAGE_ILLISIBLE);
       return;
@@ -131,7 +122,7 @@ export function EcranParametres(p: ProprietesParametres) {
         <a href="#korvel-affichage" onClick={sauter('korvel-affichage')}>Affichage</a>
       </nav>
       {message && (
-        <div className="korvel-info korvel-message" role="status">
+        <div ref={boiteMessage} className="korvel-info korvel-message" role="status">
           <span>{message}</span>
           <button type="button" className="korvel-bouton korvel-bouton-petit" onClick={() => setMessage('')}>
             Fermer

@@ -30,7 +30,7 @@ export function ApplicationSecondaire(p: { invite: string; structureNom: string 
     };
   }, [session]);
 
-  const { compte, structure, tables } = etat;
+  const { compte, structure, tables, enLigne } = etat;
   const mode: ModeSecondaire | null = useMemo(
     () =>
       compte
@@ -38,13 +38,14 @@ export function ApplicationSecondaire(p: { invite: string; structureNom: string 
             compte,
             structure,
             tables,
+            enLigne,
             soumettre: session.soumettre as SoumettreMutation,
             bandeau: null,
             deconnecter: (motif?: string) => void (motif ? session.deconnecter(motif) : session.deconnecter()),
             resoudreWifi: session.resoudreConflit,
           }
         : null,
-    [compte, structure, tables, session],
+    [compte, structure, tables, enLigne, session],
   );
 
   if (!pret) return p.cadre(<p className="korvel-chargement">Connexion à l'appareil maître...</p>);

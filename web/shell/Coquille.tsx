@@ -46,6 +46,8 @@ export interface ModeSecondaire {
   compte: Compte;
   structure: Structure;
   tables: Readonly<Record<string, readonly Enregistrement[]>>;
+  /** Whether the principal device answered the last call. */
+  enLigne: boolean;
   soumettre: SoumettreMutation;
   /** The banner over every screen. */
   bandeau: ReactNode;
@@ -76,6 +78,7 @@ export function Coquille({ initial, secondaire: modeSecondaire }: { initial: Eta
   const [formation, setFormation] = useState(false);
   const [comptagesLocaux, setComptages] = useState<Comptes>({});
   const tablesSecondaire = modeSecondaire?.tables;
+  const wifiEnLigne = modeSecondaire?.enLigne ?? false;
   const comptagesSecondaire = useMemo(() => (tablesSecondaire ? comptagesDesTables(tablesSecondaire) : null), [tablesSecondaire]);
   const comptages = comptagesSecondaire ?? comptagesLocaux;
   const telephone = useModeTelephone();
@@ -117,6 +120,13 @@ export function Coquille({ initial, secondaire: modeSecondaire }: { initial: Eta
   }, [secondaire, rafraichirComptes]);
   const navigation = useNavigation({ permissions, secondaire, verrouille, surAccueil: rafraichirComptes });
   const { ecran, moduleId, ouvrirModule, ouvrirEcran, fermerTout, recommencer } = navigation;
+
+  // The card shown before the shell (first start, a collaborator's join or first access) may have
+  // been scrolled to its button in a short window: the first screen starts at its title.
+  // (A block body: scrollTo answers a promise in recent engines, which React would take for a clean-up.)
+  useLayoutEffect(() => {
+    window.scrollTo(0, 0);
+  }, []);
 
   // Theme and density follow the account once one is unlocked, and the mode of the window; both
   // are in place before the frame is painted.
@@ -200,6 +210,7 @@ export function Coquille({ initial, secondaire: modeSecondaire }: { initial: Eta
       permissions,
       structure,
       secondaire,
+      wifiEnLigne,
       telephone,
       moduleId,
       formation,
@@ -224,7 +235,7 @@ export function Coquille({ initial, secondaire: modeSecondaire }: { initial: Eta
       },
       appliquerDensite: (v) => setDensite(appliquerDensite(stockageLocal(), v, telephone, compte.id, racine())),
     }),
-    [compte, permissions, structure, secondaire, telephone, moduleId, formation, comptages, densite, ouvrirModule, ouvrirEcran, donneesModifiees, donneesSecondaire, formulaireModifie, vueModuleChangee, calendrierOuvert],
+    [compte, permissions, structure, secondaire, wifiEnLigne, telephone, moduleId, formation, comptages, densite, ouvrirModule, ouvrirEcran, donneesModifiees, donneesSecondaire, formulaireModifie, vueModuleChangee, calendrierOuvert],
   );
 
   if (verrouille) {

@@ -38,7 +38,8 @@ export function EnTete({ theme, basculerTheme, telephone, navigation }: { theme:
           <button
             type="button"
             className="korvel-bouton-icone korvel-bouton-entete korvel-pas-bureau"
-            aria-label="Menu principal"
+            // Named from its visible word first, so that a voice command saying what it shows works.
+            aria-label="Modules — Menu principal"
             aria-expanded={n.tiroirModulesOuvert}
             onClick={n.basculerTiroir}
           >

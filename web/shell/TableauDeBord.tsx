@@ -66,6 +66,12 @@ export function TableauDeBord({ contexte: c }: { contexte: ContexteEcran }) {
           <span>Modules intégrés</span>
           <strong>{CATALOGUE.length}</strong>
         </div>
+        {c.secondaire && (
+          <div className={`korvel-indicateur korvel-indicateur-etat${c.wifiEnLigne ? '' : ' korvel-indicateur-hors-ligne'}`}>
+            <span>Mode collaborateur</span>
+            <strong>{c.wifiEnLigne ? 'Wi-Fi synchronisé' : 'Hors ligne'}</strong>
+          </div>
+        )}
       </div>
       <h2 className="korvel-sous-titre">Accès rapide aux cinq modules</h2>
       <div className="korvel-acces-rapide">

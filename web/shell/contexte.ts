@@ -15,6 +15,8 @@ export interface ContexteEcran {
   permissions: Permissions;
   structure: Structure;
   secondaire: boolean;
+  /** On a secondary device, whether the principal device answered the last call; false elsewhere. */
+  wifiEnLigne: boolean;
   telephone: boolean;
   /** The current module (the first of the catalogue until one is opened). */
   moduleId: string;
