@@ -570,8 +570,8 @@ ReponseApi muter(EtatPartage& etat, const std::string& jeton, json corps, std::i
     std::int64_t version = 1;
     std::string cree_le = horodatage;
     // The example and training flags are the product's own: a change never sets them. A record
-    // marked as an example would leave the totals and go with "Effacer les exemples", without a
-    // deletion marker, although this role may not delete.
+    // marked as an example leaves the totals and goes with "Effacer les exemples", without a
+    // deletion marker: a way round the refusal of deletion to an operateur.
     bool est_exemple = false;
     if (existant != nullptr) {
       const auto stockee = entier_positif(champ(*existant, "version_enregistrement")).value_or(1);
