@@ -569,6 +569,10 @@ ReponseApi muter(EtatPartage& etat, const std::string& jeton, json corps, std::i
     json* existant = trouve == positions.end() ? nullptr : &liste[trouve->second];
     std::int64_t version = 1;
     std::string cree_le = horodatage;
+    // The example and training flags are the product's own: a change never sets them. A record
+    // marked as an example leaves the totals and goes with "Effacer les exemples", without a
+    // deletion marker: a way round the refusal of deletion to an operateur.
+    bool est_exemple = false;
     if (existant != nullptr) {
       const auto stockee = entier_positif(champ(*existant, "version_enregistrement")).value_or(1);
       if (demande.base_version && !demande.force && *demande.base_version < stockee) {
@@ -585,11 +589,14 @@ ReponseApi muter(EtatPartage& etat, const std::string& jeton, json corps, std::i
       // Saturates instead of overflowing on absurd versions.
       version = plus_grande == std::numeric_limits<std::int64_t>::max() ? plus_grande : plus_grande + 1;
       cree_le = texte_ou(champ(*existant, "cree_le"), horodatage);
+      const auto& exemple = champ(*existant, "est_exemple");
+      est_exemple = exemple.is_boolean() && exemple.get<bool>();
     }
     copie["version_enregistrement"] = version;
     copie["op_uuid"] = demande.op_uuid;
     copie["cree_le"] = cree_le;
     copie["modifie_le"] = horodatage;
+    copie["est_exemple"] = est_exemple;
     copie["est_formation"] = false;
     ecrire_fiche(etat, demande.table, copie, etat.revision + 1);
     retirer_tombstones(etat.tombstones, demande.table, id_texte);

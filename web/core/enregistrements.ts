@@ -27,6 +27,27 @@ function versionStockee(valeur: unknown): number {
 }
 
 /**
+ * The product's own flags for a record that comes from elsewhere (a collaborator's change, a
+ * synchronisation package): never what it carries, but the stored record's, false for a new one.
+ */
+export function drapeauxStockes(stocke: Readonly<Record<string, unknown>> | undefined): { est_exemple: boolean; est_formation: boolean } {
+  return { est_exemple: stocke?.['est_exemple'] === true, est_formation: stocke?.['est_formation'] === true };
+}
+
+/** The product's own flags of a save, never taken from the record it writes. */
+export interface OptionsEnregistrement {
+  /** A training record (training mode). */
+  formation?: boolean;
+  /**
+   * Whether the record is an example: the form writes false, so that an edited example becomes an
+   * ordinary record. Absent for a record that comes from elsewhere (a collaborator's change): then
+   * the stored record's flag stays, false for a new one, whatever the record carries, since a
+   * change marked as an example would leave the totals and go with "Effacer les exemples".
+   */
+  exemple?: boolean;
+}
+
+/**
  * Saves a record and returns what is stored. A save that carries the operation id already
  * stored is a repeat of a save already made and changes nothing.
  */
@@ -34,9 +55,10 @@ export async function enregistrer(
   table: string,
   enregistrement: Readonly<Record<string, unknown>>,
   utilisateur: string,
-  formation = false,
+  options: OptionsEnregistrement = {},
 ): Promise<Enregistrement> {
   verifierTableModule(table);
+  const formation = options.formation === true;
   const maintenant = new Date().toISOString();
   const id = texteOuRien(enregistrement['id']) ?? nouvelUuid();
   const opUuid = texteOuRien(enregistrement['op_uuid']) ?? nouvelUuid();
@@ -54,7 +76,7 @@ export async function enregistrer(
       version_enregistrement: version,
       cree_le: stocke?.cree_le ?? maintenant,
       modifie_le: maintenant,
-      est_exemple: enregistrement['est_exemple'] ?? stocke?.est_exemple ?? false,
+      est_exemple: options.exemple ?? drapeauxStockes(stocke).est_exemple,
       est_formation: formation,
     } as Enregistrement;
     await requete(magasin.put(nouveau));

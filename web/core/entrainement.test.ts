@@ -16,9 +16,9 @@ const ids = async () => (await lireEnregistrements(T)).map((e) => `${e.id}:${e.e
 
 describe("données d'entraînement", () => {
   it("s'enregistrent et se suppriment sans entrée de journal ni marqueur de suppression", async () => {
-    await enregistrer(T, { id: 'f1', nom_client: 'Essai' }, 'gerant', true);
-    await enregistrer(T, { id: 'f1', nom_client: 'Essai modifié' }, 'gerant', true);
-    await enregistrer(T, { id: 'f2' }, 'gerant', true);
+    await enregistrer(T, { id: 'f1', nom_client: 'Essai' }, 'gerant', { formation: true });
+    await enregistrer(T, { id: 'f1', nom_client: 'Essai modifié' }, 'gerant', { formation: true });
+    await enregistrer(T, { id: 'f2' }, 'gerant', { formation: true });
     expect(await ids()).toEqual(['f1:true', 'f2:true']);
     expect(await supprimer(T, ['f1', 'f2'], 'gerant', true)).toBe(2);
     expect(await ids()).toEqual([]);
@@ -28,7 +28,7 @@ describe("données d'entraînement", () => {
 
   it("ne suppriment jamais un enregistrement réel qui porterait le même identifiant", async () => {
     await enregistrer(T, { id: 'r1', nom_client: 'Réel' }, 'gerant');
-    await enregistrer(T, { id: 'f1' }, 'gerant', true);
+    await enregistrer(T, { id: 'f1' }, 'gerant', { formation: true });
     await supprimer(T, ['r1', 'f1', 'absent'], 'gerant', true);
     expect(await ids()).toEqual(['r1:false']);
     const journal = await lireEntreesRecentes();

@@ -3,7 +3,7 @@
 import { aujourdhui } from './dates';
 import type { DefinitionChamp, DefinitionModule, Indicateur } from './definition';
 import { formaterMontant } from './montants';
-import { valeurAuto, valeurCalculee, valeurIndicateur } from './regles';
+import { generateurValeursAuto, valeurAuto, valeurCalculee, valeurIndicateur, type GenerateurValeursAuto } from './regles';
 
 /** Field values of a new record, in definition order. */
 export function valeursParDefaut(definition: DefinitionModule, maintenant: Date = new Date()): Record<string, unknown> {
@@ -16,6 +16,12 @@ export function valeursParDefaut(definition: DefinitionModule, maintenant: Date 
     } else valeurs[champ.cle] = '';
   }
   return valeurs;
+}
+
+/** Automatic values for new records made together, whose codes differ from those the `fiches` hold. */
+export function valeursAutoHors(definition: DefinitionModule, fiches: readonly Readonly<Record<string, unknown>>[]): GenerateurValeursAuto {
+  const cles = definition.champs.filter((c) => c.auto?.regle === 'code').map((c) => c.cle);
+  return generateurValeursAuto(fiches.flatMap((e) => cles.map((cle) => e[cle])));
 }
 
 /** A copy of the values with every computed field recomputed, in definition order. */

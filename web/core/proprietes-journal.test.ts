@@ -76,7 +76,8 @@ async function appliquer(op: Operation, modele: Modele, derniere: { table: strin
       if (stockee?.['op_uuid'] === derniere.fiche.op_uuid) return { lignes: [], derniere };
       const fiches = modele.get(derniere.table)!;
       const avant = fiches.get(derniere.fiche.id);
-      fiches.set(derniere.fiche.id, { version: (avant?.version ?? 0) + 1, exemple: derniere.fiche.est_exemple === true });
+      // The example flag is the stored record's, whatever the repeated save carries.
+      fiches.set(derniere.fiche.id, { version: (avant?.version ?? 0) + 1, exemple: avant?.exemple ?? false });
       return { lignes: [`${avant ? 'MODIFICATION' : 'CREATION'} ${derniere.table}:${derniere.fiche.id} version=${(avant?.version ?? 0) + 1}`], derniere: null };
     }
     case 'supprimer': {
@@ -87,7 +88,7 @@ async function appliquer(op: Operation, modele: Modele, derniere: { table: strin
     case 'formation': {
       // Training writes leave no journal entry and never touch the real records.
       if (op.supprimer) await supprimer(op.table, [op.id], 'gerant', true);
-      else await enregistrer(op.table, { id: op.id, nom_client: 'essai' }, 'gerant', true);
+      else await enregistrer(op.table, { id: op.id, nom_client: 'essai' }, 'gerant', { formation: true });
       return { lignes: [], derniere };
     }
     case 'exemples': {

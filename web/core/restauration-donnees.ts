@@ -6,10 +6,13 @@ import { ajouterAuJournal, MAGASIN_JOURNAL } from './journal';
 import { dansTransaction, requete } from './base';
 import { TABLES_CATALOGUE } from './catalogue';
 import { signalerEcriture } from './lecture';
+import { ficheDansLesLimites, type FicheNommee } from './limites';
 
 export interface ResultatRestauration {
   tables: number;
   lignes: number;
+  /** Records beyond the bounds of a record, left out (stored before the bounds were enforced). */
+  ecartees: FicheNommee[];
   structure?: Record<string, unknown>;
 }
 
@@ -32,13 +35,27 @@ export async function remplacerDonneesSauvegarde(sauvegarde: unknown, utilisateu
       throw new Error(`Sauvegarde illisible : la table « ${table} » contient une ligne sans identifiant.`);
     }
   }
+  // A record beyond the bounds cannot enter whatever its way; a backup made while one was stored
+  // is still restored, without it, rather than refused whole.
+  const ecartees: FicheNommee[] = [];
+  const rangeesDe = new Map<string, Record<string, unknown>[]>();
+  for (const table of aRestaurer) {
+    rangeesDe.set(
+      table,
+      (source[table] as Record<string, unknown>[]).filter((rangee) => {
+        if (ficheDansLesLimites(rangee)) return true;
+        ecartees.push({ table, id: String(rangee['id']) });
+        return false;
+      }),
+    );
+  }
   const structure = estObjet(source['structure']) ? source['structure'] : undefined;
   let lignes = 0;
   try {
     await dansTransaction([...aRestaurer, 'parametres', MAGASIN_JOURNAL], 'readwrite', async (tx) => {
       for (const table of aRestaurer) {
         const magasin = tx.objectStore(table);
-        const rangees = source[table] as Record<string, unknown>[];
+        const rangees = rangeesDe.get(table)!;
         magasin.clear();
         for (const rangee of rangees) magasin.put(rangee);
         lignes += rangees.length;
@@ -51,5 +68,5 @@ export async function remplacerDonneesSauvegarde(sauvegarde: unknown, utilisateu
     signalerEcriture(aRestaurer);
   }
   const tables = aRestaurer.length;
-  return structure ? { tables, lignes, structure } : { tables, lignes };
+  return structure ? { tables, lignes, ecartees, structure } : { tables, lignes, ecartees };
 }

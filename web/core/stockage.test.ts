@@ -79,7 +79,7 @@ describe('saving a record', () => {
 
   it('leaves no journal entry and no tombstone change in training mode', async () => {
     await supprimer(T, ['a'], 'gerant');
-    const r = await enregistrer(T, { id: 'a' }, 'apprenant', true);
+    const r = await enregistrer(T, { id: 'a' }, 'apprenant', { formation: true });
     expect(r.est_formation).toBe(true);
     expect(await lireTombstones()).toHaveLength(1);
     expect(await journal()).toEqual([`SUPPRESSION_GROUPEE ${T} nb=1`]);
@@ -196,7 +196,7 @@ describe('examples', () => {
 
   it('are removed except the one edited through the form, which is not loaded again', async () => {
     await chargerExemples('gerant');
-    await enregistrer('mandats_baremes', { id: 'ex-module2-2', est_exemple: false, statut: 'Clôturé / Loué' }, 'gerant');
+    await enregistrer('mandats_baremes', { id: 'ex-module2-2', statut: 'Clôturé / Loué' }, 'gerant', { exemple: false });
     expect(await effacerExemples('gerant')).toBe(14);
     expect((await tout<Enregistrement>('mandats_baremes')).map((e) => [e.id, e.version_enregistrement])).toEqual([['ex-module2-2', 2]]);
     expect(await lireTombstones()).toEqual([]);
@@ -214,7 +214,7 @@ describe('backup replacement', () => {
     const lignes = [{ id: 'b1', quantite: '2', version_enregistrement: 4 }, { id: 'b2' }];
     const structure = { nomOrganisme: 'Agence du Plateau', devise: 'FCFA' };
     const r = await remplacerDonneesSauvegarde({ transactions_immo: lignes, mandats_baremes: [], clients_immo: 'pas une liste', structure }, 'gerant');
-    expect(r).toEqual({ tables: 2, lignes: 2, structure });
+    expect(r).toEqual({ tables: 2, lignes: 2, ecartees: [], structure });
     expect(await tout(T)).toEqual(lignes);
     expect(await tout<Enregistrement>('caisse_immo')).toEqual([expect.objectContaining({ id: 'caisse-locale' })]);
     expect(await tout('parametres')).toEqual([{ cle: 'structure', valeur: structure }]);
@@ -233,7 +233,7 @@ describe('backup replacement', () => {
   );
 
   it('returns no structure when the backup has none', async () => {
-    expect(await remplacerDonneesSauvegarde({ caisse_immo: [{ id: 'c1' }], structure: [] }, 'gerant')).toEqual({ tables: 1, lignes: 1 });
+    expect(await remplacerDonneesSauvegarde({ caisse_immo: [{ id: 'c1' }], structure: [] }, 'gerant')).toEqual({ tables: 1, lignes: 1, ecartees: [] });
     expect(await tout('parametres')).toEqual([]);
   });
 });

@@ -35,8 +35,9 @@ export function BoutonsPaquets(p: { utilisateur: string; apresImport: () => void
         const r = await importerPaquet(await choisi.text(), p.utilisateur);
         ajouterConflits(r.conflits);
         return r.message;
-      } catch {
-        return MESSAGE_PAQUET_INVALIDE;
+      } catch (erreur) {
+        // The refusal may name the record at fault after the plain sentence.
+        return erreur instanceof Error && erreur.message.startsWith(MESSAGE_PAQUET_INVALIDE) ? erreur.message : MESSAGE_PAQUET_INVALIDE;
       } finally {
         p.apresImport();
       }

@@ -10,6 +10,8 @@ export function OutilsCsv(p: {
   definition: DefinitionModule;
   /** The records listed now: search, filter and sort applied. */
   listes: readonly Readonly<Record<string, unknown>>[];
+  /** Every record the screen loaded, whose codes an import's automatic codes avoid. */
+  existants: readonly Readonly<Record<string, unknown>>[];
   peutEcrire: boolean;
   utilisateur: string;
   formation: boolean;
@@ -53,7 +55,7 @@ export function OutilsCsv(p: {
       } catch {
         return p.onMessage(MESSAGES_CSV.illisible);
       }
-      const r = await importerCsv(octets, p.definition, { peutEcrire: p.peutEcrire, enregistrerLot: lot, progres: (n, total) => p.onMessage(messageProgres(n, total)) });
+      const r = await importerCsv(octets, p.definition, { peutEcrire: p.peutEcrire, enregistrerLot: lot, existants: p.existants, progres: (n, total) => p.onMessage(messageProgres(n, total)) });
       if (r.importes > 0) await p.apresImport();
       p.onMessage(r.message);
     } finally {

@@ -1,11 +1,12 @@
 // CSV cells, lines and imports, checked against the module definitions and Python's csv module.
 import { execFileSync } from 'node:child_process';
-import { beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { baseNeuve } from '../core/base-essai';
 import { definitionParTable } from '../core/catalogue';
 import { lireEntreesRecentes } from '../core/journal';
+import { TEXTE_LIMITES_FICHE } from '../core/limites';
 import { decouperLigne, decouperLignes, MESSAGES_CSV, nomFichierCsv, texteCellule, texteCsv } from './csv';
-import { tout } from './essai-outils.test-outil';
+import { poser, tout } from './essai-outils.test-outil';
 import { enregistrerLotLocal, importerCsv, messageProgres } from './import-csv';
 
 const CAISSE = definitionParTable('caisse_immo')!;
@@ -149,6 +150,46 @@ describe('import into the database', () => {
     expect(stockes.every((e) => e['version_enregistrement'] === 1 && e['est_formation'] === false && e['cree_le'] === e['modifie_le'])).toBe(true);
     const journal = await lireEntreesRecentes(1000);
     expect(journal.filter((e) => e.action === 'CREATION')).toHaveLength(450);
+  });
+
+  describe('in one millisecond', () => {
+    const instant = new Date(2026, 4, 12, 9, 30, 1, 942);
+    const numero = (n: number) => `CAI-2026-${String((Number(String(instant.getTime()).slice(-4)) + n) % 10_000).padStart(4, '0')}`;
+    beforeEach(() => {
+      // Only the clock: the database's own timers keep running.
+      vi.useFakeTimers({ toFake: ['Date'] });
+      vi.setSystemTime(instant);
+    });
+    afterEach(() => {
+      vi.useRealTimers();
+    });
+
+    it('gives every line its own automatic code, none of the stored ones, and keeps the codes the file gives', async () => {
+      await poser('caisse_immo', [{ id: 'ancien', numero_piece: numero(0) }, { id: 'autre', numero_piece: numero(2) }]);
+      const lignes = ['1;', '2;', `3;${numero(3)}`, '4;', '5;', `6;${numero(0)}`];
+      const r = await importerCsv(octets(`Montant;N° pièce caisse\n${lignes.join('\n')}`), CAISSE, {
+        peutEcrire: true,
+        pause: pasDePause,
+        enregistrerLot: enregistrerLotLocal('caisse_immo', 'gerant', false),
+        existants: await tout('caisse_immo'),
+      });
+      expect(r.message).toBe('6 ligne(s) importée(s) depuis le fichier CSV.');
+      const codes = (await tout('caisse_immo')).filter((e) => typeof e['montant'] === 'number').sort((a, b) => Number(a['montant']) - Number(b['montant'])).map((e) => e['numero_piece']);
+      expect(codes).toEqual([numero(1), numero(3), numero(3), numero(4), numero(5), numero(0)]);
+    });
+  });
+
+  it('never takes the example or training flag, nor the id, from the file', async () => {
+    await importerCsv(octets('id;est_exemple;est_formation;Montant\nx;true;true;5'), CAISSE, { peutEcrire: true, pause: pasDePause, enregistrerLot: enregistrerLotLocal('caisse_immo', 'gerant', false) });
+    const [e] = await tout('caisse_immo');
+    expect(e).toMatchObject({ est_exemple: false, est_formation: false, montant: 5 });
+    expect(e!['id']).not.toBe('x');
+  });
+
+  it('leaves out a line whose record would be beyond the bounds of a record, and says so', async () => {
+    const r = await importerCsv(octets(`Montant;Observations\n1;court\n2;${'x'.repeat(262_000)}\n3;${'é'.repeat(140_000)}`), CAISSE, { peutEcrire: true, pause: pasDePause, enregistrerLot: enregistrerLotLocal('caisse_immo', 'gerant', false) });
+    expect(r.message).toBe(`1 ligne(s) importée(s) depuis le fichier CSV. 2 ligne(s) hors limites (${TEXTE_LIMITES_FICHE}) écartée(s).`);
+    expect((await tout('caisse_immo')).map((e) => e['montant'])).toEqual([1]);
   });
 
   it('in training mode writes training records and no journal entry', async () => {

@@ -4,7 +4,7 @@
 import { aujourdhui } from '../core/dates';
 import { enregistrerFichier } from '../core/enregistrement-fichier';
 import type { DefinitionChamp, DefinitionModule } from '../core/definition';
-import { valeurAuto, valeurCalculee } from '../core/regles';
+import { generateurValeursAuto, valeurCalculee, type GenerateurValeursAuto } from '../core/regles';
 
 export const MESSAGES_CSV = {
   refus: 'Rôle Lecteur : import CSV refusé.',
@@ -163,8 +163,11 @@ export function lireFichierCsv(octets: Uint8Array, definition: DefinitionModule)
   return { colonnes, separateur, lignes: lignes.slice(1) };
 }
 
-/** The values of one data line as a new record: read cells, then computed and automatic values. */
-export function valeursLigne(definition: DefinitionModule, lecture: LectureCsv, ligne: string, maintenant = new Date()): Record<string, unknown> {
+/**
+ * The values of one data line as a new record: read cells, then computed and automatic values.
+ * The lines of one import share `auto`, so that their automatic codes differ.
+ */
+export function valeursLigne(definition: DefinitionModule, lecture: LectureCsv, ligne: string, maintenant = new Date(), auto: GenerateurValeursAuto = generateurValeursAuto([])): Record<string, unknown> {
   const cellules = decouperLigne(ligne, lecture.separateur);
   const valeurs: Record<string, unknown> = { est_exemple: false };
   lecture.colonnes.forEach((champ, i) => {
@@ -174,8 +177,8 @@ export function valeursLigne(definition: DefinitionModule, lecture: LectureCsv, 
   for (const champ of definition.champs) {
     if (champ.type === 'calcule' && champ.calcule) resultat[champ.cle] = valeurCalculee(champ.calcule, resultat);
     else if (champ.auto && (resultat[champ.cle] === undefined || resultat[champ.cle] === null || resultat[champ.cle] === '')) {
-      resultat[champ.cle] = valeurAuto(champ.auto, maintenant);
-    }
+      resultat[champ.cle] = auto.valeur(champ.auto, maintenant);
+    } else if (champ.auto?.regle === 'code') auto.noter(resultat[champ.cle]);
   }
   return resultat;
 }

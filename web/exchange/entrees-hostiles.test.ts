@@ -4,6 +4,7 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { baseNeuve } from '../core/base-essai';
 import { definitionParTable } from '../core/catalogue';
+import { TEXTE_LIMITES_FICHE } from '../core/limites';
 import { empreinteBase, poser, tout } from './essai-outils.test-outil';
 import { enregistrerLotLocal, importerCsv } from './import-csv';
 import { MESSAGES_CSV } from './csv';
@@ -65,6 +66,17 @@ describe('hostile backups', () => {
     const texte = await fichier();
     await sansTrace(() => expect(restaurerSauvegarde(texte, phrase, 'gerant')).rejects.toThrow(MESSAGES_SAUVEGARDE.invalide));
   }, 60_000);
+
+  it('a record beyond the bounds of a record is left out of the restore, named in its message', async () => {
+    const profonde = { ...fiche('profonde'), x: JSON.parse(`${'{"x":'.repeat(40)}1${'}'.repeat(40)}`) as unknown };
+    const grosse = { ...fiche('grosse'), observations: 'x'.repeat(300_000) };
+    const contenu = { [T]: [fiche('z'), profonde], clients_immo: [grosse] };
+    const fichier = new TextDecoder().decode(octetsEnveloppe(await chiffrerSauvegarde(contenu, PHRASE, 1000)));
+    const r = await restaurerSauvegarde(fichier, PHRASE, 'gerant');
+    expect(r.message).toBe(`Sauvegarde restaurée : 2 module(s), 1 fiche(s). 2 fiche(s) hors limites (${TEXTE_LIMITES_FICHE}) écartée(s) : « grosse » (clients_immo), « profonde » (${T}).`);
+    expect((await tout(T)).map((e) => e['id'])).toEqual(['z']);
+    expect(await tout('clients_immo')).toEqual([]);
+  });
 
   it('a prototype key in the envelope or the content is ignored', async () => {
     const contenu = JSON.parse(`{"__proto__":{"${T}":[{"id":"p"}]},"${T}":[{"id":"z","montant":1}]}`) as unknown;
@@ -150,12 +162,14 @@ describe('hostile CSV files', () => {
     expect(nouvelles[0]).toMatchObject(valeurs);
   });
 
-  it.each<[string, () => Uint8Array, number]>([
-    ['20 MB of short lines', () => utf8(`${ENTETE}\n${'Loyer de novembre, appartement F3;125000\n'.repeat(500_000)}`), 500_000],
-    ['20 MB in one quoted cell', () => utf8(`${ENTETE}\n"${'x'.repeat(20_000_000)}";5`), 1],
-    ['20 MB after a lone quote', () => utf8(`${ENTETE}\n"${'Loyer;125000\n'.repeat(1_600_000)}`), 1],
-  ])('%s: read in bounded time and memory', async (_cas, octets, lignes) => {
+  // A line of 20 MB is read whole, then left out: its record would be beyond the bounds of a record.
+  const horsLimites = ` 1 ligne(s) hors limites (${TEXTE_LIMITES_FICHE}) écartée(s).`;
+  it.each<[string, () => Uint8Array, number, string]>([
+    ['20 MB of short lines', () => utf8(`${ENTETE}\n${'Loyer de novembre, appartement F3;125000\n'.repeat(500_000)}`), 500_000, ''],
+    ['20 MB in one quoted cell', () => utf8(`${ENTETE}\n"${'x'.repeat(20_000_000)}";5`), 0, horsLimites],
+    ['20 MB after a lone quote', () => utf8(`${ENTETE}\n"${'Loyer;125000\n'.repeat(1_600_000)}`), 0, horsLimites],
+  ])('%s: read in bounded time and memory', async (_cas, octets, lignes, ecartees) => {
     const r = await importer(octets(), false);
-    expect(r).toEqual({ message: `${lignes} ligne(s) importée(s) depuis le fichier CSV.`, importes: lignes, lignes });
+    expect(r).toEqual({ message: `${lignes} ligne(s) importée(s) depuis le fichier CSV.${ecartees}`, importes: lignes, lignes });
   }, 60_000);
 });

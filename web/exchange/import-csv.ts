@@ -5,6 +5,8 @@ import { nouvelUuid } from '../core/crypto';
 import type { DefinitionModule, Enregistrement } from '../core/definition';
 import { ajouterEntreesAuJournal, MAGASIN_JOURNAL, type NouvelleEntree } from '../core/journal';
 import { signalerEcriture } from '../core/lecture';
+import { ficheDansLesLimites, TEXTE_LIMITES_FICHE } from '../core/limites';
+import { valeursAutoHors } from '../core/modele';
 import { lireFichierCsv, MESSAGES_CSV, valeursLigne } from './csv';
 
 export const TAILLE_LOT_CSV = 100;
@@ -44,6 +46,8 @@ export interface OptionsImportCsv {
   progres?: (faites: number, total: number) => void;
   /** The pause between batches (a macrotask by default, so the page can paint). */
   pause?: () => Promise<void>;
+  /** The module's records already stored, whose codes the automatic codes of the lines avoid. */
+  existants?: readonly Readonly<Record<string, unknown>>[];
 }
 
 export function messageProgres(faites: number, total: number): string {
@@ -53,27 +57,48 @@ export function messageProgres(faites: number, total: number): string {
 const pauseParDefaut = () => new Promise<void>((r) => setTimeout(r, 0));
 
 /**
+ * The bytes a saved line adds to its values (its metadata, and the comma before them), at their
+ * largest: the bounds hold for the record as stored.
+ */
+const OCTETS_METADONNEES =
+  JSON.stringify({
+    id: '00000000-0000-4000-8000-000000000000',
+    op_uuid: '00000000-0000-4000-8000-000000000000',
+    version_enregistrement: 1,
+    cree_le: '2026-01-01T00:00:00.000Z',
+    modifie_le: '2026-01-01T00:00:00.000Z',
+    est_exemple: false,
+    est_formation: false,
+  }).length - 1;
+
+/**
  * Imports a chosen file's bytes. Returns the message for the screen; records saved before a
- * failure stay saved.
+ * failure stay saved. A line whose record would be beyond the bounds of a record is left out and
+ * counted in the message.
  */
 export async function importerCsv(octets: Uint8Array, definition: DefinitionModule, o: OptionsImportCsv): Promise<{ message: string; importes: number }> {
   if (!o.peutEcrire) return { message: MESSAGES_CSV.refus, importes: 0 };
   let importes = 0;
+  let ecartees = 0;
   try {
     const lecture = lireFichierCsv(octets, definition);
     if (!lecture) return { message: MESSAGES_CSV.vide, importes: 0 };
     const total = lecture.lignes.length;
     const pause = o.pause ?? pauseParDefaut;
+    const auto = valeursAutoHors(definition, o.existants ?? []);
     for (let debut = 0; debut < total; debut += TAILLE_LOT_CSV) {
       o.progres?.(debut, total);
       const maintenant = new Date();
-      const lot = lecture.lignes.slice(debut, debut + TAILLE_LOT_CSV).map((l) => valeursLigne(definition, lecture, l, maintenant));
-      importes += await o.enregistrerLot(lot);
+      const lot = lecture.lignes.slice(debut, debut + TAILLE_LOT_CSV).map((l) => valeursLigne(definition, lecture, l, maintenant, auto));
+      const gardees = lot.filter((valeurs) => ficheDansLesLimites(valeurs, OCTETS_METADONNEES));
+      ecartees += lot.length - gardees.length;
+      importes += await o.enregistrerLot(gardees);
       await pause();
     }
     o.progres?.(total, total);
   } catch {
     return { message: MESSAGES_CSV.illisible, importes };
   }
-  return { message: `${importes} ligne(s) importée(s) depuis le fichier CSV.`, importes };
+  const message = `${importes} ligne(s) importée(s) depuis le fichier CSV.`;
+  return { message: ecartees === 0 ? message : `${message} ${ecartees} ligne(s) hors limites (${TEXTE_LIMITES_FICHE}) écartée(s).`, importes };
 }

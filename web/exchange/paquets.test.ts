@@ -5,11 +5,12 @@ import { fermerBase, utiliserFabrique } from '../core/base';
 import { baseNeuve } from '../core/base-essai';
 import { enregistrer, supprimer } from '../core/enregistrements';
 import { lireEntreesRecentes } from '../core/journal';
+import { PROFONDEUR_MAX_FICHE, TAILLE_MAX_FICHE, TEXTE_LIMITES_FICHE } from '../core/limites';
 import { viderMemoireLectures } from '../core/lecture';
 import { lireTombstones } from '../core/tombstones';
 import { ajouterConflits, conflitsEnAttente, lignesConflit, resoudreConflitPaquet, retirerPremierConflit, titreConflit, viderConflits } from './conflits';
 import { empreinteBase, poser, tout } from './essai-outils.test-outil';
-import { construirePaquet, differentes, importerPaquet, MESSAGE_PAQUET_INVALIDE } from './paquets';
+import { construirePaquet, differentes, exporterPaquet, importerPaquet, MESSAGE_PAQUET_INVALIDE } from './paquets';
 
 const T = 'caisse_immo';
 const fiche = (id: string, version: number, extra: Record<string, unknown> = {}) => ({
@@ -56,11 +57,11 @@ describe('package import', () => {
     expect(r.message).toBe(message);
   });
 
-  it('writes incoming records as they come and journals them once', async () => {
+  it('writes incoming records as they come, but for the product’s own flags, and journals them once', async () => {
     const entrant = fiche('a', 5, { est_exemple: true });
     const r = await importerPaquet(paquet({ [T]: [entrant], inconnue: 'ignorée' }), 'gerant');
     expect(r.ajoutes).toBe(1);
-    expect(await tout(T)).toEqual([entrant]);
+    expect(await tout(T)).toEqual([{ ...entrant, est_exemple: false }]);
     const [e] = await lireEntreesRecentes(1);
     expect([e!.action, e!.cible, e!.details]).toEqual(['IMPORT_PAQUET_SYNC', 'sync_locale', 'ajoutes=1;maj=0']);
   });
@@ -77,6 +78,23 @@ describe('package import', () => {
     r = await importerPaquet(paquet({}, [marque('absent')]), 'gerant');
     expect(r.supprimes).toBe(0);
     expect((await lireEntreesRecentes(10)).length).toBe(entrees);
+  });
+
+  it('never sets the example or training flag: the local record’s stay, false for a new one', async () => {
+    await poser(T, [fiche('reel', 1, { montant: 1_200_000 }), fiche('ex', 1, { est_exemple: true })]);
+    const r = await importerPaquet(
+      paquet({ [T]: [fiche('reel', 2, { montant: 1_200_000, est_exemple: true, est_formation: true }), fiche('ex', 2, { est_exemple: false }), fiche('neuf', 1, { est_exemple: true, est_formation: true })] }),
+      'gerant',
+    );
+    expect([r.ajoutes, r.remplaces, r.conflits.length]).toEqual([1, 2, 0]);
+    expect((await tout(T)).map((e) => [e['id'], e['version_enregistrement'], e['est_exemple'], e['est_formation']])).toEqual([
+      ['ex', 2, true, false],
+      ['neuf', 1, false, false],
+      ['reel', 2, false, false],
+    ]);
+    // A record differing only in these flags is no change and no conflict.
+    const seul = await importerPaquet(paquet({ [T]: [fiche('reel', 2, { montant: 1_200_000, est_exemple: true })] }), 'gerant');
+    expect([seul.ajoutes, seul.remplaces, seul.conflits.length]).toEqual([0, 0, 0]);
   });
 
   it('leaves training records out of an exported package, examples in', async () => {
@@ -104,6 +122,39 @@ describe('package import', () => {
     await expect(importerPaquet(avecMarqueur, 'gerant')).rejects.toThrow(MESSAGE_PAQUET_INVALIDE);
     expect(await empreinteBase()).toBe(avant);
     expect(conflitsEnAttente()).toEqual([]);
+  });
+});
+
+describe('bounds of a record', () => {
+  /** A record whose own object is level 1 and that holds `niveaux` levels in all. */
+  const imbriquee = (id: string, niveaux: number) => fiche(id, 1, { x: JSON.parse(`${'{"x":'.repeat(niveaux - 1)}1${'}'.repeat(niveaux - 1)}`) as unknown });
+
+  it.each<[string, Record<string, unknown>]>([
+    ['nested one level past the bound', imbriquee('profonde', PROFONDEUR_MAX_FICHE + 1)],
+    ['larger than the bound', fiche('grosse', 1, { observations: 'x'.repeat(TAILLE_MAX_FICHE) })],
+  ])('a package holding a record %s is refused, naming it, with nothing written', async (_cas, horsLimites) => {
+    await poser(T, [fiche('a', 1)]);
+    const avant = await empreinteBase();
+    await expect(importerPaquet(paquet({ [T]: [fiche('b', 1), horsLimites] }), 'gerant')).rejects.toThrow(
+      `Fichier de synchronisation invalide. La fiche « ${String(horsLimites['id'])} » (${T}) dépasse les limites d'une fiche (${TEXTE_LIMITES_FICHE}).`,
+    );
+    expect(await empreinteBase()).toBe(avant);
+  });
+
+  it('a record nested to the bound comes in', async () => {
+    expect((await importerPaquet(paquet({ [T]: [imbriquee('c', PROFONDEUR_MAX_FICHE)] }), 'gerant')).ajoutes).toBe(1);
+  });
+
+  it('a record stored beyond the bounds is left out of the export, which every import accepts', async () => {
+    // Stored through the LAN before the bounds held at its intake.
+    await poser(T, [fiche('a', 1), imbriquee('profonde', 40)]);
+    let octets: Uint8Array = new Uint8Array();
+    const message = await exporterPaquet(async (_nom, _type, o) => ((octets = o), { ok: true, chemin: 'sync.json', message: 'Enregistré.' }));
+    expect(message).toBe(`Paquet de synchronisation exporté (incluant 0 suppression(s)). Enregistré. 1 fiche(s) hors limites (${TEXTE_LIMITES_FICHE}) non exportée(s) : « profonde » (${T}).`);
+    await baseNeuve();
+    const r = await importerPaquet(new TextDecoder().decode(octets), 'gerant');
+    expect(r.ajoutes).toBe(1);
+    expect((await tout(T)).map((e) => e['id'])).toEqual(['a']);
   });
 });
 

@@ -7,9 +7,11 @@ import { TABLES_CATALOGUE } from '../core/catalogue';
 import { nouvelUuid } from '../core/crypto';
 import type { Enregistrement } from '../core/definition';
 import { enregistrerFichier } from '../core/enregistrement-fichier';
+import { drapeauxStockes } from '../core/enregistrements';
 import type { ResultatFichier } from '../core/fichiers';
 import { ajouterAuJournal, MAGASIN_JOURNAL } from '../core/journal';
 import { signalerEcriture } from '../core/lecture';
+import { auPlusNiveaux, ficheDansLesLimites, nommerFiches, TEXTE_LIMITES_FICHE, type FicheNommee } from '../core/limites';
 import { ecrire, lire, stockageLocal } from '../core/stockage-web';
 import { appliquerTombstonesDansTransaction, ecrireDansTransaction, lireDansTransaction, lireTombstones, type Tombstone } from '../core/tombstones';
 import type { Conflit } from './conflits';
@@ -35,11 +37,22 @@ export function identifiantAppareil(): string {
   return nouveau;
 }
 
-/** Every module record but training ones, and the whole deletion list. */
-export async function construirePaquet(maintenant = new Date()): Promise<Paquet> {
+/**
+ * Every module record but training ones, and the whole deletion list. A record beyond the bounds
+ * of a record (stored before they were enforced) is left out and listed in `ecartees`: every
+ * import would refuse a package that held it.
+ */
+export async function construirePaquet(maintenant = new Date(), ecartees: FicheNommee[] = []): Promise<Paquet> {
   const toutes = await lireTablesModules();
   const tables: Record<string, Enregistrement[]> = {};
-  for (const table of TABLES_CATALOGUE) tables[table] = (toutes[table] as Enregistrement[]).filter((e) => e.est_formation !== true);
+  for (const table of TABLES_CATALOGUE) {
+    tables[table] = (toutes[table] as Enregistrement[]).filter((e) => {
+      if (e.est_formation === true) return false;
+      if (ficheDansLesLimites(e)) return true;
+      ecartees.push({ table, id: String(e.id) });
+      return false;
+    });
+  }
   return { version_format: 1, appareil_emetteur: identifiantAppareil(), genere_le: maintenant.toISOString(), tables, tombstones: await lireTombstones() };
 }
 
@@ -51,9 +64,12 @@ export function nomFichierPaquet(ms: number): string {
 export type EnregistrerOctets = (nomFichier: string, typeMime: string, octets: Uint8Array, ouvrirApres: boolean) => Promise<ResultatFichier>;
 
 export async function exporterPaquet(enregistrer: EnregistrerOctets = enregistrerFichier): Promise<string> {
-  const paquet = await construirePaquet();
+  const ecartees: FicheNommee[] = [];
+  const paquet = await construirePaquet(new Date(), ecartees);
   const r: ResultatFichier = await enregistrer(nomFichierPaquet(Date.parse(paquet.genere_le)), 'application/json', new TextEncoder().encode(JSON.stringify(paquet, null, 2)), false);
-  return r.ok ? `Paquet de synchronisation exporté (incluant ${paquet.tombstones.length} suppression(s)). ${r.message}` : r.message;
+  if (!r.ok) return r.message;
+  const message = `Paquet de synchronisation exporté (incluant ${paquet.tombstones.length} suppression(s)). ${r.message}`;
+  return ecartees.length === 0 ? message : `${message} ${ecartees.length} fiche(s) hors limites (${TEXTE_LIMITES_FICHE}) non exportée(s) : ${nommerFiches(ecartees)}.`;
 }
 
 function estObjet(v: unknown): v is Record<string, unknown> {
@@ -69,17 +85,9 @@ function versionValide(v: unknown): boolean {
   return v === undefined || v === null || (typeof v === 'number' && Number.isFinite(v));
 }
 
-/**
- * Nesting allowed inside a record. Records hold flat values; a forged file nested thousands of
- * levels deep could be stored and then break every later export, which serialises it again.
- */
-const PROFONDEUR_MAX = 32;
-
-function profondeurBornee(valeur: unknown, reste: number): boolean {
-  if (typeof valeur !== 'object' || valeur === null) return true;
-  if (reste === 0) return false;
-  for (const cle in valeur) if (!profondeurBornee((valeur as Record<string, unknown>)[cle], reste - 1)) return false;
-  return true;
+/** The refusal of a package holding a record beyond the bounds, which names that record. */
+export function messageFicheHorsLimites(fiche: FicheNommee): string {
+  return `${MESSAGE_PAQUET_INVALIDE} La fiche ${nommerFiches([fiche])} dépasse les limites d'une fiche (${TEXTE_LIMITES_FICHE}).`;
 }
 
 interface PaquetLu {
@@ -89,8 +97,9 @@ interface PaquetLu {
 
 /**
  * The package checked whole: an object whose `tables` is an object, each module table in it a
- * list of objects with a non-empty `id` and a readable version, and `tombstones` a list of
- * objects (absent means none). Throws on anything else; properties of other names are ignored.
+ * list of objects with a non-empty `id` and a readable version, each within the bounds of a record,
+ * and `tombstones` a list of flat objects (absent means none). Throws on anything else, naming the
+ * first record beyond the bounds; properties of other names are ignored.
  */
 export function validerPaquet(valeur: unknown): PaquetLu {
   if (!estObjet(valeur) || !estObjet(valeur['tables'])) throw new Error(MESSAGE_PAQUET_INVALIDE);
@@ -99,13 +108,17 @@ export function validerPaquet(valeur: unknown): PaquetLu {
   for (const table of TABLES_CATALOGUE) {
     if (!(table in source)) continue;
     const liste = source[table];
-    if (!Array.isArray(liste) || !liste.every((e) => estObjet(e) && idValide(e['id']) && versionValide(e['version_enregistrement']) && profondeurBornee(e, PROFONDEUR_MAX))) {
+    if (!Array.isArray(liste) || !liste.every((e) => estObjet(e) && idValide(e['id']) && versionValide(e['version_enregistrement']))) {
       throw new Error(MESSAGE_PAQUET_INVALIDE);
     }
+    // Records beyond the bounds are refused whole, as a collaborator's change is: stored, they
+    // would be served to phones and sent again in every package of this installation.
+    const horsLimites = (liste as Record<string, unknown>[]).find((e) => !ficheDansLesLimites(e));
+    if (horsLimites) throw new Error(messageFicheHorsLimites({ table, id: String(horsLimites['id']) }));
     tables.set(table, liste as Record<string, unknown>[]);
   }
   const marqueurs = valeur['tombstones'] ?? [];
-  if (!Array.isArray(marqueurs) || !marqueurs.every((m) => estObjet(m) && profondeurBornee(m, 2))) throw new Error(MESSAGE_PAQUET_INVALIDE);
+  if (!Array.isArray(marqueurs) || !marqueurs.every((m) => estObjet(m) && auPlusNiveaux(m, 2))) throw new Error(MESSAGE_PAQUET_INVALIDE);
   return { tables, tombstones: marqueurs as unknown as Tombstone[] };
 }
 
@@ -144,13 +157,24 @@ export interface Classement {
   conflits: Conflit[];
 }
 
+/**
+ * An incoming record with the product's own flags of the local one (false for a new record):
+ * a package never makes a record an example or a training record, nor the reverse. Copied only
+ * when they differ.
+ */
+function avecDrapeauxLocaux(entrant: Record<string, unknown>, local: Readonly<Record<string, unknown>> | undefined): Record<string, unknown> {
+  const drapeaux = drapeauxStockes(local);
+  return entrant['est_exemple'] === drapeaux.est_exemple && entrant['est_formation'] === drapeaux.est_formation ? entrant : { ...entrant, ...drapeaux };
+}
+
 /** Incoming records against the local ones of a table, in package order. */
-export function classer(locaux: readonly Readonly<Record<string, unknown>>[] | ReadonlyMap<string, Readonly<Record<string, unknown>>>, entrants: readonly Record<string, unknown>[], table: string): Classement {
+export function classer(locaux: readonly Readonly<Record<string, unknown>>[] | ReadonlyMap<string, Readonly<Record<string, unknown>>>, recus: readonly Record<string, unknown>[], table: string): Classement {
   const parId = locaux instanceof Map ? locaux : new Map((locaux as readonly Readonly<Record<string, unknown>>[]).map((e) => [String(e['id']), e]));
   const r: Classement = { ajoutes: [], remplaces: [], conflits: [] };
-  for (const entrant of entrants) {
-    const id = String(entrant['id']);
+  for (const recu of recus) {
+    const id = String(recu['id']);
     const local = parId.get(id);
+    const entrant = avecDrapeauxLocaux(recu, local);
     if (!local) r.ajoutes.push(entrant);
     else if (version(entrant) > version(local)) r.remplaces.push(entrant);
     else if (version(entrant) === version(local) && differentes(entrant, local)) {
@@ -188,8 +212,9 @@ export async function importerPaquet(texte: string, utilisateur: string): Promis
   let lu: PaquetLu;
   try {
     lu = validerPaquet(JSON.parse(texte));
-  } catch {
-    throw new Error(MESSAGE_PAQUET_INVALIDE);
+  } catch (erreur) {
+    // The check's own refusals may name the record at fault; anything else is the plain message.
+    throw erreur instanceof Error && erreur.message.startsWith(MESSAGE_PAQUET_INVALIDE) ? erreur : new Error(MESSAGE_PAQUET_INVALIDE);
   }
   const qui = utilisateur || 'proprietaire';
   const touchees = new Set<string>();

@@ -6,6 +6,7 @@ import { TABLES_CATALOGUE } from '../core/catalogue';
 import { octetsAleatoires } from '../core/crypto';
 import { enregistrerPieces, type PiecesFichier } from '../core/enregistrement-fichier';
 import type { ResultatFichier } from '../core/fichiers';
+import { nommerFiches, TEXTE_LIMITES_FICHE } from '../core/limites';
 import { fusionnerStructure, type Structure } from '../core/parametres';
 import { remplacerDonneesSauvegarde } from '../core/restauration-donnees';
 import { clairSauvegarde } from './lecture-sauvegarde';
@@ -197,6 +198,7 @@ export async function restaurerSauvegarde(texte: string, phrase: string, utilisa
   } catch {
     throw new Error(MESSAGES_SAUVEGARDE.invalide);
   }
-  const message = `Sauvegarde restaurée : ${r.tables} module(s), ${r.lignes} fiche(s).`;
+  const restauree = `Sauvegarde restaurée : ${r.tables} module(s), ${r.lignes} fiche(s).`;
+  const message = r.ecartees.length === 0 ? restauree : `${restauree} ${r.ecartees.length} fiche(s) hors limites (${TEXTE_LIMITES_FICHE}) écartée(s) : ${nommerFiches(r.ecartees)}.`;
   return r.structure ? { tables: r.tables, lignes: r.lignes, structure: fusionnerStructure(r.structure), message } : { tables: r.tables, lignes: r.lignes, message };
 }

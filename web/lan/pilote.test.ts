@@ -4,6 +4,7 @@ import { baseNeuve } from '../core/base-essai';
 import type { Enregistrement } from '../core/definition';
 import * as enregistrements from '../core/enregistrements';
 import type { EntreeJournal } from '../core/journal';
+import { chargerExemples, effacerExemples } from '../core/exemples';
 import { lireEnregistrements } from '../core/lecture';
 import { structureParDefaut } from '../core/parametres';
 import { lireTombstones } from '../core/tombstones';
@@ -123,6 +124,30 @@ describe('pull cycle', () => {
     // Nothing new: an idle cycle publishes nothing.
     await cycleTirage();
     expect(publications(pont)).toBe(avant + 1);
+  });
+
+  it('never lets a change set the example or training flag, nor a record beyond the bounds in', async () => {
+    const pont = pontFactice();
+    await enregistrements.enregistrer(T, fiche('caisse', { montant_total: 1_200_000 }), 'proprietaire', { exemple: false });
+    await chargerExemples('proprietaire');
+    await basculerPartage('proprietaire');
+    const change = (op: string, record: Record<string, unknown>) => ({ op_uuid: op, type: 'upsert', table: T, record, utilisateur: 'awa' });
+    pont.tirer({
+      mutations: [
+        change('op-1', { ...fiche('caisse', { montant_total: 1_200_000 }), op_uuid: 'op-1', est_exemple: true, est_formation: true }),
+        change('op-2', { ...fiche('neuve'), op_uuid: 'op-2', est_exemple: true, est_formation: true }),
+        change('op-3', { ...fiche('ex-module1-1'), op_uuid: 'op-3', est_exemple: false }),
+        change('op-4', fiche('profonde', { x: JSON.parse(`${'{"x":'.repeat(40)}1${'}'.repeat(40)}`) as unknown })),
+        change('op-5', fiche('grosse', { observations: 'x'.repeat(300_000) })),
+      ],
+    });
+    await cycleTirage();
+    const stockes = new Map((await lireEnregistrements(T)).map((e) => [e.id, [e.est_exemple, e.est_formation]]));
+    expect([stockes.get('caisse'), stockes.get('neuve'), stockes.get('ex-module1-1')]).toEqual([[false, false], [false, false], [true, false]]);
+    expect([stockes.has('profonde'), stockes.has('grosse')]).toEqual([false, false]);
+    // Removing the examples takes only the records the owner's side marked as such.
+    expect(await effacerExemples('proprietaire')).toBe(15);
+    expect((await lireEnregistrements(T)).map((e) => e.id).sort()).toEqual(['caisse', 'neuve']);
   });
 
   it('keeps drained changes when a cycle fails half-way and applies them at the next one', async () => {

@@ -8,6 +8,7 @@
 import { dansTransaction, requete } from '../core/base';
 import { TABLES_MODULES } from '../core/catalogue';
 import { enregistrer, supprimer } from '../core/enregistrements';
+import { ficheDansLesLimites } from '../core/limites';
 import { MAGASIN_COMPTES } from '../security/comptes';
 import { ecrireInvitationsDansTransaction, lireInvitationsDansTransaction, statutsDuServeur } from '../security/invitations';
 import type { Compte } from '../security/roles';
@@ -42,7 +43,8 @@ function texte(valeur: unknown): string {
 /**
  * Applies the changes left by an earlier cycle and the new ones, in order, and returns how many
  * changed something. Only module stores are written: the server refuses others, and this side
- * checks again. A change without its table, id or record is skipped.
+ * checks again. A change without its table, id or record, or with a record beyond the bounds of
+ * a record, is skipped.
  */
 export async function appliquerTirees(nouvelles: readonly MutationTiree[]): Promise<number> {
   // An idle cycle reads nothing once this page knows the list to be empty.
@@ -62,7 +64,10 @@ export async function appliquerTirees(nouvelles: readonly MutationTiree[]): Prom
     const utilisateur = texte(m.utilisateur) || UTILISATEUR_DEFAUT;
     const record = m.record;
     if (m.type === 'upsert' && record && typeof record === 'object' && !Array.isArray(record) && texte((record as Record<string, unknown>)['id'])) {
-      await enregistrer(table, record as Record<string, unknown>, utilisateur, false);
+      // The server refuses such a record at intake; one it kept from before is not let in here.
+      if (!ficheDansLesLimites(record)) continue;
+      // The change's example and training flags are not read: the stored record's stay.
+      await enregistrer(table, record as Record<string, unknown>, utilisateur);
       appliquees++;
     } else if (m.type === 'delete' && texte(m.id)) {
       await supprimer(table, [texte(m.id)], utilisateur);

@@ -162,8 +162,8 @@ describe('progression', () => {
     expect([...(await lireProgression('Awa')).entries()]).toEqual([
       ['module1', { note: 20, reference: r.enregistrement.reference, dateReussite: '01/12/2026', dateDelivrance: '01/12/2026' }],
     ]);
-    await enregistrer(M1.table, { nom_client: 'Essai' }, 'awa', true);
-    await enregistrer(M1.table, { nom_client: 'Essai 2' }, 'awa', true);
+    await enregistrer(M1.table, { nom_client: 'Essai' }, 'awa', { formation: true });
+    await enregistrer(M1.table, { nom_client: 'Essai 2' }, 'awa', { formation: true });
     await enregistrer(M1.table, { nom_client: 'Réel' }, 'awa');
     const comptes = await compterFichesFormation();
     expect(comptes).toEqual(Object.fromEntries(CATALOGUE.map((m) => [m.id, m.id === 'module1' ? 2 : 0])));

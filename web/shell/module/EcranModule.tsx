@@ -215,6 +215,7 @@ function Ecran(p: ProprietesEcranModule) {
               <OutilsCsv
                 definition={definition}
                 listes={listes}
+                existants={lecture?.enregistrements ?? []}
                 peutEcrire={peutEcrire}
                 utilisateur={p.identifiant}
                 formation={p.formation}

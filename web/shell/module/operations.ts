@@ -76,7 +76,7 @@ export async function enregistrerFiche(
   const soumettre = parLeReseau(contexte);
   if (!soumettre) {
     try {
-      const stocke = await enregistrer(definition.table, fiche, contexte.utilisateur, contexte.formation);
+      const stocke = await enregistrer(definition.table, fiche, contexte.utilisateur, { formation: contexte.formation, exemple: false });
       return { ok: true, message: succes, enregistrement: stocke };
     } catch (erreur) {
       return { ok: false, message: messageEchec(erreur, MESSAGES.nonApplique) };
