@@ -4,10 +4,10 @@
 // state shows in the very next frame.
 // Usage (after a build): node bench/deverrouillage.mjs   (KORVEL_BUILD names the build folder)
 import { lancerChromium } from '../tests/outils/chromium.mjs';
+import { mediane } from './commun/banc.mjs';
 import { demarrerNavigateur } from '../tests/outils/korvel.mjs';
 
 const ESSAIS = Number(process.env.ESSAIS ?? 7);
-const mediane = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
 
 const serveur = await demarrerNavigateur();
 const navigateur = await lancerChromium();

@@ -3,16 +3,19 @@
 // list repainted, and scrolling the whole list, for the wide table and the phone table. Each figure
 // is taken without throttling and again with Chromium's CPU throttling, so that a fast machine
 // shows what a low-end laptop (2×, wide table) and a cheap phone (4×, phone table) would see;
-// throttled, a traced full scroll says which tasks over 50 ms hold the engine's major GC pause.
+// throttled, a traced full scroll counts its tasks over 50 ms and those without a major GC pause of
+// the engine, whose timing the page does not choose: the bar is that none is left without one.
 // Then a performance trace of the wide table's scroll splits its main-thread time into scripting,
 // style, layout and paint.
 // Usage: node bench/ecran-module.mjs [--tours=7] [--series=5] [--sans-trace] [--trace-seule] [--trace=fichier.json]
-//        (prints medians; nothing fails on a slow machine)
+//        (prints medians; exit status 1 when a throttled scroll has a task over 50 ms without a
+//        major GC pause)
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { lancerChromium } from '../tests/outils/chromium.mjs';
 import { BUILD, RACINE } from '../tests/outils/korvel.mjs';
 import { servirPageVite } from '../tests/outils/page-vite.mjs';
+import { bornes, centile, mediane } from './commun/banc.mjs';
 
 const option = (nom) => process.argv.find((a) => a.startsWith(`--${nom}`));
 const TOURS = Number(option('tours')?.split('=')[1] ?? 7);
@@ -20,12 +23,6 @@ const PAS_DEFILEMENT = 1500;
 const SERIES_DISQUE = Number(option('series')?.split('=')[1] ?? 5);
 const IMAGES_TRACE = 120;
 
-const mediane = (v) => {
-  const t = [...v].sort((a, b) => a - b);
-  const m = t.length >> 1;
-  return t.length % 2 ? t[m] : (t[m - 1] + t[m]) / 2;
-};
-const centile = (v, p) => [...v].sort((a, b) => a - b)[Math.min(v.length - 1, Math.ceil((p / 100) * v.length) - 1)];
 const ms = (n) => `${n.toFixed(1)} ms`;
 
 const LARGE = { nom: 'table large 1280×800', taille: { width: 1280, height: 800 }, debits: [1, 2], bornes: { frappe: 50 } };
@@ -88,18 +85,19 @@ async function mesurerTable(navigateur, page, cdp, table, debit) {
   );
   // Throttled, one more full scroll under a trace tells what each task over 50 ms was made of: the
   // engine's own major garbage collection, or the page's frame.
-  if (debit > 1) lignes.push(await attribuerLongues(navigateur, page));
+  const longues = debit > 1 ? await attribuerLongues(navigateur, page) : null;
+  if (longues) lignes.push(longues.texte);
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
-  return lignes;
+  return { lignes, longues };
 }
 
-/** Main-thread tasks over 50 ms of a traced full scroll, and how many hold a major GC pause. */
+/** Main-thread tasks over 50 ms of a traced full scroll: how many in all, and how many hold no major GC pause. */
 async function attribuerLongues(navigateur, page) {
   await navigateur.startTracing(page, { categories: ['toplevel', 'devtools.timeline', 'v8'] });
   const d = await page.evaluate((pas) => window.mesures.defiler(pas), PAS_DEFILEMENT);
   const evenements = JSON.parse((await navigateur.stopTracing()).toString('utf8')).traceEvents;
   const principal = evenements.find((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
-  if (!principal) return 'défilement tracé : trace illisible';
+  if (!principal) return { texte: 'défilement tracé : trace illisible', total: NaN, sansGc: NaN };
   const fil = evenements.filter((e) => e.pid === principal.pid && e.tid === principal.tid && e.ph === 'X' && typeof e.dur === 'number');
   const taches = fil.filter((e) => (e.name === 'ThreadControllerImpl::RunTask' || e.name === 'RunTask') && e.dur > 50000);
   const pauses = fil.filter((e) => e.name === 'MajorGC' || e.name === 'V8.GCFinalizeMC' || e.name === 'V8.GCFinalizeMCReduceMemory');
@@ -107,13 +105,17 @@ async function attribuerLongues(navigateur, page) {
     const gc = pauses.filter((g) => g.ts >= t.ts && g.ts + g.dur <= t.ts + t.dur).reduce((m, g) => Math.max(m, g.dur), 0);
     return { duree: t.dur / 1000, gc: gc / 1000 };
   });
-  const avecGc = details.filter((x) => x.gc > 0);
+  const sansGc = details.filter((x) => x.gc === 0).length;
   const texte =
     details
       .slice(0, 10)
       .map((x) => (x.gc > 0 ? `${ms(x.duree)} dont GC majeur ${ms(x.gc)}` : ms(x.duree)))
       .join(', ') + (details.length > 10 ? ', …' : '');
-  return `défilement tracé                  ${d.images} images, ${details.length} tâches > 50 ms, dont ${avecGc.length} avec un ramasse-miettes majeur du moteur${texte ? ` : ${texte}` : ''}`;
+  return {
+    texte: `défilement tracé                  ${d.images} images, ${details.length} tâches > 50 ms, dont ${details.length - sansGc} avec un ramasse-miettes majeur du moteur et ${sansGc} sans${texte ? ` : ${texte}` : ''}`,
+    total: details.length,
+    sansGc,
+  };
 }
 
 // Trace events of the renderer's main thread, by what DevTools calls them.
@@ -181,6 +183,7 @@ async function tracerDefilement(navigateur, page, cdp) {
   ];
 }
 
+const { ligne, terminer } = bornes({ largeurs: [72, 24] });
 const serveur = await servirPageVite(join(RACINE, 'tests/navigateur/banc-module'), join(BUILD, 'banc-module'));
 const navigateur = await lancerChromium();
 try {
@@ -201,9 +204,17 @@ try {
     console.log(`— ${table.nom}, 20 000 dossiers`);
     if (!option('trace-seule')) {
       for (const debit of table.debits) {
-        const lignes = await mesurerTable(navigateur, page, cdp, table, debit);
+        const { lignes, longues } = await mesurerTable(navigateur, page, cdp, table, debit);
         console.log(`  ${debit === 1 ? 'sans ralentissement' : `processeur ralenti ${debit}×`}`);
         for (const l of lignes) console.log(`    ${l}`);
+        if (longues) {
+          ligne(
+            `${table.nom}, ${debit}× : défilement complet, tâches > 50 ms sans ramasse-miettes majeur`,
+            `${longues.sansGc} (sur ${longues.total})`,
+            'aucune',
+            longues.sansGc === 0,
+          );
+        }
       }
     }
     if (table === LARGE && !option('sans-trace')) for (const l of await tracerDefilement(navigateur, page, cdp)) console.log(`  ${l}`);
@@ -213,3 +224,4 @@ try {
   await navigateur.close();
   await serveur.arreter();
 }
+terminer();

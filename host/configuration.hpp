@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "resultat.hpp"
+#include "commun/resultat.hpp"
 #include "version.hpp"
 
 namespace korvel {

@@ -4,6 +4,7 @@
 // Usage: node bench/documents/lancer.mjs   (ESSAIS=7 LIGNES=1000 by default)
 import { fileURLToPath } from 'node:url';
 import { lancerChromium } from '../../tests/outils/chromium.mjs';
+import { mediane } from '../commun/banc.mjs';
 import { servirPageVite } from '../../tests/outils/page-vite.mjs';
 
 const ESSAIS = Number(process.env.ESSAIS ?? 7);
@@ -13,7 +14,6 @@ const sortie = fileURLToPath(new URL('../../build/bench-documents', import.meta.
 
 const serveur = await servirPageVite(ici, sortie);
 const navigateur = await lancerChromium();
-const mediane = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
 const generateur = (u) => /\/assets\/(pdfmake|vfs_fonts)-[\w-]+\.js$/.test(u);
 try {
   const page = await navigateur.newPage();

@@ -11,6 +11,7 @@ import { mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { KORVEL } from '../../tests/outils/korvel.mjs';
+import { mediane } from '../commun/banc.mjs';
 import { TABLES_MODULES, remplirDepuisExemples } from '../commun/fenetre.mjs';
 import { initialiserProprietaire } from '../../tests/outils/partage-lan.mjs';
 import { PiloteWebDriver, environnementProfil } from '../../tests/outils/webdriver.mjs';
@@ -19,11 +20,6 @@ const N = Number(process.env.FICHES ?? 10000);
 const TOURS = Number(process.env.TOURS ?? 3);
 const PHRASE = 'phrase-du-banc';
 const MESSAGE_EXPORT = 'Sauvegarde chiffrée AES-256-GCM créée.';
-const mediane = (v) => {
-  const t = [...v].sort((a, b) => a - b);
-  const m = t.length >> 1;
-  return t.length % 2 ? t[m] : (t[m - 1] + t[m]) / 2;
-};
 const TABLES = TABLES_MODULES;
 
 // In the page: `envoi` (a function returning a promise) runs while a probe sends the cheapest

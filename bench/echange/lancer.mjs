@@ -3,54 +3,22 @@
 // same run (the key derivation alone plus a bare read or write of the same records).
 // Usage: node bench/echange/lancer.mjs   (exit status 1 when a bar is missed)
 //        MESURES=csv node bench/echange/lancer.mjs   (only some of sauvegarde, paquets, csv)
-import { createServer } from 'node:http';
-import { readdir, readFile } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
-import { join } from 'node:path';
-import { build } from 'vite';
 import { lancerChromium } from '../../tests/outils/chromium.mjs';
+import { bornes, ouvrirBanc, servirBanc } from '../commun/banc.mjs';
 
 const ici = fileURLToPath(new URL('.', import.meta.url));
-const sortie = fileURLToPath(new URL('../../build/bench-echange', import.meta.url));
 const TOURS = 5;
 
-await build({
-  configFile: false,
-  logLevel: 'warn',
-  root: ici,
-  build: { outDir: sortie, emptyOutDir: true, minify: true, lib: { entry: join(ici, 'page.ts'), formats: ['es'], fileName: () => 'banc.js' } },
-});
-
-const fichiers = {
-  '/': ['text/html', '<!doctype html><meta charset="utf-8"><title>banc</title><script type="module" src="banc.js"></script>'],
-  '/banc.js': ['text/javascript', await readFile(join(sortie, 'banc.js'), 'utf8')],
-};
 // The backup's envelope writer starts workers from their own scripts under assets/.
-for (const nom of await readdir(join(sortie, 'assets')).catch(() => [])) {
-  fichiers[`/assets/${nom}`] = ['text/javascript', await readFile(join(sortie, 'assets', nom), 'utf8')];
-}
-const serveur = createServer((req, res) => {
-  const f = fichiers[new URL(req.url, 'http://x').pathname];
-  res.writeHead(f ? 200 : 404, { 'content-type': f?.[0] ?? 'text/plain' });
-  res.end(f?.[1] ?? '');
-});
-await new Promise((r) => serveur.listen(0, '127.0.0.1', r));
-const adresse = `http://127.0.0.1:${serveur.address().port}/`;
+const serveur = await servirBanc(ici, 'echange');
 
 const mesures = new Set((process.env.MESURES ?? 'sauvegarde,paquets,csv').split(','));
 const navigateur = await lancerChromium();
-const echecs = [];
+const { ligne, terminer } = bornes({ largeurs: [60, 22] });
 const ms = (v) => `${v.toFixed(0)} ms`;
-const ligne = (nom, valeur, borne, ok) => {
-  if (!ok) echecs.push(nom);
-  console.log(`${ok ? 'PASS' : 'FAIL'}  ${nom.padEnd(60)} ${valeur.padStart(22)}   (borne ${borne})`);
-};
 try {
-  const page = await navigateur.newPage();
-  page.on('pageerror', (e) => console.error(String(e)));
-  await page.goto(adresse);
-  await page.waitForFunction(() => 'bancEchange' in globalThis);
-  page.setDefaultTimeout(1_800_000);
+  const page = await ouvrirBanc(navigateur, serveur.adresse, 'bancEchange');
 
   if (mesures.has('sauvegarde')) {
     const s = await page.evaluate((t) => globalThis.bancEchange.sauvegarde(10000, t), TOURS);
@@ -78,9 +46,6 @@ try {
   }
 } finally {
   await navigateur.close();
-  serveur.close();
+  await serveur.arreter();
 }
-if (echecs.length) {
-  console.log(`Bornes manquées : ${echecs.join(', ')}`);
-  process.exitCode = 1;
-}
+terminer();

@@ -3,44 +3,19 @@
 // Prints the median of several derivations and the longest task seen.
 // Usage: node bench/empreinte/lancer.mjs
 import { createHash, pbkdf2Sync } from 'node:crypto';
-import { createServer } from 'node:http';
-import { readFile } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
-import { join } from 'node:path';
-import { build } from 'vite';
-import { chromium } from 'playwright-core';
+import { lancerChromium } from '../../tests/outils/chromium.mjs';
+import { mediane, servirBanc } from '../commun/banc.mjs';
 
 const ESSAIS = Number(process.env.ESSAIS ?? 5);
 const ici = fileURLToPath(new URL('.', import.meta.url));
-const sortie = fileURLToPath(new URL('../../build/bench-empreinte', import.meta.url));
+const serveur = await servirBanc(ici, 'empreinte');
 
-await build({
-  configFile: false,
-  logLevel: 'warn',
-  root: ici,
-  build: { outDir: sortie, emptyOutDir: true, minify: true, lib: { entry: join(ici, 'page.ts'), formats: ['es'], fileName: () => 'banc.js' } },
-});
-const fichiers = {
-  '/': ['text/html', '<!doctype html><meta charset="utf-8"><title>banc</title><script type="module" src="banc.js"></script>'],
-  '/banc.js': ['text/javascript', await readFile(join(sortie, 'banc.js'), 'utf8')],
-};
-const serveur = createServer((req, res) => {
-  const f = fichiers[new URL(req.url, 'http://x').pathname];
-  res.writeHead(f ? 200 : 404, { 'content-type': f?.[0] ?? 'text/plain' });
-  res.end(f?.[1] ?? '');
-});
-await new Promise((r) => serveur.listen(0, '127.0.0.1', r));
-
-const navigateur = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--host-resolver-rules=MAP korvel-lan.test 127.0.0.1'],
-});
-const mediane = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
+const navigateur = await lancerChromium({ argumentsEnPlus: ['--host-resolver-rules=MAP korvel-lan.test 127.0.0.1'] });
 try {
   const page = await navigateur.newPage();
   page.setDefaultTimeout(120_000);
-  await page.goto(`http://korvel-lan.test:${serveur.address().port}/`);
+  await page.goto(`http://korvel-lan.test:${serveur.port}/`);
   await page.waitForFunction(() => 'bancEmpreinte' in globalThis);
   const contexte = await page.evaluate(() => ({ securise: globalThis.bancEmpreinte.securise, subtil: globalThis.bancEmpreinte.subtil }));
   console.log(`Origine non sécurisée : isSecureContext=${contexte.securise}, crypto.subtle=${contexte.subtil}`);
@@ -63,5 +38,5 @@ try {
   console.log(`Plus longue tâche pendant le calcul : ${Math.max(...taches).toFixed(0)} ms (cible ≤ 100 ms)`);
 } finally {
   await navigateur.close();
-  serveur.close();
+  await serveur.arreter();
 }

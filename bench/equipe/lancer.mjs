@@ -4,19 +4,13 @@
 // Usage: node bench/equipe/lancer.mjs   (ESSAIS=9 by default; prints medians, never fails)
 import { fileURLToPath } from 'node:url';
 import { lancerChromium } from '../../tests/outils/chromium.mjs';
+import { centile, mediane, verdict } from '../commun/banc.mjs';
 import { servirPageVite } from '../../tests/outils/page-vite.mjs';
 
 const ESSAIS = Number(process.env.ESSAIS ?? 9);
 const ici = fileURLToPath(new URL('.', import.meta.url));
 const sortie = fileURLToPath(new URL('../../build/bench-equipe', import.meta.url));
 
-const mediane = (v) => {
-  const t = [...v].sort((a, b) => a - b);
-  const m = t.length >> 1;
-  return t.length % 2 ? t[m] : (t[m - 1] + t[m]) / 2;
-};
-const centile = (v, p) => [...v].sort((a, b) => a - b)[Math.min(v.length - 1, Math.ceil((p / 100) * v.length) - 1)];
-const verdict = (valeur, borne) => (valeur <= borne ? 'PASS' : 'FAIL');
 
 const serveur = await servirPageVite(ici, sortie);
 const navigateur = await lancerChromium();

@@ -6,16 +6,11 @@
 // stores for its counts, and the screen counts from that shared read, as it does in use.
 // Usage: node bench/formation/lancer.mjs   (after bash outils/construire.sh; prints, never fails)
 import { lancerChromium } from '../../tests/outils/chromium.mjs';
+import { mediane, verdict } from '../commun/banc.mjs';
 import { demarrerNavigateur } from '../../tests/outils/korvel.mjs';
 
 const ESSAIS = Number(process.env.ESSAIS ?? 5);
 const FICHES = 1000;
-const mediane = (v) => {
-  const t = [...v].sort((a, b) => a - b);
-  const m = t.length >> 1;
-  return t.length % 2 ? t[m] : (t[m - 1] + t[m]) / 2;
-};
-const verdict = (valeur, borne) => (valeur <= borne ? 'PASS' : 'FAIL');
 const ms = (v) => `${v.toFixed(1)} ms`;
 
 const serveur = await demarrerNavigateur();

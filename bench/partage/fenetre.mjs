@@ -9,6 +9,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { KORVEL } from '../../tests/outils/korvel.mjs';
+import { bornes, mediane } from '../commun/banc.mjs';
 import { remplirDepuisExemples } from '../commun/fenetre.mjs';
 import { activerPartage, creerCollaborateur, initialiserProprietaire } from '../../tests/outils/partage-lan.mjs';
 import { PiloteWebDriver, environnementProfil } from '../../tests/outils/webdriver.mjs';
@@ -16,17 +17,8 @@ import { PiloteWebDriver, environnementProfil } from '../../tests/outils/webdriv
 const N = 10000;
 const TOURS = 7;
 const REPOS_MS = Number(process.env.REPOS_MS ?? 60000);
-const mediane = (v) => {
-  const t = [...v].sort((a, b) => a - b);
-  const m = t.length >> 1;
-  return t.length % 2 ? t[m] : (t[m - 1] + t[m]) / 2;
-};
 const ms = (v) => `${v.toFixed(1)} ms`;
-const echecs = [];
-const ligne = (nom, valeur, borne, ok) => {
-  if (!ok) echecs.push(nom);
-  console.log(`${ok ? 'PASS' : 'FAIL'}  ${nom.padEnd(62)} ${valeur.padStart(12)}   (borne ${borne})`);
-};
+const { ligne, terminer } = bornes({ largeurs: [62, 12] });
 
 const profil = mkdtempSync(join(tmpdir(), 'korvel-banc-partage-'));
 const pilote = await PiloteWebDriver.demarrer(environnementProfil(profil));
@@ -86,4 +78,4 @@ try {
   await pilote.arreter();
   rmSync(profil, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 });
 }
-if (echecs.length > 0) process.exitCode = 1;
+terminer();

@@ -2,53 +2,17 @@
 // measurements and prints medians and ratios, each against a bare read measured in the same run.
 // Usage: node bench/stockage/lancer.mjs   (exit status 1 when a bar is missed)
 //        MESURES=sauvegardes node bench/stockage/lancer.mjs   (only some of lecture, sauvegardes, journal)
-import { createServer } from 'node:http';
-import { readFile } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
-import { join } from 'node:path';
-import { build } from 'vite';
 import { lancerChromium } from '../../tests/outils/chromium.mjs';
+import { bornes, ouvrirBanc, servirBanc } from '../commun/banc.mjs';
 
-const ici = fileURLToPath(new URL('.', import.meta.url));
-const sortie = fileURLToPath(new URL('../../build/bench-stockage', import.meta.url));
-
-await build({
-  configFile: false,
-  logLevel: 'warn',
-  root: ici,
-  build: {
-    outDir: sortie,
-    emptyOutDir: true,
-    minify: true,
-    lib: { entry: join(ici, 'page.ts'), formats: ['es'], fileName: () => 'banc.js' },
-  },
-});
-
-const fichiers = {
-  '/': ['text/html', '<!doctype html><meta charset="utf-8"><title>banc</title><script type="module" src="banc.js"></script>'],
-  '/banc.js': ['text/javascript', await readFile(join(sortie, 'banc.js'), 'utf8')],
-};
-const serveur = createServer((req, res) => {
-  const f = fichiers[new URL(req.url, 'http://x').pathname];
-  res.writeHead(f ? 200 : 404, { 'content-type': f?.[0] ?? 'text/plain' });
-  res.end(f?.[1] ?? '');
-});
-await new Promise((r) => serveur.listen(0, '127.0.0.1', r));
-const adresse = `http://127.0.0.1:${serveur.address().port}/`;
+const serveur = await servirBanc(fileURLToPath(new URL('.', import.meta.url)), 'stockage');
 
 const mesures = new Set((process.env.MESURES ?? 'lecture,sauvegardes,journal').split(','));
 const navigateur = await lancerChromium();
-const echecs = [];
-const ligne = (nom, valeur, borne, ok) => {
-  if (!ok) echecs.push(nom);
-  console.log(`${ok ? 'PASS' : 'FAIL'}  ${nom.padEnd(58)} ${valeur.padStart(16)}   (borne ${borne})`);
-};
+const { ligne, terminer } = bornes({ largeurs: [58, 16] });
 try {
-  const page = await navigateur.newPage();
-  page.on('pageerror', (e) => console.error(String(e)));
-  await page.goto(adresse);
-  await page.waitForFunction(() => 'bancStockage' in globalThis);
-  page.setDefaultTimeout(600000);
+  const page = await ouvrirBanc(navigateur, serveur.adresse, 'bancStockage', { delai: 600_000 });
 
   if (mesures.has('lecture')) {
     const l = await page.evaluate(() => globalThis.bancStockage.lecture(20000, 9));
@@ -74,9 +38,6 @@ try {
   }
 } finally {
   await navigateur.close();
-  serveur.close();
+  await serveur.arreter();
 }
-if (echecs.length) {
-  console.log(`Bornes manquées : ${echecs.join(', ')}`);
-  process.exit(1);
-}
+terminer();

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "resultat.hpp"
+#include "commun/resultat.hpp"
 
 namespace korvel::actifs {
 

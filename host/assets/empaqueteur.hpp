@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "resultat.hpp"
+#include "commun/resultat.hpp"
 
 namespace korvel::actifs {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "commandes/contexte_hote.hpp"
 #include "commandes/table_commandes.hpp"
-#include "contexte_hote.hpp"
 
 namespace korvel {
 

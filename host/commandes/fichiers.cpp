@@ -14,9 +14,9 @@
 #include <system_error>
 #include <utility>
 
-#include "lan/jeton.hpp"
-#include "lan/requete_http.hpp"
-#include "lan/temps.hpp"
+#include "commun/jeton.hpp"
+#include "commun/temps.hpp"
+#include "commun/texte_url.hpp"
 #include "platform/posix/descripteur.hpp"
 #include "platform/posix/processus.hpp"
 
@@ -263,7 +263,7 @@ ReponseEnregistrement EnregistrementsEnCours::traiter(std::string_view methode, 
   if (chemin == CHEMIN_ENREGISTREMENT) return ouvrir(requete);
   const auto id = chemin_enregistrement(chemin) ? chemin.substr(CHEMIN_ENREGISTREMENT.size() + 1) : std::string_view();
   if (id.empty() || id.find('/') != std::string_view::npos) return {404, std::string(ENVOI_INCONNU)};
-  if (lan::parametre_requete(requete, "abandon") == "1") {
+  if (commun::parametre_requete(requete, "abandon") == "1") {
     retirer(std::string(id));
     return {200, ""};
   }
@@ -272,10 +272,11 @@ ReponseEnregistrement EnregistrementsEnCours::traiter(std::string_view methode, 
 
 ReponseEnregistrement EnregistrementsEnCours::ouvrir(std::string_view requete) {
   auto ecriture =
-      EcritureFichier::ouvrir(lan::parametre_requete(requete, "dossier"), lan::parametre_requete(requete, "nom"));
+      EcritureFichier::ouvrir(commun::parametre_requete(requete, "dossier"), commun::parametre_requete(requete, "nom"));
   if (!ecriture) return {500, ecriture.erreur()};
-  auto envoi = std::make_shared<Envoi>(std::move(ecriture).valeur(), lan::parametre_requete(requete, "ouvrir") == "1");
-  auto id = lan::nouveau_jeton(lan::maintenant_ms());
+  auto envoi =
+      std::make_shared<Envoi>(std::move(ecriture).valeur(), commun::parametre_requete(requete, "ouvrir") == "1");
+  auto id = commun::nouveau_jeton(commun::maintenant_ms());
   // A page reloaded in the middle of a save never comes back for it.
   std::vector<std::shared_ptr<Envoi>> perimes;
   {
@@ -310,7 +311,7 @@ ReponseEnregistrement EnregistrementsEnCours::ecrire(const std::string& id, std:
     return ReponseEnregistrement{statut, std::move(texte)};
   };
   auto& ecriture = envoi->ecriture;
-  if (lan::entier_decimal(lan::parametre_requete(requete, "position")) != ecriture.taille()) {
+  if (commun::entier_decimal(commun::parametre_requete(requete, "position")) != ecriture.taille()) {
     return echec(409, std::string(MORCEAUX_DESORDONNES));
   }
   std::string tampon(TAMPON_RECEPTION, '\0');
@@ -322,7 +323,7 @@ ReponseEnregistrement EnregistrementsEnCours::ecrire(const std::string& id, std:
       return echec(500, ecrit.erreur());
     }
   }
-  const bool fin = lan::parametre_requete(requete, "fin") == "1";
+  const bool fin = commun::parametre_requete(requete, "fin") == "1";
   {
     const std::lock_guard verrou(mutex_);
     const auto it = envois_.find(id);

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "commun/resultat.hpp"
 #include "platform/posix/descripteur.hpp"
-#include "resultat.hpp"
 
 namespace korvel::fichiers {
 

@@ -1,9 +1,9 @@
 #include "commandes/pont.hpp"
 
+#include "commun/jeton.hpp"
+#include "commun/temps.hpp"
 #include "configuration.hpp"
-#include "lan/jeton.hpp"
 #include "lan/limites.hpp"
-#include "lan/temps.hpp"
 
 namespace korvel {
 
@@ -44,7 +44,7 @@ Resultat<std::string> verifier_message(const nlohmann::json& message, std::strin
     return Erreur{"Message invalide pour le pont natif : le nom de la commande manque."};
   }
   const auto& recue = valeur(message, "cle");
-  if (cle.empty() || !recue.is_string() || !lan::egal_temps_constant(recue.get<std::string>(), cle)) {
+  if (cle.empty() || !recue.is_string() || !commun::egal_temps_constant(recue.get<std::string>(), cle)) {
     return Erreur{std::string(REFUS_HORS_APPLICATION)};
   }
   return valeur(message, "commande").get<std::string>();
@@ -63,7 +63,7 @@ std::string script_pont_natif(std::string_view cle) {
   return std::string(SCRIPT_AVANT_CLE) + std::string(cle) + std::string(SCRIPT_APRES_CLE);
 }
 
-std::string nouvelle_cle_pont() { return lan::nouveau_jeton(lan::maintenant_ms()); }
+std::string nouvelle_cle_pont() { return commun::nouveau_jeton(commun::maintenant_ms()); }
 
 ResultatCommande traiter_message_pont(const TableCommandes& table, std::string_view message_json,
                                       std::string_view cle) {

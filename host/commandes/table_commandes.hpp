@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "resultat.hpp"
+#include "commun/resultat.hpp"
 
 namespace korvel {
 

@@ -5,9 +5,8 @@
 #include <map>
 
 #include "lan/fiches_suivies.hpp"
-#include "lan/jeton.hpp"
+#include "lan/noms_communs.hpp"
 #include "lan/requete_http.hpp"
-#include "lan/temps.hpp"
 
 namespace korvel::lan {
 

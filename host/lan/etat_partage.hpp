@@ -14,8 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "lan/formats.hpp"
-#include "lan/jeton.hpp"
 #include "lan/limites.hpp"
+#include "lan/noms_communs.hpp"
 
 namespace korvel::lan {
 

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "lan/jeton.hpp"
+#include "lan/noms_communs.hpp"
 
 namespace korvel::lan {
 

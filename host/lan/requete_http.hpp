@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "lan/noms_communs.hpp"
+
 namespace korvel::lan {
 
 struct RequeteHttp {
@@ -28,23 +30,11 @@ struct RequeteHttp {
   bool ligne_invalide = false;  // fewer than two words on the request line
 };
 
-/** "+" as a space, "%XX" as its byte, any other "%" kept; then invalid UTF-8 replaced. */
-[[nodiscard]] std::string decoder_chemin(std::string_view texte);
-
-/** Replaces every invalid UTF-8 sequence by U+FFFD. */
-[[nodiscard]] std::string utf8_valide(std::string_view octets);
-
 /** Digits with an optional "+"; anything else or an overflow is 0; capped at CORPS_MAX. */
 [[nodiscard]] std::uint64_t lire_longueur_contenu(std::string_view valeur);
 
 /** The token of "Bearer <t>" or "bearer <t>", trimmed; "" otherwise. */
 [[nodiscard]] std::string extraire_jeton(std::string_view valeur);
-
-/** Decimal digits only (at most 19, so no overflow); anything else, or nothing, is absent. */
-[[nodiscard]] std::optional<std::uint64_t> entier_decimal(std::string_view texte);
-
-/** Value of the first "cle=valeur" part of a query string, decoded like a path; "" when absent. */
-[[nodiscard]] std::string parametre_requete(std::string_view chaine, std::string_view cle);
 
 /**
  * Largest body read for a request: small for the API routes that only carry a few short texts,

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "lan/acces_api.hpp"
 #include "lan/collaborateurs.hpp"
 #include "lan/fichiers_statiques.hpp"
 #include "lan/limites.hpp"
-#include "lan/runtime_lan.hpp"
 
 namespace korvel::lan {
 
@@ -73,7 +73,7 @@ ReponseHttp refus_http(CodeRefus code, std::string message) {
  * host name other than an address (DNS rebinding always arrives under a name), and posts that
  * are not JSON or that come from a page of another origin.
  */
-std::optional<ReponseHttp> refus_origine(const RuntimeLan& runtime, const RequeteHttp& requete) {
+std::optional<ReponseHttp> refus_origine(const AccesApi& runtime, const RequeteHttp& requete) {
   if (!runtime.hote_autorise(requete.hote)) {
     return refus_http(CodeRefus::hote_refuse, "Requête refusée : adresse de l'appareil maître non reconnue.");
   }
@@ -129,7 +129,7 @@ json corps_json(const std::string& corps) {
   return valeur;
 }
 
-ReponseHttp router_lan(RuntimeLan& runtime, const actifs::MagasinActifs* magasin, RequeteHttp& requete) {
+ReponseHttp router_lan(AccesApi& runtime, const actifs::MagasinActifs* magasin, RequeteHttp& requete) {
   if (requete.ligne_invalide) return reponse_texte(400, "Bad Request");
   if (requete.methode == "OPTIONS") return reponse_texte(204, "");
   for (const auto& route : ROUTES) {

@@ -10,7 +10,7 @@
 
 namespace korvel::lan {
 
-class RuntimeLan;
+class AccesApi;
 
 /** False when brackets in `texte` (outside JSON texts) nest deeper than `maximum`. */
 [[nodiscard]] bool profondeur_acceptable(std::string_view texte, std::size_t maximum);
@@ -18,6 +18,6 @@ class RuntimeLan;
 /** A JSON body, or {} when it is not a valid (and reasonably shallow) JSON object. */
 [[nodiscard]] nlohmann::json corps_json(const std::string& corps);
 
-[[nodiscard]] ReponseHttp router_lan(RuntimeLan& runtime, const actifs::MagasinActifs* magasin, RequeteHttp& requete);
+[[nodiscard]] ReponseHttp router_lan(AccesApi& runtime, const actifs::MagasinActifs* magasin, RequeteHttp& requete);
 
 }  // namespace korvel::lan

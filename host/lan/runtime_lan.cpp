@@ -10,10 +10,9 @@
 
 #include "lan/fiches_suivies.hpp"
 #include "lan/fichier_etat.hpp"
-#include "lan/jeton.hpp"
+#include "lan/noms_communs.hpp"
 #include "lan/routeur_lan.hpp"
 #include "lan/serveur_http.hpp"
-#include "lan/temps.hpp"
 #include "platform/posix/sockets.hpp"
 
 namespace korvel::lan {

@@ -18,12 +18,13 @@
 #include <nlohmann/json.hpp>
 
 #include "assets/magasin_actifs.hpp"
+#include "commun/resultat.hpp"
+#include "lan/acces_api.hpp"
 #include "lan/collaborateurs.hpp"
 #include "lan/etat_partage.hpp"
 #include "lan/formats.hpp"
 #include "lan/limites.hpp"
 #include "lan/reponse_http.hpp"
-#include "resultat.hpp"
 
 namespace korvel::lan {
 
@@ -57,17 +58,17 @@ struct OptionsRuntime {
   std::vector<std::string> hotes_supplementaires = hotes_lan_environnement();
 };
 
-class RuntimeLan {
+class RuntimeLan : public AccesApi {
  public:
   RuntimeLan();
   explicit RuntimeLan(OptionsRuntime options);
   RuntimeLan(const RuntimeLan&) = delete;
   RuntimeLan& operator=(const RuntimeLan&) = delete;
-  ~RuntimeLan();
+  ~RuntimeLan() override;
 
   [[nodiscard]] bool actif() const { return actif_.load(); }
 
-  [[nodiscard]] bool hote_autorise(std::string_view hote) const {
+  [[nodiscard]] bool hote_autorise(std::string_view hote) const override {
     return lan::hote_autorise(hote, options_.hotes_supplementaires);
   }
 
@@ -105,7 +106,8 @@ class RuntimeLan {
    * file to its writer if the operation asks for it. The socket is written only after all that, so
    * a client that stops reading never holds the lock.
    */
-  [[nodiscard]] ReponseHttp traiter_api(const std::function<ReponseApi(EtatPartage&, std::int64_t)>& operation);
+  [[nodiscard]] ReponseHttp traiter_api(
+      const std::function<ReponseApi(EtatPartage&, std::int64_t)>& operation) override;
 
   /**
    * Waits until the state file holds every change made before the call. The file is written by

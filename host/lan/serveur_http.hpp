@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "commun/resultat.hpp"
 #include "lan/limites.hpp"
 #include "lan/reponse_http.hpp"
 #include "lan/requete_http.hpp"
 #include "platform/posix/descripteur.hpp"
-#include "resultat.hpp"
 
 namespace korvel::lan {
 

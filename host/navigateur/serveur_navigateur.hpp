@@ -8,7 +8,7 @@
 #include <string>
 
 #include "assets/magasin_actifs.hpp"
-#include "resultat.hpp"
+#include "commun/resultat.hpp"
 
 namespace korvel::navigateur {
 

@@ -2,9 +2,10 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, it } from 'node:test';
-import { lancerChromium, surveiller } from '../outils/chromium.mjs';
-import { RACINE, demarrerNavigateur, dossierCaptures } from '../outils/korvel.mjs';
+import { describe, it } from 'node:test';
+import { bancNavigateur, capture } from '../outils/banc-navigateur.mjs';
+import { surveiller } from '../outils/chromium.mjs';
+import { RACINE } from '../outils/korvel.mjs';
 
 const CSP_PAGE =
   "default-src 'self' 'unsafe-inline' 'unsafe-eval' data: blob:; img-src 'self' data: blob:; font-src 'self' data:; " +
@@ -12,43 +13,33 @@ const CSP_PAGE =
 const ICONES = Object.keys(JSON.parse(readFileSync(join(RACINE, 'web/icones/correspondance.json'), 'utf8')));
 
 describe('application servie par korvel --navigateur', () => {
-  let serveur;
-  let navigateur;
-
-  before(async () => {
-    serveur = await demarrerNavigateur();
-    navigateur = await lancerChromium();
-  });
-  after(async () => {
-    await navigateur?.close();
-    await serveur?.arreter();
-  });
+  const banc = bancNavigateur();
 
   it('charge la page sans erreur ni requête hors de 127.0.0.1', async () => {
-    const page = await navigateur.newPage({ viewport: { width: 1280, height: 800 } });
+    const page = await banc.navigateur.newPage({ viewport: { width: 1280, height: 800 } });
     const { requetes, erreurs } = surveiller(page);
-    const reponse = await page.goto(serveur.adresse);
+    const reponse = await page.goto(banc.serveur.adresse);
     assert.equal(reponse.status(), 200);
     assert.match(reponse.headers()['content-security-policy'], /^default-src 'self'/);
     await page.getByText("Initialisation de l'appareil maître").waitFor();
     await page.waitForLoadState('networkidle');
 
     assert.deepEqual(erreurs, []);
-    const origine = new URL(serveur.adresse).origin;
+    const origine = new URL(banc.serveur.adresse).origin;
     assert.ok(requetes.length >= 3, `requêtes : ${requetes}`);
     assert.deepEqual(
       requetes.filter((url) => !url.startsWith(origine + '/')),
       [],
     );
-    await page.screenshot({ path: join(dossierCaptures(), 'navigateur-accueil-1280x800.png') });
+    await capture(page, 'navigateur-accueil-1280x800');
     await page.setViewportSize({ width: 390, height: 844 });
-    await page.screenshot({ path: join(dossierCaptures(), 'navigateur-accueil-390x844.png') });
+    await capture(page, 'navigateur-accueil-390x844');
     await page.close();
   });
 
   it("a l'en-tête de page attendu, dans l'ordre", async () => {
-    const page = await navigateur.newPage();
-    await page.goto(serveur.adresse);
+    const page = await banc.navigateur.newPage();
+    await page.goto(banc.serveur.adresse);
     const tete = await page.evaluate(() => ({
       langue: document.documentElement.lang,
       theme: document.documentElement.dataset.theme,
@@ -88,18 +79,18 @@ describe('application servie par korvel --navigateur', () => {
 
   it('sert les icônes, le logo et les routes de l’application', async () => {
     for (const nom of ICONES) {
-      const reponse = await fetch(`${serveur.adresse}icones/${nom}.svg`);
+      const reponse = await fetch(`${banc.serveur.adresse}icones/${nom}.svg`);
       assert.equal(reponse.status, 200, nom);
       assert.equal(reponse.headers.get('content-type'), 'image/svg+xml', nom);
       assert.match(await reponse.text(), /<svg/, nom);
     }
-    const page = await (await fetch(serveur.adresse)).text();
+    const page = await (await fetch(banc.serveur.adresse)).text();
     for (const route of ['rejoindre-equipe?invite=123456', 'icones/cadenas']) {
-      assert.equal(await (await fetch(serveur.adresse + route)).text(), page, route);
+      assert.equal(await (await fetch(banc.serveur.adresse + route)).text(), page, route);
     }
     const png = await Promise.all(
       ['icon-256.png', 'icon-512.png', 'medias/logos/logo-agence-immobiliere-512.png'].map(async (cle) =>
-        Buffer.from(await (await fetch(serveur.adresse + cle)).arrayBuffer()),
+        Buffer.from(await (await fetch(banc.serveur.adresse + cle)).arrayBuffer()),
       ),
     );
     assert.ok(png[0].equals(png[1]) && png[0].equals(png[2]));

@@ -3,45 +3,14 @@
 // (axe-core on the dashboard, a module screen and the settings, on a desktop and a phone, in both
 // themes), the drawer button's name, red texts in the dark theme, the phone's contextual bar.
 import assert from 'node:assert/strict';
-import { join } from 'node:path';
-import { after, before, describe, it } from 'node:test';
 import { violationsGraves } from '../outils/axe.mjs';
-import { lancerChromium, surveiller } from '../outils/chromium.mjs';
-import { demarrerNavigateur, dossierCaptures } from '../outils/korvel.mjs';
+import { describe, it } from 'node:test';
+import { bancNavigateur, capture, creerProprietaire, TAILLES } from '../outils/banc-navigateur.mjs';
 
-const TAILLES = { bureau: { width: 1280, height: 800 }, telephone: { width: 390, height: 844 } };
-
-let serveur;
-let navigateur;
-
-before(async () => {
-  serveur = await demarrerNavigateur();
-  navigateur = await lancerChromium();
-});
-after(async () => {
-  await navigateur?.close();
-  await serveur?.arreter();
-});
+const banc = bancNavigateur();
 
 /** A page in a context of its own: fresh IndexedDB, local and session storage. */
-async function nouvellePage(taille = TAILLES.bureau, avant) {
-  const contexte = await navigateur.newContext({ viewport: taille });
-  const page = await contexte.newPage();
-  const suivi = surveiller(page);
-  if (avant) await avant(page);
-  await page.goto(serveur.adresse);
-  return { page, contexte, suivi };
-}
-
-async function creerProprietaire(page, { identifiant = 'proprietaire', pin = '123456', nom = 'Agence Soleil' } = {}) {
-  await page.getByText("Initialisation de l'appareil maître").waitFor();
-  await page.getByLabel('Identifiant du Propriétaire *').fill(identifiant);
-  await page.getByLabel('Code PIN personnel (6 chiffres) *').fill(pin);
-  await page.getByRole('button', { name: 'Configurer ma structure' }).click();
-  await page.getByLabel('Nom de votre structure').fill(nom);
-  await page.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
-  await page.getByRole('heading', { name: `Tableau de bord — ${nom}` }).waitFor();
-}
+const nouvellePage = (taille = TAILLES.bureau, avant = undefined) => banc.ouvrirPage({ taille, avant });
 
 /** Adds an account straight into the database, its PIN hashed as the application does. */
 async function ajouterCompte(page, { identifiant, nom_complet, role, pin, actif = true }) {
@@ -99,11 +68,6 @@ async function deverrouiller(page, compte, pin) {
   else await champ.fill(compte);
   await page.getByLabel('Code PIN (6 chiffres) *').fill(pin);
   await page.getByRole('button', { name: "Déverrouiller l'application" }).click();
-}
-
-async function capture(page, nom) {
-  await page.waitForFunction(() => [...document.images].every((i) => i.complete));
-  await page.screenshot({ path: join(dossierCaptures(), `${nom}.png`) });
 }
 
 async function lireJournal(page) {
@@ -166,12 +130,12 @@ describe('premier démarrage', () => {
   });
 
   it("un lien d'invitation servi par un appareil maître mène à l'écran collaborateur, pas à l'initialisation", async () => {
-    const contexte = await navigateur.newContext({ viewport: TAILLES.telephone });
+    const contexte = await banc.navigateur.newContext({ viewport: TAILLES.telephone });
     const page = await contexte.newPage();
     await page.route('**/api/wifi/info', (route) =>
       route.fulfill({ contentType: 'application/json', body: JSON.stringify({ mode_principal: true, app_nom: 'KORVEL', structure_nom: 'Agence Lagune', revision: 2 }) }),
     );
-    await page.goto(`${serveur.adresse}rejoindre-equipe?invite=123456`);
+    await page.goto(`${banc.serveur.adresse}rejoindre-equipe?invite=123456`);
     await page.getByRole('heading', { name: "Rejoindre l'équipe" }).waitFor();
     await page.getByText('KORVEL Agence Immobilière Pro · Agence Lagune').waitFor();
     assert.equal(await page.getByText("Initialisation de l'appareil maître").count(), 0);
@@ -656,9 +620,9 @@ describe('barre latérale des tablettes', () => {
   ];
   for (const [nom, options] of CAS) {
     it(`garde ses entrées lisibles et séparées en ${nom}`, async () => {
-      const contexte = await navigateur.newContext(options);
+      const contexte = await banc.navigateur.newContext(options);
       const page = await contexte.newPage();
-      await page.goto(serveur.adresse);
+      await page.goto(banc.serveur.adresse);
       await creerProprietaire(page);
       const barre = page.getByRole('navigation', { name: 'Navigation principale' });
       const entrees = await barre.locator('.korvel-entree').evaluateAll((boutons) =>

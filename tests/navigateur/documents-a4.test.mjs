@@ -6,47 +6,24 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, describe, it } from 'node:test';
-import { lancerChromium, surveiller } from '../outils/chromium.mjs';
-import { demarrerNavigateur, dossierCaptures } from '../outils/korvel.mjs';
+import { after, describe, it } from 'node:test';
+import { bancNavigateur, capture, chargerExemples, creerProprietaire } from '../outils/banc-navigateur.mjs';
+import { dossierCaptures } from '../outils/korvel.mjs';
 import { motsDesPages, motsDuPdf, policesDuPdf } from '../outils/pdf.mjs';
 
 const M1 = 'Transactions immobilières, baux, encaissements loyers, ventes et honoraires';
 const generateurCharge = (requetes) => requetes.some((u) => /\/assets\/(pdfmake|vfs_fonts)-[\w-]+\.js$/.test(u));
 
 describe('documents A4', () => {
-  let serveur;
-  let navigateur;
-  const contextes = [];
+  const banc = bancNavigateur();
   const dossierPdf = mkdtempSync(join(tmpdir(), 'korvel-documents-'));
-
-  before(async () => {
-    serveur = await demarrerNavigateur();
-    navigateur = await lancerChromium();
-  });
-  after(async () => {
-    for (const c of contextes) await c.close().catch(() => {});
-    await navigateur?.close();
-    await serveur?.arreter();
-    rmSync(dossierPdf, { recursive: true, force: true });
-  });
+  after(() => rmSync(dossierPdf, { recursive: true, force: true }));
 
   /** A new owner, the examples and 14 more files in module1 (17 in all), module1 opened. */
   async function demarrer() {
-    const contexte = await navigateur.newContext({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
-    contextes.push(contexte);
-    const page = await contexte.newPage();
-    const suivi = surveiller(page);
-    await page.goto(serveur.adresse);
-    await page.getByText("Initialisation de l'appareil maître").waitFor();
-    await page.getByLabel('Identifiant du Propriétaire *').fill('proprietaire');
-    await page.getByLabel('Code PIN personnel (6 chiffres) *').fill('123456');
-    await page.getByRole('button', { name: 'Configurer ma structure' }).click();
-    await page.getByLabel('Nom de votre structure').fill('Agence <Soleil> & "Fils"');
-    await page.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
-    await page.getByRole('heading', { name: /^Tableau de bord/ }).waitFor();
-    await page.getByRole('button', { name: 'Charger des exemples (5 modules)' }).click();
-    await page.getByRole('button', { name: 'Charger des exemples (5 modules)' }).waitFor({ state: 'detached' });
+    const { page, suivi } = await banc.ouvrirPage({ telechargements: true });
+    await creerProprietaire(page, { nom: 'Agence <Soleil> & "Fils"' });
+    await chargerExemples(page);
     await page.evaluate(
       () =>
         new Promise((resoudre, rejeter) => {
@@ -126,14 +103,14 @@ describe('documents A4', () => {
     assert.equal(await apercu.getByRole('button', { name: 'Préc.' }).isDisabled(), true);
     // Text from records is shown as text.
     assert.equal(await feuille.getByText('<b>Awa</b> & "Co"').count(), 1);
-    await apercu.screenshot({ path: join(dossierCaptures(), 'apercu-a4-portrait-page1.png') });
+    await capture(apercu, 'apercu-a4-portrait-page1');
     await apercu.getByRole('button', { name: 'Suiv.' }).click();
     assert.equal(await feuille.locator('tbody tr').count(), 1);
     assert.equal(await feuille.getByText('TOTAL (17)').count(), 1);
     assert.equal(await feuille.getByText('Fait à Brazzaville, le', { exact: false }).count(), 1);
     assert.equal(await feuille.getByText('Page 2 / 2').count(), 1);
     assert.equal(await apercu.getByRole('button', { name: 'Suiv.' }).isDisabled(), true);
-    await apercu.screenshot({ path: join(dossierCaptures(), 'apercu-a4-portrait-page2.png') });
+    await capture(apercu, 'apercu-a4-portrait-page2');
 
     const zoom = apercu.getByTestId('apercu-zoom');
     for (let i = 0; i < 12; i++) await apercu.getByRole('button', { name: 'Zoom arrière' }).click();
@@ -170,7 +147,7 @@ describe('documents A4', () => {
     const { page, erreurs } = await demarrer();
     await page.getByRole('row', { name: /DOS-001/ }).getByRole('button', { name: 'Ouvrir' }).click();
     await page.getByRole('button', { name: 'Exporter PDF' }).scrollIntoViewIfNeeded();
-    await page.screenshot({ path: join(dossierCaptures(), 'module-fiche-documents-1280x800.png') });
+    await capture(page, 'module-fiche-documents-1280x800');
     await page.getByRole('button', { name: 'Imprimer' }).click();
     const message = page.locator('.korvel-message span');
     await message.getByText("Aperçu d'impression A4 envoyé vers l'imprimante. (Portrait (A4 vertical))").waitFor();
@@ -202,7 +179,7 @@ describe('documents A4', () => {
     // A column's layout reaches its cells through the table's style rules, not through each cell.
     assert.deepEqual(await cellule.evaluate((td) => [getComputedStyle(td).verticalAlign, getComputedStyle(td).padding]), ['bottom', '14px 16px']);
     await page.getByRole('button', { name: 'Alignement (2)' }).waitFor();
-    await page.screenshot({ path: join(dossierCaptures(), 'module-alignement-1280x800.png') });
+    await capture(page, 'module-alignement-1280x800');
     await barre.getByRole('button', { name: 'Réinitialiser' }).click();
     await page.getByRole('button', { name: 'Alignement', exact: true }).waitFor();
     await page.getByRole('button', { name: 'Alignement', exact: true }).click();
@@ -304,7 +281,7 @@ describe('documents A4', () => {
     await page.getByText('Orientation des fiches individuelles enregistrée : Paysage.').waitFor();
     assert.equal(await rangee.getByRole('radio', { name: 'Paysage' }).getAttribute('aria-checked'), 'true');
     assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem('korvel-doc-orientation-v1')).fiche), 'landscape');
-    await section.screenshot({ path: join(dossierCaptures(), 'parametres-orientation.png') });
+    await capture(section, 'parametres-orientation');
     await section.getByRole('button', { name: 'Rétablir les recommandations (Portrait / Paysage)' }).click();
     await page.getByText('Orientations recommandées rétablies (Portrait pour fiches, Paysage pour états et fiches vierges).').waitFor();
     assert.equal(await page.evaluate(() => localStorage.getItem('korvel-doc-orientation-v1')), null);
@@ -317,7 +294,7 @@ describe('documents A4', () => {
     await page.setViewportSize({ width: 390, height: 844 });
     await page.getByRole('button', { name: 'Outils ▾' }).click();
     await page.getByRole('button', { name: 'Fiche vierge' }).waitFor();
-    await page.screenshot({ path: join(dossierCaptures(), 'module-outils-390x844.png') });
+    await capture(page, 'module-outils-390x844');
     await page.getByRole('button', { name: 'Outils ▴' }).click();
     await page.getByRole('button', { name: 'Actions pour DOS-001' }).click();
     const feuille = page.getByRole('dialog', { name: 'DOS-001' });
@@ -326,7 +303,7 @@ describe('documents A4', () => {
     const apercu = page.getByRole('dialog', { name: 'Visualiseur PDF A4 : Dossier immo' });
     await apercu.waitFor();
     assert.equal(await apercu.getByTestId('apercu-page').textContent(), 'Page 1 / 1');
-    await apercu.screenshot({ path: join(dossierCaptures(), 'apercu-a4-fiche-390x844.png') });
+    await capture(apercu, 'apercu-a4-fiche-390x844');
     await apercu.getByRole('button', { name: 'Fermer' }).click();
     await page.getByRole('button', { name: 'Actions pour DOS-001' }).click();
     await feuille.getByRole('button', { name: 'Ouvrir la fiche détaillée' }).click();

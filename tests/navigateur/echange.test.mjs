@@ -3,47 +3,20 @@
 // exported and imported back on a module screen; screenshots of both dialogs.
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
-import { join } from 'node:path';
-import { after, before, describe, it } from 'node:test';
-import { lancerChromium, surveiller } from '../outils/chromium.mjs';
-import { demarrerNavigateur, dossierCaptures } from '../outils/korvel.mjs';
+import { describe, it } from 'node:test';
+import { bancNavigateur, capture, chargerExemples, creerProprietaire } from '../outils/banc-navigateur.mjs';
 
 const M5 = 'Caisse agence immobilière, honoraires, reversements propriétaires et résultat net';
 const TAILLES = [[1280, 800], [390, 844]];
 
 describe('sauvegardes, paquets et CSV', () => {
-  let serveur;
-  let navigateur;
-  const contextes = [];
-
-  before(async () => {
-    serveur = await demarrerNavigateur();
-    navigateur = await lancerChromium();
-  });
-  after(async () => {
-    for (const c of contextes) await c.close().catch(() => {});
-    await navigateur?.close();
-    await serveur?.arreter();
-  });
+  const banc = bancNavigateur();
 
   /** A new owner on a fresh profile, with the examples loaded when asked. */
   async function demarrer({ exemples = true } = {}) {
-    const contexte = await navigateur.newContext({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
-    contextes.push(contexte);
-    const page = await contexte.newPage();
-    const { erreurs } = surveiller(page);
-    await page.goto(serveur.adresse);
-    await page.getByText("Initialisation de l'appareil maître").waitFor();
-    await page.getByLabel('Identifiant du Propriétaire *').fill('proprietaire');
-    await page.getByLabel('Code PIN personnel (6 chiffres) *').fill('123456');
-    await page.getByRole('button', { name: 'Configurer ma structure' }).click();
-    await page.getByLabel('Nom de votre structure').fill('Agence Soleil');
-    await page.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
-    await page.getByRole('heading', { name: 'Tableau de bord — Agence Soleil' }).waitFor();
-    if (exemples) {
-      await page.getByRole('button', { name: 'Charger des exemples (5 modules)' }).click();
-      await page.getByRole('button', { name: 'Charger des exemples (5 modules)' }).waitFor({ state: 'detached' });
-    }
+    const { page, erreurs } = await banc.ouvrirPage({ telechargements: true });
+    await creerProprietaire(page);
+    if (exemples) await chargerExemples(page);
     return { page, erreurs };
   }
 
@@ -56,11 +29,6 @@ describe('sauvegardes, paquets et CSV', () => {
   async function equipe(page) {
     await page.evaluate(() => window.dispatchEvent(new CustomEvent('korvel-ouvrir', { detail: { ecran: 'equipe' } })));
     await page.getByLabel('Paquet de synchronisation').waitFor({ state: 'attached' });
-  }
-
-  async function capture(page, nom) {
-    await page.waitForFunction(() => [...document.images].every((i) => i.complete));
-    await page.screenshot({ path: join(dossierCaptures(), `${nom}.png`) });
   }
 
   /** Screenshots of an open dialog in both themes and both sizes; the page ends light and wide. */

@@ -2,8 +2,8 @@
 // on its own (tests/navigateur/banc-module), with a fresh database for every case.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { after, before, describe, it } from 'node:test';
-import { lancerChromium, surveiller } from '../outils/chromium.mjs';
+import { describe, it } from 'node:test';
+import { bancNavigateur, capture } from '../outils/banc-navigateur.mjs';
 import { BUILD, RACINE, dossierCaptures } from '../outils/korvel.mjs';
 import { servirPageVite } from '../outils/page-vite.mjs';
 
@@ -11,28 +11,11 @@ const NBSP = '\u00a0';
 const NNBSP = '\u202f';
 
 describe("écran d'un module", () => {
-  let serveur;
-  let navigateur;
-  const ouvertes = [];
-
-  before(async () => {
-    serveur = await servirPageVite(join(RACINE, 'tests/navigateur/banc-module'), join(BUILD, 'banc-module'));
-    navigateur = await lancerChromium();
-  });
-  after(async () => {
-    for (const c of ouvertes) await c.close().catch(() => {});
-    await navigateur?.close();
-    await serveur?.arreter();
-  });
+  const banc = bancNavigateur({ serveur: () => servirPageVite(join(RACINE, 'tests/navigateur/banc-module'), join(BUILD, 'banc-module')) });
 
   /** A page on a fresh database, the screen drawn; `avant` runs in the page before its own scripts. */
   async function ouvrir(parametres = '', taille = { width: 1280, height: 800 }, avant = undefined) {
-    const contexte = await navigateur.newContext({ viewport: taille });
-    ouvertes.push(contexte);
-    if (avant) await contexte.addInitScript(avant);
-    const page = await contexte.newPage();
-    const suivi = surveiller(page);
-    await page.goto(`${serveur.adresse}?${parametres}`);
+    const { page, suivi } = await banc.ouvrirPage({ taille, chemin: `?${parametres}`, avant: avant && ((_, contexte) => contexte.addInitScript(avant)) });
     await page.waitForFunction(() => window.banc?.pret);
     await page.locator('.korvel-module').waitFor();
     await page.waitForFunction(() => !document.body.textContent.includes('Chargement des données locales...'));
@@ -203,7 +186,7 @@ describe("écran d'un module", () => {
     assert.equal(await alerte.locator('p').textContent(), 'Lecture des données locales impossible : Le disque ne répond pas.');
     assert.equal(await page.getByText(/^Aucun élément enregistré/).count(), 0);
     assert.equal(await page.locator('tbody tr').count(), 0);
-    await page.screenshot({ path: join(dossierCaptures(), 'module-lecture-impossible.png') });
+    await capture(page, 'module-lecture-impossible');
     await page.evaluate(() => (window.panneLecture = false));
     await alerte.getByRole('button', { name: 'Réessayer' }).click();
     await page.locator('tbody tr:not(.korvel-espaceur)').first().waitFor();

@@ -7,52 +7,26 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, describe, it } from 'node:test';
-import { lancerChromium, surveiller } from '../outils/chromium.mjs';
-import { demarrerNavigateur, dossierCaptures } from '../outils/korvel.mjs';
-
-const TAILLES = { bureau: { width: 1280, height: 800 }, telephone: { width: 390, height: 844 } };
+import { after, describe, it } from 'node:test';
+import { bancNavigateur, capture, creerProprietaire as creerCompteProprietaire, TAILLES } from '../outils/banc-navigateur.mjs';
 const PREFIXE_SVG = 'data:image/svg+xml;charset=utf-8,';
 
-let serveur;
-let navigateur;
+const banc = bancNavigateur();
 const temporaire = mkdtempSync(join(tmpdir(), 'korvel-equipe-'));
+after(() => rmSync(temporaire, { recursive: true, force: true }));
 
-before(async () => {
-  serveur = await demarrerNavigateur();
-  navigateur = await lancerChromium();
-});
-after(async () => {
-  await navigateur?.close();
-  await serveur?.arreter();
-  rmSync(temporaire, { recursive: true, force: true });
-});
-
-async function nouvellePage(taille = TAILLES.bureau, theme = 'clair') {
-  const contexte = await navigateur.newContext({ viewport: taille });
-  const page = await contexte.newPage();
-  const suivi = surveiller(page);
-  await page.addInitScript((t) => localStorage.setItem('korvel-theme', t), theme);
+function nouvellePage(taille = TAILLES.bureau, theme = 'clair') {
   // Without the desktop host WhatsApp links open in a new window: the test keeps them instead,
   // so that nothing leaves 127.0.0.1.
-  await page.addInitScript(() => {
-    window.liensOuverts = [];
-    window.open = (url, cible, options) => (window.liensOuverts.push([url, cible, options]), null);
-  });
-  await page.goto(serveur.adresse);
-  return { page, contexte, suivi };
+  const avant = (page) =>
+    page.addInitScript(() => {
+      window.liensOuverts = [];
+      window.open = (url, cible, options) => (window.liensOuverts.push([url, cible, options]), null);
+    });
+  return banc.ouvrirPage({ taille, theme, avant });
 }
 
-async function creerProprietaire(page) {
-  await page.getByText("Initialisation de l'appareil maître").waitFor();
-  await page.getByLabel('Identifiant du Propriétaire *').fill('Gerant');
-  await page.getByLabel('Code PIN personnel (6 chiffres) *').fill('123456');
-  await page.getByRole('button', { name: 'Configurer ma structure' }).click();
-  await page.getByLabel('Nom de votre structure').fill('Agence du Plateau');
-  await page.getByLabel('Nom complet du signataire').fill('Awa Ndiaye');
-  await page.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
-  await page.getByRole('heading', { name: 'Tableau de bord — Agence du Plateau' }).waitFor();
-}
+const creerProprietaire = (page) => creerCompteProprietaire(page, { identifiant: 'Gerant', nom: 'Agence du Plateau', signataire: 'Awa Ndiaye' });
 
 async function ouvrirEquipe(page) {
   await page.evaluate(() => window.dispatchEvent(new CustomEvent('korvel-ouvrir', { detail: { ecran: 'equipe' } })));
@@ -108,11 +82,6 @@ async function nombreComptes(page) {
   );
 }
 
-async function capture(page, nom) {
-  await page.waitForFunction(() => [...document.images].every((i) => i.complete));
-  await page.screenshot({ path: join(dossierCaptures(), `${nom}.png`), fullPage: false });
-}
-
 describe("écran de l'équipe", () => {
   it('crée un collaborateur, montre son invitation et un QR code lisible, révoque et réactive', async () => {
     const { page, contexte, suivi } = await nouvellePage();
@@ -142,7 +111,7 @@ describe("écran de l'équipe", () => {
     for (const libelle of ['Nom complet *', 'Identifiant *', 'Mot de passe *', 'PIN (6 chiffres) *']) assert.equal(await page.getByLabel(libelle).inputValue(), '', libelle);
     assert.equal(await page.getByLabel('N° WhatsApp').inputValue(), '+242 06 000 00 00');
 
-    const lien = `${serveur.adresse.replace(/\/$/, '')}/rejoindre-equipe?invite=${code}`;
+    const lien = `${banc.serveur.adresse.replace(/\/$/, '')}/rejoindre-equipe?invite=${code}`;
     const bloc = page.locator('.korvel-equipe-invitation');
     assert.match(await bloc.textContent(), new RegExp(`Code d'invitation 15 minutes : ${code}`));
     assert.equal(await bloc.locator('.korvel-equipe-lien code').textContent(), lien);
@@ -179,7 +148,7 @@ describe("écran de l'équipe", () => {
     await ligne.getByRole('button', { name: 'Inviter (15 min)' }).click();
     const seconde = await attendreInfo(page, 'Nouvelle invitation');
     const code2 = /code (\d{6})\.$/.exec(seconde)?.[1];
-    assert.equal(await lireQr(page), `${serveur.adresse.replace(/\/$/, '')}/rejoindre-equipe?invite=${code2}`);
+    assert.equal(await lireQr(page), `${banc.serveur.adresse.replace(/\/$/, '')}/rejoindre-equipe?invite=${code2}`);
 
     const champCode = page.getByLabel("Code d'invitation");
     await champCode.fill('12a34');
@@ -198,7 +167,7 @@ describe("écran de l'équipe", () => {
     // The invitation on display survives leaving the screen.
     await page.evaluate(() => window.dispatchEvent(new CustomEvent('korvel-ouvrir', { detail: { ecran: 'accueil' } })));
     await ouvrirEquipe(page);
-    assert.equal(await page.locator('.korvel-equipe-lien code').textContent(), `${serveur.adresse.replace(/\/$/, '')}/rejoindre-equipe?invite=${code2}`);
+    assert.equal(await page.locator('.korvel-equipe-lien code').textContent(), `${banc.serveur.adresse.replace(/\/$/, '')}/rejoindre-equipe?invite=${code2}`);
     assert.deepEqual(suivi.erreurs, []);
     await contexte.close();
   });

@@ -8,9 +8,9 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, describe, it } from 'node:test';
-import { lancerChromium, surveiller } from '../outils/chromium.mjs';
-import { demarrerNavigateur, dossierCaptures } from '../outils/korvel.mjs';
+import { after, describe, it } from 'node:test';
+import { bancNavigateur, capture, creerProprietaire } from '../outils/banc-navigateur.mjs';
+import { dossierCaptures } from '../outils/korvel.mjs';
 import { motsDuPdf } from '../outils/pdf.mjs';
 
 const M1 = 'Transactions immobilières, baux, encaissements loyers, ventes et honoraires';
@@ -21,35 +21,14 @@ const TAILLES = [
 /** Index of the right option of each question of module1's evaluation. */
 const BONNES = [0, 1, 1, 0, 1];
 
-let serveur;
-let navigateur;
+const banc = bancNavigateur();
 const temporaire = mkdtempSync(join(tmpdir(), 'korvel-formation-'));
-
-before(async () => {
-  serveur = await demarrerNavigateur();
-  navigateur = await lancerChromium();
-});
-after(async () => {
-  await navigateur?.close();
-  await serveur?.arreter();
-  rmSync(temporaire, { recursive: true, force: true });
-});
+after(() => rmSync(temporaire, { recursive: true, force: true }));
 
 /** A new owner "Awa Ndiaye" (identifier Gerant) on a fresh profile, on the dashboard. */
 async function demarrer({ largeur = 1280, hauteur = 800, theme = 'clair' } = {}) {
-  const contexte = await navigateur.newContext({ viewport: { width: largeur, height: hauteur }, acceptDownloads: true });
-  const page = await contexte.newPage();
-  const suivi = surveiller(page);
-  await page.addInitScript((t) => localStorage.setItem('korvel-theme', t), theme);
-  await page.goto(serveur.adresse);
-  await page.getByText("Initialisation de l'appareil maître").waitFor();
-  await page.getByLabel('Identifiant du Propriétaire *').fill('Gerant');
-  await page.getByLabel('Code PIN personnel (6 chiffres) *').fill('123456');
-  await page.getByRole('button', { name: 'Configurer ma structure' }).click();
-  await page.getByLabel('Nom de votre structure').fill('Agence du Plateau');
-  await page.getByLabel('Nom complet du signataire').fill('Awa Ndiaye');
-  await page.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
-  await page.getByRole('heading', { name: 'Tableau de bord — Agence du Plateau' }).waitFor();
+  const { page, contexte, suivi } = await banc.ouvrirPage({ taille: { width: largeur, height: hauteur }, theme, telechargements: true });
+  await creerProprietaire(page, { identifiant: 'Gerant', nom: 'Agence du Plateau', signataire: 'Awa Ndiaye' });
   return { page, contexte, ...suivi };
 }
 
@@ -93,11 +72,6 @@ function lireMagasin(page, magasin) {
       }),
     magasin,
   );
-}
-
-async function capture(page, nom) {
-  await page.waitForFunction(() => [...document.images].every((i) => i.complete));
-  await page.screenshot({ path: join(dossierCaptures(), `${nom}.png`) });
 }
 
 describe('formation, aide et à propos', () => {
@@ -297,7 +271,7 @@ describe('formation, aide et à propos', () => {
       assert.equal(await image.count(), 1, alt);
     }
     // Nothing left 127.0.0.1.
-    assert.deepEqual(requetes.filter((u) => !u.startsWith(serveur.adresse) && !u.startsWith('data:')), []);
+    assert.deepEqual(requetes.filter((u) => !u.startsWith(banc.serveur.adresse) && !u.startsWith('data:')), []);
     assert.deepEqual(erreurs, []);
     await contexte.close();
   });

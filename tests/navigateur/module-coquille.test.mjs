@@ -2,43 +2,20 @@
 // the leave guard, back requests, the dashboard counts, and screenshots of what a user sees.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { after, before, describe, it } from 'node:test';
-import { lancerChromium, surveiller } from '../outils/chromium.mjs';
-import { demarrerNavigateur, dossierCaptures } from '../outils/korvel.mjs';
+import { describe, it } from 'node:test';
+import { bancNavigateur, chargerExemples, creerProprietaire } from '../outils/banc-navigateur.mjs';
+import { dossierCaptures } from '../outils/korvel.mjs';
 
 const M1 = 'Transactions immobilières, baux, encaissements loyers, ventes et honoraires';
 
 describe("écran d'un module dans l'application", () => {
-  let serveur;
-  let navigateur;
-  const contextes = [];
-
-  before(async () => {
-    serveur = await demarrerNavigateur();
-    navigateur = await lancerChromium();
-  });
-  after(async () => {
-    for (const c of contextes) await c.close().catch(() => {});
-    await navigateur?.close();
-    await serveur?.arreter();
-  });
+  const banc = bancNavigateur();
 
   /** A new owner on a fresh database, the examples loaded, module1 opened. */
   async function demarrer(taille = { width: 1280, height: 800 }) {
-    const contexte = await navigateur.newContext({ viewport: { width: 1280, height: 800 } });
-    contextes.push(contexte);
-    const page = await contexte.newPage();
-    const { erreurs } = surveiller(page);
-    await page.goto(serveur.adresse);
-    await page.getByText("Initialisation de l'appareil maître").waitFor();
-    await page.getByLabel('Identifiant du Propriétaire *').fill('proprietaire');
-    await page.getByLabel('Code PIN personnel (6 chiffres) *').fill('123456');
-    await page.getByRole('button', { name: 'Configurer ma structure' }).click();
-    await page.getByLabel('Nom de votre structure').fill('Agence Soleil');
-    await page.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
-    await page.getByRole('heading', { name: 'Tableau de bord — Agence Soleil' }).waitFor();
-    await page.getByRole('button', { name: 'Charger des exemples (5 modules)' }).click();
-    await page.getByRole('button', { name: 'Charger des exemples (5 modules)' }).waitFor({ state: 'detached' });
+    const { page, erreurs } = await banc.ouvrirPage();
+    await creerProprietaire(page);
+    await chargerExemples(page);
     await page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: M1 }).click();
     await page.getByRole('heading', { name: M1 }).waitFor();
     await page.setViewportSize(taille);

@@ -4,27 +4,17 @@
 // stored PIN hash must be the very one Web Crypto would give.
 import assert from 'node:assert/strict';
 import { pbkdf2Sync } from 'node:crypto';
-import { after, before, describe, it } from 'node:test';
-import { lancerChromium, surveiller } from '../outils/chromium.mjs';
-import { demarrerNavigateur } from '../outils/korvel.mjs';
+import { describe, it } from 'node:test';
+import { bancNavigateur } from '../outils/banc-navigateur.mjs';
+import { surveiller } from '../outils/chromium.mjs';
 
 describe('origine non sécurisée', () => {
-  let serveur;
-  let navigateur;
-
-  before(async () => {
-    serveur = await demarrerNavigateur();
-    navigateur = await lancerChromium({ argumentsEnPlus: ['--host-resolver-rules=MAP korvel-lan.test 127.0.0.1'] });
-  });
-  after(async () => {
-    await navigateur?.close();
-    await serveur?.arreter();
-  });
+  const banc = bancNavigateur({ argumentsChromium: ['--host-resolver-rules=MAP korvel-lan.test 127.0.0.1'] });
 
   it('initialise, verrouille et déverrouille avec les replis JavaScript', async () => {
-    const page = await navigateur.newPage({ viewport: { width: 390, height: 844 } });
+    const page = await banc.navigateur.newPage({ viewport: { width: 390, height: 844 } });
     const { erreurs } = surveiller(page);
-    await page.goto(serveur.adresse.replace('127.0.0.1', 'korvel-lan.test'));
+    await page.goto(banc.serveur.adresse.replace('127.0.0.1', 'korvel-lan.test'));
     assert.deepEqual(await page.evaluate(() => [isSecureContext, typeof crypto.subtle, typeof crypto.randomUUID]), [false, 'undefined', 'undefined']);
     await page.getByLabel('Code PIN personnel (6 chiffres) *').fill('908172');
     await page.getByRole('button', { name: 'Créer le compte et démarrer' }).click();

@@ -6,13 +6,12 @@
 #include "lan/fichier_etat.hpp"
 #include "lan/fichiers_statiques.hpp"
 #include "lan/formats.hpp"
-#include "lan/jeton.hpp"
 #include "lan/limites.hpp"
+#include "lan/noms_communs.hpp"
 #include "lan/reponse_http.hpp"
 #include "lan/requete_http.hpp"
 #include "lan/routeur_lan.hpp"
 #include "lan/runtime_lan.hpp"
-#include "lan/temps.hpp"
 #include "platform/posix/sockets.hpp"
 
 namespace korvel::lan {

@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "lan/collaborateurs.hpp"
-#include "lan/jeton.hpp"
-#include "lan/temps.hpp"
+#include "lan/noms_communs.hpp"
 
 namespace korvel::lan {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "lan/fiches_suivies.hpp"
 #include "lan/fichier_etat.hpp"
-#include "lan/jeton.hpp"
+#include "lan/noms_communs.hpp"
 #include "lan/runtime_lan.hpp"
 #include "outils_test.hpp"
 

@@ -11,7 +11,7 @@
 
 #include "lan/codes_refus.hpp"
 #include "lan/fichiers_statiques.hpp"
-#include "lan/jeton.hpp"
+#include "lan/noms_communs.hpp"
 #include "lan/runtime_lan.hpp"
 #include "lan/serveur_http.hpp"
 #include "outils_test.hpp"

@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "assets/magasin_actifs.hpp"
+#include "commandes/contexte_hote.hpp"
 #include "commandes/table_commandes.hpp"
+#include "commun/resultat.hpp"
 #include "configuration.hpp"
-#include "contexte_hote.hpp"
-#include "resultat.hpp"
 
 namespace korvel::plateforme {
 

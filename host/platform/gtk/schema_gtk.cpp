@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "commandes/pont.hpp"
+#include "commun/resultat.hpp"
 #include "configuration.hpp"
 #include "platform/gtk/objet_g.hpp"
-#include "resultat.hpp"
 
 namespace korvel::plateforme {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "commun/resultat.hpp"
 #include "platform/posix/descripteur.hpp"
-#include "resultat.hpp"
 
 namespace korvel::posix {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "commun/resultat.hpp"
 #include "platform/posix/descripteur.hpp"
-#include "resultat.hpp"
 
 namespace korvel::posix {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "lan/etat_partage.hpp"
-#include "lan/jeton.hpp"
+#include "lan/noms_communs.hpp"
 #include "lan/runtime_lan.hpp"
 
 namespace korvel::lan::fuzz {

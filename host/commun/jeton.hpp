@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvel::lan {
+namespace korvel::commun {
 
 /** Two 64-bit keys from the system's random source. */
 [[nodiscard]] std::array<std::uint64_t, 2> cles_aleatoires();
@@ -32,4 +32,4 @@ namespace korvel::lan {
  */
 [[nodiscard]] bool egal_temps_constant(std::string_view a, std::string_view b);
 
-}  // namespace korvel::lan
+}  // namespace korvel::commun

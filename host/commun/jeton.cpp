@@ -1,4 +1,4 @@
-#include "lan/jeton.hpp"
+#include "commun/jeton.hpp"
 
 #include <sys/random.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <random>
 
-namespace korvel::lan {
+namespace korvel::commun {
 
 namespace {
 
@@ -192,4 +192,4 @@ bool egal_temps_constant(std::string_view a, std::string_view b) {
   return difference == 0;
 }
 
-}  // namespace korvel::lan
+}  // namespace korvel::commun

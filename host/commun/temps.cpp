@@ -1,9 +1,9 @@
-#include "lan/temps.hpp"
+#include "commun/temps.hpp"
 
 #include <chrono>
 #include <cstdio>
 
-namespace korvel::lan {
+namespace korvel::commun {
 
 std::int64_t maintenant_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -38,4 +38,4 @@ std::string iso_utc(std::int64_t ms) {
   return texte;
 }
 
-}  // namespace korvel::lan
+}  // namespace korvel::commun

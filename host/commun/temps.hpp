@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string>
 
-namespace korvel::lan {
+namespace korvel::commun {
 
 [[nodiscard]] std::int64_t maintenant_ms();
 
 /** "YYYY-MM-DDTHH:MM:SS.mmmZ", proleptic Gregorian calendar. */
 [[nodiscard]] std::string iso_utc(std::int64_t ms);
 
-}  // namespace korvel::lan
+}  // namespace korvel::commun
