@@ -96,10 +96,12 @@ TableCommandes creer_table_commandes(ContexteHote& contexte) {
             texte_json({{"ok", true}, {"revision", revision.valeur()}, {"publication", lan->publication()}}));
       },
       Acces::etat_partage);
+  // The pull carries every change collaborators made since the last one: its answer may take long
+  // to write, so the window never writes it on its main thread.
   table.enregistrer(
       "tirer_mutations_wifi",
       [lan](const Arguments&) -> ResultatCommande { return ReponseCommande(texte_json(lan->tirer())); },
-      Acces::etat_partage);
+      Acces::etat_partage_differe);
   table.enregistrer(
       "revoquer_session_wifi",
       [lan](const Arguments& arguments) -> ResultatCommande {

@@ -144,7 +144,7 @@ void RepartiteurPont::traiter(std::string_view message_json, Repondre repondre) 
     const std::lock_guard verrou(mutex_);
     file_vide = travaux_.empty() && !occupe_;
   }
-  if (file_vide) {
+  if (file_vide && !table_.toujours_differee(nom.valeur())) {
     // Only this thread adds work, so the queue stays empty while the command runs here.
     const auto reservation = lan_->reserver(lan::ATTENTE_PONT_MAX);
     if (reservation.owns_lock()) {

@@ -45,7 +45,8 @@ inline constexpr std::string_view REFUS_HORS_APPLICATION = "Commande native refu
 /**
  * Runs the bridge's messages for the window. Commands that do not touch the LAN server's shared
  * state run at once. The others run at once only when the shared state can be taken within
- * lan::ATTENTE_PONT_MAX; otherwise they go to this dispatcher's own thread, which waits for it,
+ * lan::ATTENTE_PONT_MAX and their answer is small (not Acces::etat_partage_differe, the pull);
+ * otherwise they go to this dispatcher's own thread, which waits for the state if need be,
  * and their answer reaches the main thread later through `vers_fil_principal`. Once one command
  * waits there, the following ones queue behind it, so commands keep their order, and the main
  * thread and that thread never run commands at the same time.

@@ -62,7 +62,12 @@ ResultatCommande TableCommandes::executer(std::string_view nom, const nlohmann::
 
 bool TableCommandes::utilise_etat_partage(std::string_view nom) const {
   const auto commande = commandes_.find(nom);
-  return commande != commandes_.end() && commande->second.acces == Acces::etat_partage;
+  return commande != commandes_.end() && commande->second.acces != Acces::libre;
+}
+
+bool TableCommandes::toujours_differee(std::string_view nom) const {
+  const auto commande = commandes_.find(nom);
+  return commande != commandes_.end() && commande->second.acces == Acces::etat_partage_differe;
 }
 
 std::vector<std::string> TableCommandes::noms() const {

@@ -38,8 +38,12 @@ class Arguments {
 
 using GestionnaireCommande = std::function<ResultatCommande(const Arguments&)>;
 
-/** Whether a command works on the LAN server's shared state (and may therefore have to wait for it). */
-enum class Acces { libre, etat_partage };
+/**
+ * Whether a command works on the LAN server's shared state (and may therefore have to wait for
+ * it); `etat_partage_differe` also builds an answer that may be large (the pull), which the window
+ * never builds on its main thread.
+ */
+enum class Acces { libre, etat_partage, etat_partage_differe };
 
 class TableCommandes {
  public:
@@ -48,6 +52,9 @@ class TableCommandes {
 
   /** True for a registered command that works on the LAN server's shared state. */
   [[nodiscard]] bool utilise_etat_partage(std::string_view nom) const;
+
+  /** True for a registered command whose answer is never built on the window's main thread. */
+  [[nodiscard]] bool toujours_differee(std::string_view nom) const;
 
   /**
    * Runs a command. Unknown names, arguments that are not an object and anything the handler

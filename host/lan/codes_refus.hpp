@@ -49,10 +49,12 @@ enum class CodeRefus {
   type_contenu_refuse,
   operation_trop_longue,
   identifiants_incorrects,
+  enregistrement_trop_volumineux,
+  enregistrement_trop_imbrique,
 };
 
 /** Every code with its text, in the order of the enumeration. */
-inline constexpr std::array<std::pair<CodeRefus, std::string_view>, 30> CODES_REFUS = {{
+inline constexpr std::array<std::pair<CodeRefus, std::string_view>, 32> CODES_REFUS = {{
     {CodeRefus::jeton_manquant, "jeton_manquant"},
     {CodeRefus::session_invalide, "session_invalide"},
     {CodeRefus::session_revoquee, "session_revoquee"},
@@ -83,6 +85,8 @@ inline constexpr std::array<std::pair<CodeRefus, std::string_view>, 30> CODES_RE
     {CodeRefus::type_contenu_refuse, "type_contenu_refuse"},
     {CodeRefus::operation_trop_longue, "operation_trop_longue"},
     {CodeRefus::identifiants_incorrects, "identifiants_incorrects"},
+    {CodeRefus::enregistrement_trop_volumineux, "enregistrement_trop_volumineux"},
+    {CodeRefus::enregistrement_trop_imbrique, "enregistrement_trop_imbrique"},
 }};
 
 // The table is indexed by the enumeration: a code added to one and not the other fails here.
@@ -90,7 +94,7 @@ static_assert([] {
   for (std::size_t i = 0; i < CODES_REFUS.size(); ++i) {
     if (static_cast<std::size_t>(CODES_REFUS[i].first) != i) return false;
   }
-  return static_cast<std::size_t>(CodeRefus::identifiants_incorrects) + 1 == CODES_REFUS.size();
+  return static_cast<std::size_t>(CodeRefus::enregistrement_trop_imbrique) + 1 == CODES_REFUS.size();
 }());
 
 /**

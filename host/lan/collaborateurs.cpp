@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <memory>
 
 #include "lan/fiches_suivies.hpp"
 #include "lan/noms_communs.hpp"
@@ -196,6 +197,61 @@ TentativesConnexion& tentatives_adresse(std::map<std::string, TentativesConnexio
   return table[adresse];
 }
 
+/** Counts the bytes a value takes as compact JSON and stops the writing once past `maximum`. */
+class CompteurOctets final : public nlohmann::detail::output_adapter_protocol<char> {
+ public:
+  struct Depasse {};
+  explicit CompteurOctets(std::size_t maximum) : maximum_(maximum) {}
+  void write_character(char /*c*/) override { ajouter(1); }
+  void write_characters(const char* /*s*/, std::size_t n) override { ajouter(n); }
+
+ private:
+  void ajouter(std::size_t n) {
+    total_ += n;
+    if (total_ > maximum_) throw Depasse{};
+  }
+  std::size_t maximum_;
+  std::size_t total_ = 0;
+};
+
+/** True when `valeur` written as compact JSON takes at most `maximum` bytes; stops counting past it. */
+bool taille_au_plus(const json& valeur, std::size_t maximum) {
+  try {
+    nlohmann::detail::serializer<json> ecriture(std::make_shared<CompteurOctets>(maximum), ' ',
+                                                json::error_handler_t::replace);
+    ecriture.dump(valeur, false, false, 0);
+  } catch (const CompteurOctets::Depasse&) {
+    return false;
+  }
+  return true;
+}
+
+/** True when `valeur` holds objects and arrays at most `niveaux` deep, itself included. */
+bool profondeur_au_plus(const json& valeur, std::size_t niveaux) {
+  if (!valeur.is_structured()) return true;
+  if (niveaux == 0) return false;
+  return std::all_of(valeur.begin(), valeur.end(), [&](const json& e) { return profondeur_au_plus(e, niveaux - 1); });
+}
+
+/**
+ * A record from a phone stays within what a form produces, with room to spare: one far larger
+ * would hold the shared state while it is stored and the owner's window while it is pulled.
+ */
+std::optional<ReponseApi> refus_limites(const json& record) {
+  // The size first: it stops early, while the depth would visit a whole oversized record.
+  if (!taille_au_plus(record, TAILLE_ENREGISTREMENT_MAX)) {
+    return refus(
+        413, CodeRefus::enregistrement_trop_volumineux,
+        "Enregistrement trop volumineux (" + std::to_string(TAILLE_ENREGISTREMENT_MAX / 1024) + " Kio au plus).");
+  }
+  if (!profondeur_au_plus(record, PROFONDEUR_ENREGISTREMENT_MAX)) {
+    return refus(
+        400, CodeRefus::enregistrement_trop_imbrique,
+        "Enregistrement trop imbriqué (" + std::to_string(PROFONDEUR_ENREGISTREMENT_MAX) + " niveaux au plus).");
+  }
+  return std::nullopt;
+}
+
 /** The refusal of a throttled attempt, with the wait rounded up to whole seconds. */
 ReponseApi refus_attente(const std::string& debut, std::int64_t bloque_jusqua, std::int64_t maintenant) {
   const auto secondes = (bloque_jusqua - maintenant + 999) / 1000;
@@ -238,11 +294,44 @@ ReponseApi info(const EtatPartage& etat) {
           false};
 }
 
-ReponseApi chercher_sel(const EtatPartage& etat, const std::string& identifiant) {
-  const json* compte = compte_par_identifiant(etat.comptes, minuscules(rogner(identifiant)));
+namespace {
+
+/** The salt of an identifier without an account: 16 bytes of SHA-256(secret, identifier), in hexadecimal. */
+std::string sel_derive(const EtatPartage& etat, const std::string& identifiant) {
+  const auto empreinte = sha256(etat.secret_sels + '\n' + identifiant);
+  constexpr std::string_view CHIFFRES = "0123456789abcdef";
+  std::string sel;
+  for (std::size_t i = 0; i < OCTETS_SEL; ++i) {
+    sel += CHIFFRES[empreinte[i] >> 4U];
+    sel += CHIFFRES[empreinte[i] & 0xFU];
+  }
+  return sel;
+}
+
+}  // namespace
+
+ReponseApi chercher_sel(EtatPartage& etat, const std::string& identifiant, std::int64_t maintenant,
+                        const std::string& adresse) {
+  // Asking salts is throttled as logging in is: every request counts for its address until a
+  // login from there succeeds, and an address held back from logging in waits here too.
+  auto& par_adresse = tentatives_adresse(etat.tentatives_sels, adresse, maintenant);
+  auto bloque_jusqua = par_adresse.bloque_jusqua_ms;
+  if (const auto connexions = etat.tentatives_adresses.find(adresse); connexions != etat.tentatives_adresses.end()) {
+    bloque_jusqua = std::max(bloque_jusqua, connexions->second.bloque_jusqua_ms);
+  }
+  if (bloque_jusqua > maintenant) {
+    return refus_attente("Trop de tentatives de connexion : réessayez dans ", bloque_jusqua, maintenant);
+  }
+  noter_echec(par_adresse, maintenant, true);
+  const auto cle = minuscules(rogner(identifiant));
+  const json* compte = compte_par_identifiant(etat.comptes, cle);
   if (compte == nullptr) {
-    return refus(404, CodeRefus::identifiant_introuvable,
-                 "Identifiant collaborateur introuvable sur l'appareil maître.");
+    // An identifier without an account gets what an account that finished its first access would:
+    // a salt of the same shape, the same on every request, so that nobody learns which accounts
+    // exist. The login then refuses it.
+    return {200,
+            {{"ok", true}, {"sel_hex", sel_derive(etat, cle)}, {"a_mot_de_passe", true}, {"premier_acces", false}},
+            false};
   }
   if (!est_actif(*compte)) return refus(403, CodeRefus::compte_revoque, "Ce compte a été révoqué par le Propriétaire.");
   const auto& mot_de_passe = champ(*compte, "mot_de_passe_hash_hex");
@@ -319,27 +408,32 @@ ReponseApi evaluer_invitation(EtatPartage& etat, const json& corps, std::int64_t
 }  // namespace
 
 ReponseApi rejoindre(EtatPartage& etat, const json& corps, std::int64_t maintenant, const std::string& adresse) {
-  // A throttled attempt is refused before its code is even looked up, so that waiting out the
-  // refusals is the only way on, whatever code is sent.
+  // A held-back address is refused before its code is even looked up, so that waiting out the
+  // refusals is the only way on, whatever code it sends.
   auto& fenetre = etat.echecs_rejoindre;
   while (!fenetre.empty() && fenetre.front() <= maintenant - FENETRE_REJOINDRE_MS) fenetre.pop_front();
   auto& par_adresse = tentatives_adresse(etat.tentatives_rejoindre, adresse, maintenant);
-  auto bloque_jusqua = par_adresse.bloque_jusqua_ms;
-  if (fenetre.size() >= ECHECS_REJOINDRE_PAR_FENETRE) {
-    bloque_jusqua =
-        std::max(bloque_jusqua, fenetre[fenetre.size() - ECHECS_REJOINDRE_PAR_FENETRE] + FENETRE_REJOINDRE_MS);
+  if (par_adresse.bloque_jusqua_ms > maintenant) {
+    return refus_attente("Trop de tentatives : réessayez dans ", par_adresse.bloque_jusqua_ms, maintenant);
   }
-  if (bloque_jusqua > maintenant) {
-    return refus_attente("Trop de tentatives : réessayez dans ", bloque_jusqua, maintenant);
-  }
+  // Many failures of all addresses together never stop a right code: strangers could then keep
+  // every invitation out. They make each failing address wait from its first failure instead, so
+  // that guesses spread over many addresses still cost one wait per guess and address.
+  const bool sous_pression = fenetre.size() >= ECHECS_REJOINDRE_PAR_FENETRE;
   auto reponse = evaluer_invitation(etat, corps, maintenant);
   if (reponse.code == 200) {
     etat.tentatives_rejoindre.erase(adresse);
-  } else {
-    // Every refusal counts: a used, cancelled or expired code also tells that it exists.
-    noter_echec(par_adresse, maintenant, true);
-    fenetre.push_back(maintenant);
-    while (fenetre.size() > ECHECS_REJOINDRE_PAR_FENETRE) fenetre.pop_front();
+    return reponse;
+  }
+  // Every refusal counts: a used, cancelled or expired code also tells that it exists.
+  if (sous_pression) par_adresse.echecs = std::max(par_adresse.echecs, ECHECS_AVANT_BLOCAGE - 1);
+  noter_echec(par_adresse, maintenant, true);
+  fenetre.push_back(maintenant);
+  while (fenetre.size() > ECHECS_REJOINDRE_PAR_FENETRE) fenetre.pop_front();
+  if (sous_pression) {
+    // One answer for every refused code meanwhile: it tells neither whether the code exists nor
+    // anything but the wait.
+    return refus_attente("Trop de tentatives : réessayez dans ", par_adresse.bloque_jusqua_ms, maintenant);
   }
   return reponse;
 }
@@ -354,22 +448,28 @@ ReponseApi connecter(EtatPartage& etat, const json& corps, std::int64_t maintena
   const auto device_label = libelle.is_string() ? premiers_caracteres(libelle.get<std::string>(), LIBELLE_APPAREIL_MAX)
                                                 : "Appareil collaborateur";
 
+  // A six-digit PIN would otherwise be open to guessing from anyone on the network, and the
+  // identifiers to listing: an address held back waits whatever it sends.
+  auto& par_adresse = tentatives_adresse(etat.tentatives_adresses, adresse, maintenant);
   json* compte = compte_par_identifiant(etat.comptes, identifiant);
+  auto bloque_jusqua = par_adresse.bloque_jusqua_ms;
+  if (compte != nullptr) {
+    if (const auto position = etat.tentatives.find(champ(*compte, "id").dump()); position != etat.tentatives.end()) {
+      bloque_jusqua = std::max(bloque_jusqua, position->second.bloque_jusqua_ms);
+    }
+  }
+  if (bloque_jusqua > maintenant) {
+    return refus_attente("Trop de tentatives de connexion : réessayez dans ", bloque_jusqua, maintenant);
+  }
   if (compte == nullptr) {
+    noter_echec(par_adresse, maintenant, true);
     return refus(401, CodeRefus::identifiant_introuvable, "Identifiant introuvable sur l'appareil maître.");
   }
   if (!est_actif(*compte)) {
     return refus(403, CodeRefus::compte_revoque, "Ce compte collaborateur a été révoqué par le Propriétaire.");
   }
-
-  // A six-digit PIN would otherwise be open to guessing from anyone on the network.
   const auto cle_compte = champ(*compte, "id").dump();
   auto& par_compte = etat.tentatives[cle_compte];
-  auto& par_adresse = tentatives_adresse(etat.tentatives_adresses, adresse, maintenant);
-  const auto bloque_jusqua = std::max(par_compte.bloque_jusqua_ms, par_adresse.bloque_jusqua_ms);
-  if (bloque_jusqua > maintenant) {
-    return refus_attente("Trop de tentatives de connexion : réessayez dans ", bloque_jusqua, maintenant);
-  }
   // Both secrets are checked, and a failure of either gets the same answer, so that the PIN
   // cannot be guessed apart from the password.
   const auto pin = texte_corps(corps, "pin_hash_hex");
@@ -385,6 +485,7 @@ ReponseApi connecter(EtatPartage& etat, const json& corps, std::int64_t maintena
   }
   etat.tentatives.erase(cle_compte);
   etat.tentatives_adresses.erase(adresse);
+  etat.tentatives_sels.erase(adresse);
 
   if (champ(*compte, "premier_acces") == true) {
     if (nouveau_sel.empty() || nouveau_pin.empty() || nouveau_mdp.empty()) {
@@ -480,8 +581,12 @@ ReponseApi lire_snapshot(EtatPartage& etat, const std::string& jeton, std::int64
                  {"tombstones", etat.tombstones}};
   // A phone that holds the tables of an earlier revision receives only what changed since; the
   // "depuis" member tells it to lay them over its copy.
+  // Only a revision this process served the session can be vouched for: after a restart the
+  // revisions of the earlier process may be reused for other content.
+  auto& servie = verification.session->premiere_revision_servie;
   std::optional<std::string> changes;
-  if (depuis) changes = membres_changes_depuis(etat, *depuis);
+  if (depuis && servie && *depuis >= *servie) changes = membres_changes_depuis(etat, *depuis);
+  if (!servie) servie = etat.revision;
   if (changes) entete["depuis"] = *depuis;
   std::string texte = entete.dump(-1, ' ', false, json::error_handler_t::replace);
   texte.pop_back();  // the closing brace, put back after the tables
@@ -507,6 +612,12 @@ ReponseApi lire_snapshot(EtatPartage& etat, const std::string& jeton, std::int64
   reponse.texte = std::move(texte);
   reponse.en_tetes.emplace_back("ETag", std::move(etiquette));
   return reponse;
+}
+
+std::optional<ReponseApi> refus_enregistrement(const json& corps) {
+  const auto& record = champ(corps, "record");
+  if (record.is_null()) return std::nullopt;
+  return refus_limites(record);
 }
 
 ReponseApi muter(EtatPartage& etat, const std::string& jeton, json corps, std::int64_t maintenant) {
@@ -551,6 +662,7 @@ ReponseApi muter(EtatPartage& etat, const std::string& jeton, json corps, std::i
 
   if (demande.type == "upsert") {
     if (!demande.record.is_object()) return refus(400, CodeRefus::enregistrement_manquant, "Enregistrement manquant.");
+    if (auto refus_taille = refus_limites(demande.record)) return std::move(*refus_taille);
     json copie = std::move(demande.record);
     const auto& id = champ(copie, "id");
     if (!id.is_string() || id.get<std::string>().empty()) {

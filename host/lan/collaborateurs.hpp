@@ -42,7 +42,14 @@ struct ReponseApi {
 [[nodiscard]] nlohmann::json vue_publique(const nlohmann::json& compte);
 
 [[nodiscard]] ReponseApi info(const EtatPartage& etat);
-[[nodiscard]] ReponseApi chercher_sel(const EtatPartage& etat, const std::string& identifiant);
+/**
+ * The salt the phone hashes the PIN and password with. An identifier without an account gets a
+ * salt derived from it and the server's secret, in the same answer as an account whose first
+ * access is done. Each request counts for `adresse` (the client's address, "" when unknown) until
+ * a login from there succeeds, and waits as failed logins do.
+ */
+[[nodiscard]] ReponseApi chercher_sel(EtatPartage& etat, const std::string& identifiant, std::int64_t maintenant,
+                                      const std::string& adresse = {});
 /**
  * `adresse` is the client's address ("" when unknown): failed joins make it wait as failed logins
  * do, and all addresses together may fail at most ECHECS_REJOINDRE_PAR_FENETRE times a minute.
@@ -70,6 +77,12 @@ struct ReponseApi {
 [[nodiscard]] ReponseApi lire_snapshot(EtatPartage& etat, const std::string& jeton, std::int64_t maintenant,
                                        std::string_view etiquettes_connues = {},
                                        std::optional<std::uint64_t> depuis = std::nullopt);
+/**
+ * The refusal of a change whose `record` is beyond the bounds of one record (nesting, size), if it
+ * is; `muter` refuses it too, and the server asks before locking the shared state.
+ */
+[[nodiscard]] std::optional<ReponseApi> refus_enregistrement(const nlohmann::json& corps);
+
 [[nodiscard]] ReponseApi muter(EtatPartage& etat, const std::string& jeton, nlohmann::json corps,
                                std::int64_t maintenant);
 

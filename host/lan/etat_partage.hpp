@@ -71,6 +71,9 @@ struct EtatPartage {
   // client address.
   std::map<std::string, TentativesConnexion> tentatives;
   std::map<std::string, TentativesConnexion> tentatives_adresses;
+  // Salt requests per client address, each counted as a failed login would be until a login
+  // from that address succeeds.
+  std::map<std::string, TentativesConnexion> tentatives_sels;
   // Failed joins, in memory only: per client address, and the times of the latest failures of all
   // addresses together (oldest first, at most ECHECS_REJOINDRE_PAR_FENETRE).
   std::map<std::string, TentativesConnexion> tentatives_rejoindre;
@@ -78,6 +81,10 @@ struct EtatPartage {
   // Key of the snapshot's tags, drawn for each new state: tags of an earlier process, which may
   // have shown other content under the same revision, never match after a restart.
   std::array<std::uint64_t, 2> cle_etiquettes = cles_aleatoires();
+  // The secret behind the salts of identifiers without an account: kept in the state file, so
+  // that such a salt stays the same across restarts as a real one does. Drawn here until the
+  // file brings one.
+  std::string secret_sels = nouveau_jeton(0);
 };
 
 }  // namespace korvel::lan

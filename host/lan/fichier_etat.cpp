@@ -102,8 +102,10 @@ bool restaurer_sauvegarde(EtatPartage& etat, const EtatSauvegarde& sauvegarde, s
   etat.applied_op_uuids.assign(sauvegarde.applied_op_uuids.begin(), sauvegarde.applied_op_uuids.end());
   while (etat.applied_op_uuids.size() > OPERATIONS_APPLIQUEES_MAX) etat.applied_op_uuids.pop_front();
   etat.revision = std::max(etat.revision, sauvegarde.revision);
-  // Only sessions still in use come back; the file is rewritten without the others.
-  return etat.sessions.size() != sauvegarde.sessions.size();
+  if (!sauvegarde.secret_sels.empty()) etat.secret_sels = sauvegarde.secret_sels;
+  // Only sessions still in use come back; the file is rewritten without the others, and with the
+  // salts' secret when it had none.
+  return etat.sessions.size() != sauvegarde.sessions.size() || sauvegarde.secret_sels.empty();
 }
 
 bool ecrire_fichier_etat(const std::filesystem::path& chemin, const std::string& contenu) {

@@ -30,8 +30,8 @@ namespace korvel::lan {
 
 /**
  * Lays what the file kept over `etat`: its sessions still active at `maintenant`, the latest
- * OPERATIONS_APPLIQUEES_MAX operation ids, and its revision if higher. True when sessions were
- * left out, so that the file is written again without them.
+ * OPERATIONS_APPLIQUEES_MAX operation ids, its revision if higher and its salts' secret. True when
+ * sessions were left out or the secret was missing, so that the file is written again.
  */
 bool restaurer_sauvegarde(EtatPartage& etat, const EtatSauvegarde& sauvegarde, std::int64_t maintenant);
 

@@ -165,7 +165,10 @@ void to_json(nlohmann::json& j, const EtatSauvegarde& e) {
     ecrite["empreinte_jeton"] = session.empreinte;
     sessions.push_back(std::move(ecrite));
   }
-  j = {{"sessions", std::move(sessions)}, {"applied_op_uuids", e.applied_op_uuids}, {"revision", e.revision}};
+  j = {{"sessions", std::move(sessions)},
+       {"applied_op_uuids", e.applied_op_uuids},
+       {"revision", e.revision},
+       {"secret_sels", e.secret_sels}};
 }
 
 void from_json(const nlohmann::json& j, EtatSauvegarde& e) {
@@ -175,6 +178,7 @@ void from_json(const nlohmann::json& j, EtatSauvegarde& e) {
     if (id.is_string()) e.applied_op_uuids.push_back(id.get<std::string>());
   }
   e.revision = static_cast<std::uint64_t>(entier_positif(champ(j, "revision")).value_or(0));
+  e.secret_sels = texte_ou(champ(j, "secret_sels"));
 }
 
 void to_json(nlohmann::json& j, const Refus& r) {

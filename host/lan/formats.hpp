@@ -31,6 +31,10 @@ struct Session {
   std::optional<std::int64_t> derniere_activite_ms;
   std::optional<std::int64_t> expire_le_ms;
   bool revoquee = false;
+  // The revision of the first snapshot this process served the session, in memory only: a phone
+  // asking for the changes since a revision it got from an earlier process (whose revisions may
+  // be reused after a restart) receives the whole snapshot instead.
+  std::optional<std::uint64_t> premiere_revision_servie;
 };
 /** The session as listed to the principal device (the public form, without the digest). */
 void to_json(nlohmann::json& j, const Session& s);
@@ -89,6 +93,7 @@ struct EtatSauvegarde {
   std::vector<Session> sessions;
   std::vector<std::string> applied_op_uuids;
   std::uint64_t revision = 0;
+  std::string secret_sels;  // "" when the file has none
 };
 void to_json(nlohmann::json& j, const EtatSauvegarde& e);
 void from_json(const nlohmann::json& j, EtatSauvegarde& e);

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "lan/limites_enregistrement.hpp"
+
 namespace korvel::lan {
 
 using namespace std::chrono_literals;
@@ -28,7 +30,9 @@ inline constexpr auto DELAI_TETE_TOTAL = 10s;
 inline constexpr auto DELAI_CORPS_TOTAL = 10s;
 inline constexpr auto DELAI_ECRITURE_TOTAL = 60s;
 
-// Request bodies nested deeper than this count as malformed (answering them would recurse).
+// Request bodies nested deeper than this count as malformed (answering them would recurse). A
+// record from a phone has its own, much smaller bounds (PROFONDEUR_ENREGISTREMENT_MAX and
+// TAILLE_ENREGISTREMENT_MAX, from the file the web application shares).
 inline constexpr std::size_t PROFONDEUR_JSON_MAX = 200;
 
 // Largest file served from the development fallback folder.
@@ -67,6 +71,8 @@ inline constexpr int ECHECS_AVANT_BLOCAGE = 5;
 inline constexpr std::int64_t BLOCAGE_INITIAL_MS = 30000;
 inline constexpr std::int64_t BLOCAGE_MAX_MS = 900000;  // 15 minutes
 inline constexpr std::size_t ADRESSES_SUIVIES_MAX = 4096;
+// Bytes of a salt, as the web application draws them (64 hexadecimal digits would be 32).
+inline constexpr std::size_t OCTETS_SEL = 16;
 
 // Join throttling. Invitation codes have six digits: failed joins make a client address wait as
 // failed logins do, and all addresses together may fail only so often, so that a machine on the

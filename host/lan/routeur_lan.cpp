@@ -33,8 +33,8 @@ std::optional<std::uint64_t> revision_depuis(std::string_view chaine_requete) {
 const std::array ROUTES = {
     Route{"GET", "/api/wifi/info", [](EtatPartage& e, std::int64_t, const RequeteHttp&, json&) { return info(e); }},
     Route{"GET", "/api/wifi/salt",
-          [](EtatPartage& e, std::int64_t, const RequeteHttp& r, json&) {
-            return chercher_sel(e, parametre_requete(r.chaine_requete, "identifiant"));
+          [](EtatPartage& e, std::int64_t t, const RequeteHttp& r, json&) {
+            return chercher_sel(e, parametre_requete(r.chaine_requete, "identifiant"), t, r.adresse_client);
           }},
     Route{"POST", "/api/wifi/rejoindre",
           [](EtatPartage& e, std::int64_t t, const RequeteHttp& r, json& c) {
@@ -138,6 +138,11 @@ ReponseHttp router_lan(AccesApi& runtime, const actifs::MagasinActifs* magasin, 
       // Parsed before the lock is taken: a large body never holds up the other requests, nor the
       // principal's commands.
       json corps = requete.methode == "POST" ? corps_json(requete.corps) : json::object();
+      // A record beyond the bounds is refused before the lock too: neither measuring it nor
+      // freeing it ever holds the shared state.
+      if (route.chemin == "/api/wifi/mutate") {
+        if (auto refus = refus_enregistrement(corps)) return reponse_json(refus->code, refus->corps);
+      }
       return runtime.traiter_api([&](EtatPartage& etat, std::int64_t maintenant) {
         return route.operation(etat, maintenant, requete, corps);
       });

@@ -242,7 +242,8 @@ bool RuntimeLan::charger_fichier_etat() {
   const auto chemin = chemin_fichier_etat(etat_.identifiant_paquet);
   if (!chemin) return false;
   const auto sauvegarde = lire_fichier_etat(*chemin);
-  if (!sauvegarde) return false;
+  // Without a file, one is written at once, so that the salts' secret drawn now lasts.
+  if (!sauvegarde) return true;
   return restaurer_sauvegarde(etat_, *sauvegarde, options_.horloge());
 }
 
@@ -266,6 +267,7 @@ void RuntimeLan::ecrire_fichier_etat_courant() {
     contenu.sessions = etat_.sessions;
     contenu.applied_op_uuids.assign(etat_.applied_op_uuids.begin(), etat_.applied_op_uuids.end());
     contenu.revision = etat_.revision;
+    contenu.secret_sels = etat_.secret_sels;
   }
   // A failed write leaves the previous file whole; the next change tries again.
   (void)ecrire_fichier_etat(*chemin, json(contenu).dump(-1, ' ', false, json::error_handler_t::replace));
@@ -312,6 +314,8 @@ Resultat<Statut> RuntimeLan::demarrer(std::uint16_t port, const std::string& sna
       if (!fichier_etat_charge_) {
         fichier_etat_charge_ = true;
         elague = charger_fichier_etat();
+        // The file may raise the revision: changes are tracked from there on.
+        repartir_suivi(etat_);
       }
     }
     if (elague) signaler_changement_etat();

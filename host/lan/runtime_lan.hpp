@@ -140,7 +140,8 @@ class RuntimeLan : public AccesApi {
   std::map<std::string, nlohmann::json> appliquer_snapshot(nlohmann::json snapshot);
   /** A new name for the publication just applied (locked by the caller). */
   void nommer_publication();
-  // True when sessions of the file were left out, so that the file is written again without them.
+  // True when the file must be written again: sessions of it were left out, or it is missing or
+  // lacks the salts' secret.
   [[nodiscard]] bool charger_fichier_etat();
   [[nodiscard]] ModificationsTirees tirer_verrouille();
 

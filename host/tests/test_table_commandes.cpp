@@ -68,6 +68,42 @@ TEST(TableCommandes, ErreursDesGestionnairesEtArgumentsTypes) {
 
 constexpr std::string_view CLE = "cle-de-test";
 
+/** The window's main loop as the tests run it: tasks handed over by other threads, run on demand. */
+class BouclePrincipale {
+ public:
+  [[nodiscard]] RepartiteurPont::VersFilPrincipal poster() {
+    return [this](std::function<void()> tache) {
+      const std::lock_guard verrou(mutex_);
+      fils_.push_back(std::this_thread::get_id());
+      taches_.push_back(std::move(tache));
+    };
+  }
+
+  /** Runs what was handed over, every 10 ms, until `fini` holds or 10 s passed. */
+  void executer_jusqua(const std::function<bool()>& fini) {
+    for (int i = 0; i < 1000 && !fini(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::deque<std::function<void()>> pretes;
+      {
+        const std::lock_guard verrou(mutex_);
+        pretes.swap(taches_);
+      }
+      for (auto& tache : pretes) tache();
+    }
+  }
+
+  /** The threads that handed each task over. */
+  [[nodiscard]] std::vector<std::thread::id> fils() {
+    const std::lock_guard verrou(mutex_);
+    return fils_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::deque<std::function<void()>> taches_;
+  std::vector<std::thread::id> fils_;
+};
+
 std::string message(std::string_view commande, std::string_view cle = CLE) {
   return nlohmann::json({{"commande", commande}, {"arguments", nlohmann::json::object()}, {"cle", cle}}).dump();
 }
@@ -122,20 +158,8 @@ TEST(Navigation, SeulesLApplicationEtLaPageVide) {
 // the page does not keep the main thread waiting; it answers later, in order, from the bridge's
 // own thread, and commands that do not use the LAN state still answer at once.
 TEST_F(TableNative, CommandeLanDiffereeQuandLEtatEstOccupe) {
-  std::mutex mutex_taches;
-  std::deque<std::function<void()>> taches;  // the main thread's event loop, as the test runs it
-  RepartiteurPont pont(table, contexte.lan, std::string(CLE), [&](std::function<void()> tache) {
-    const std::lock_guard verrou(mutex_taches);
-    taches.push_back(std::move(tache));
-  });
-  const auto executer_taches = [&] {
-    std::deque<std::function<void()>> pretes;
-    {
-      const std::lock_guard verrou(mutex_taches);
-      pretes.swap(taches);
-    }
-    for (auto& tache : pretes) tache();
-  };
+  BouclePrincipale boucle;
+  RepartiteurPont pont(table, contexte.lan, std::string(CLE), boucle.poster());
 
   // Free state: answered at once, on this thread.
   std::vector<std::string> reponses;
@@ -171,10 +195,7 @@ TEST_F(TableNative, CommandeLanDiffereeQuandLEtatEstOccupe) {
 
   liberer.set_value();
   requete.join();
-  for (int i = 0; i < 500 && reponses.size() < 3; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    executer_taches();
-  }
+  boucle.executer_jusqua([&] { return reponses.size() >= 3; });
   ASSERT_EQ(reponses.size(), 3U);
   EXPECT_TRUE(reponses[1].starts_with("tirer:{\"comptes_maj\":null")) << reponses[1];
   EXPECT_TRUE(reponses[2].starts_with("etat:{\"actif\":false")) << reponses[2];
@@ -185,15 +206,39 @@ TEST_F(TableNative, CommandeLanDiffereeQuandLEtatEstOccupe) {
   EXPECT_EQ(refus, "Commande native refusée hors de l'application.");
 }
 
+// The pull answers with every change collaborators made since the previous one, up to megabytes
+// to write: it is never written on the window's main thread, even with the LAN state free, and the
+// commands after it keep their order behind it.
+TEST_F(TableNative, TirageEcritHorsDuFilPrincipal) {
+  const auto fil_principal = std::this_thread::get_id();
+  BouclePrincipale boucle;
+  RepartiteurPont pont(table, contexte.lan, std::string(CLE), boucle.poster());
+  contexte.lan->modifier_etat([](lan::EtatPartage& etat) {
+    for (int i = 0; i < 4; ++i) {
+      const nlohmann::json fiche = {{"id", "f" + std::to_string(i)}, {"notes", std::string(200000, 'n')}};
+      etat.file_modifications.push_back({"o" + std::to_string(i), "upsert", "biens", fiche, {}, "op"});
+    }
+  });
+  std::vector<std::string> reponses;
+  pont.traiter(message("tirer_mutations_wifi"),
+               [&](const ResultatCommande& r) { reponses.push_back(r.valeur().value_or("")); });
+  pont.traiter(message("etat_serveur_wifi"),
+               [&](const ResultatCommande& r) { reponses.push_back("etat:" + r.valeur().value_or("")); });
+  EXPECT_TRUE(reponses.empty());
+  boucle.executer_jusqua([&] { return reponses.size() >= 2; });
+  ASSERT_EQ(reponses.size(), 2U);
+  EXPECT_EQ(nlohmann::json::parse(reponses[0])["mutations"].size(), 4U);
+  EXPECT_TRUE(reponses[1].starts_with("etat:{\"actif\":false")) << reponses[1];
+  const auto fils = boucle.fils();
+  ASSERT_EQ(fils.size(), 2U);
+  for (const auto& fil : fils) EXPECT_NE(fil, fil_principal);
+}
+
 // A large snapshot is neither parsed nor applied on the window's main thread, even with the LAN
 // state free: it answers later from the bridge's thread. Its key is still checked there.
 TEST_F(TableNative, GrosInstantaneTraiteHorsDuFilPrincipal) {
-  std::mutex mutex_taches;
-  std::deque<std::function<void()>> taches;
-  RepartiteurPont pont(table, contexte.lan, std::string(CLE), [&](std::function<void()> tache) {
-    const std::lock_guard verrou(mutex_taches);
-    taches.push_back(std::move(tache));
-  });
+  BouclePrincipale boucle;
+  RepartiteurPont pont(table, contexte.lan, std::string(CLE), boucle.poster());
   nlohmann::json fiches = nlohmann::json::array();
   for (int i = 0; i < 5000; ++i) {
     fiches.push_back({{"id", "f" + std::to_string(i)}, {"nom_complet", std::string(40, 'x')}});
@@ -209,15 +254,7 @@ TEST_F(TableNative, GrosInstantaneTraiteHorsDuFilPrincipal) {
   pont.traiter(gros(CLE), [&](const ResultatCommande& r) { reponses.push_back(r.ok() ? *r.valeur() : r.erreur()); });
   pont.traiter(gros("faux"), [&](const ResultatCommande& r) { reponses.push_back(r.ok() ? *r.valeur() : r.erreur()); });
   EXPECT_TRUE(reponses.empty());
-  for (int i = 0; i < 1000 && reponses.size() < 2; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::deque<std::function<void()>> pretes;
-    {
-      const std::lock_guard verrou(mutex_taches);
-      pretes.swap(taches);
-    }
-    for (auto& tache : pretes) tache();
-  }
+  boucle.executer_jusqua([&] { return reponses.size() >= 2; });
   ASSERT_EQ(reponses.size(), 2U);
   EXPECT_TRUE(reponses[0].starts_with(R"({"ok":true,"publication":)")) << reponses[0];
   EXPECT_EQ(reponses[1], "Commande native refusée hors de l'application.");

@@ -238,13 +238,12 @@ TEST(Collaborateurs, VerificationDeSession) {
 
 TEST(Collaborateurs, SelEtInvitations) {
   auto etat = etat_initial();
-  auto r = chercher_sel(etat, "  GEST ");
+  auto r = chercher_sel(etat, "  GEST ", T0);
   EXPECT_EQ(r.corps,
             json({{"ok", true}, {"sel_hex", "sel-c-gest"}, {"a_mot_de_passe", true}, {"premier_acces", false}}));
-  EXPECT_EQ(chercher_sel(etat, "proprio").corps["a_mot_de_passe"], false);
-  EXPECT_EQ(chercher_sel(etat, "personne").code, 404);
+  EXPECT_EQ(chercher_sel(etat, "proprio", T0).corps["a_mot_de_passe"], false);
   etat.comptes[2]["actif"] = false;
-  EXPECT_EQ(chercher_sel(etat, "op").corps["erreur"], "Ce compte a été révoqué par le Propriétaire.");
+  EXPECT_EQ(chercher_sel(etat, "op", T0).corps["erreur"], "Ce compte a été révoqué par le Propriétaire.");
 
   EXPECT_EQ(rejoindre(etat, {{"code", "000000"}}, T0).corps["erreur"],
             "Code d'invitation introuvable sur l'appareil maître.");
@@ -325,7 +324,8 @@ TEST(Collaborateurs, ConnexionEtSession) {
         json({{"ok", false}, {"code", "identifiants_incorrects"}, {"erreur", "Code PIN ou mot de passe incorrect."}}))
         << corps.dump();
   }
-  EXPECT_EQ(connecter(etat, json::object(), T0).corps["erreur"], "Identifiant introuvable sur l'appareil maître.");
+  EXPECT_EQ(connecter(etat, json::object(), T0, "127.0.0.9").corps["erreur"],
+            "Identifiant introuvable sur l'appareil maître.");
   etat.comptes[1]["actif"] = false;
   EXPECT_EQ(connecter(etat, {{"identifiant", "gest"}}, T0).corps["erreur"],
             "Ce compte collaborateur a été révoqué par le Propriétaire.");

@@ -131,6 +131,7 @@ TEST_F(Runtime, PublicationPartielleSurLaDerniereSeulement) {
             }).code,
             200);
   const auto avant = runtime_.statut().revision;
+  (void)rafraichir(runtime_, jeton, std::nullopt);  // the phone takes the tables of `avant`
   auto changements = snapshot_base();
   changements.erase("tables");
   changements["structure"] = {{"nomOrganisme", "Agence du Plateau"}};

@@ -261,8 +261,6 @@ TEST_F(ServeurLan, ChaqueRefusPorteSonCodeEtSonMessage) {
       {"GET", lecture, "", inactive, 401, CodeRefus::session_inactive, "Session expirée après 5 minutes d'inactivité."},
       {"GET", lecture, "", expiree, 401, CodeRefus::session_expiree,
        "Session expirée (durée maximale de 24 heures atteinte)."},
-      {"GET", "/api/wifi/salt?identifiant=personne", "", aucun, 404, CodeRefus::identifiant_introuvable,
-       "Identifiant collaborateur introuvable sur l'appareil maître."},
       {"GET", "/api/wifi/salt?identifiant=parti", "", aucun, 403, CodeRefus::compte_revoque,
        "Ce compte a été révoqué par le Propriétaire."},
       {"POST", rejoindre, R"({"code":"999999"})", aucun, 404, CodeRefus::invitation_introuvable,
@@ -314,6 +312,17 @@ TEST_F(ServeurLan, ChaqueRefusPorteSonCodeEtSonMessage) {
        R"({"op_uuid":")" + std::string(OP_UUID_MAX + 1, 'x') +
            R"(","type":"upsert","table":"biens","record":{"id":"b"}})",
        de("gest"), 400, CodeRefus::operation_trop_longue, "Identifiant d'opération trop long (64 caractères au plus)."},
+      {"POST", mutate,
+       R"({"op_uuid":"g7","type":"upsert","table":"biens","record":{"id":"b","n":)" +
+           std::string(PROFONDEUR_ENREGISTREMENT_MAX, '[') + "1" + std::string(PROFONDEUR_ENREGISTREMENT_MAX, ']') +
+           "}}",
+       de("gest"), 400, CodeRefus::enregistrement_trop_imbrique,
+       "Enregistrement trop imbriqué (" + std::to_string(PROFONDEUR_ENREGISTREMENT_MAX) + " niveaux au plus)."},
+      {"POST", mutate,
+       R"({"op_uuid":"g8","type":"upsert","table":"biens","record":{"id":"b","t":")" +
+           std::string(TAILLE_ENREGISTREMENT_MAX, 't') + "\"}}",
+       de("gest"), 413, CodeRefus::enregistrement_trop_volumineux,
+       "Enregistrement trop volumineux (" + std::to_string(TAILLE_ENREGISTREMENT_MAX / 1024) + " Kio au plus)."},
       {"GET", "/api/wifi/info", "", aucun, 403, CodeRefus::hote_refuse,
        "Requête refusée : adresse de l'appareil maître non reconnue.", "Host: korvel.example\r\n"},
       {"POST", rejoindre, R"({"code":"999999"})", aucun, 403, CodeRefus::origine_refusee,
@@ -345,7 +354,8 @@ TEST_F(ServeurLan, ChaqueRefusPorteSonCodeEtSonMessage) {
 }
 
 // A huge body, as an anonymous client may send, neither makes the parse grow with its square nor
-// holds the shared state: the principal's commands keep answering at once meanwhile.
+// holds the shared state: the principal's commands keep answering at once meanwhile. A record of
+// a million empty objects is far beyond what a form produces: refused, before the state is locked.
 TEST_F(ServeurLan, UnCorpsEnormeNeRetientNiLeServeurNiLesCommandes) {
   const auto jeton = connexion();
   std::string liste = "[";
@@ -381,11 +391,11 @@ TEST_F(ServeurLan, UnCorpsEnormeNeRetientNiLeServeurNiLesCommandes) {
   }
   anonyme.get();
   const auto reponse = changement.get();
-  ASSERT_EQ(reponse.code, 200) << reponse.corps.substr(0, 200);
-  EXPECT_EQ(reponse.json()["record"]["liste"].size(), (liste.size() - 1) / 3);
-  // Storing the accepted record copies it twice with the state locked, which is legitimate work
-  // whose cost depends on the machine (and on sanitizers): the bound is set against that cost, with
-  // a wide margin. The faults this guards against held the lock for tens of seconds.
+  ASSERT_EQ(reponse.code, 413) << reponse.corps.substr(0, 200);
+  EXPECT_EQ(reponse.json()["code"], "enregistrement_trop_volumineux");
+  // Storing such a record used to copy it twice with the state locked; the bound is still set
+  // against that cost (which depends on the machine and on sanitizers), with a wide margin. The
+  // faults this guards against held the lock for tens of seconds.
   const auto stocke = json::parse(liste);
   const auto debut_copies = Horloge::now();
   for (int i = 0; i < 2; ++i) {
@@ -395,7 +405,7 @@ TEST_F(ServeurLan, UnCorpsEnormeNeRetientNiLeServeurNiLesCommandes) {
   }
   const auto copies = Horloge::now() - debut_copies;
   EXPECT_LT(plus_longue, std::chrono::seconds(2) + 3 * copies) << "copies : " << copies.count() << " ns";
-  EXPECT_EQ(runtime_->tirer().mutations.size(), 1U);
+  EXPECT_EQ(runtime_->tirer().mutations.size(), 0U);
   EXPECT_EQ(test::requete(port_, "GET", "/api/wifi/info").code, 200);
 }
 

@@ -61,10 +61,10 @@ class Telephones : public ::testing::Test {
  protected:
   void SetUp() override { demarrer(); }
 
-  void demarrer() {
+  void demarrer(const json& snapshot = snapshot_base()) {
     runtime_.reset();
     runtime_ = std::make_unique<RuntimeLan>(OptionsRuntime{[this] { return maintenant_.load(); }, {}, "127.0.0.1"});
-    const auto statut = runtime_->demarrer(port_libre(), snapshot_base().dump(), nullptr);
+    const auto statut = runtime_->demarrer(port_libre(), snapshot.dump(), nullptr);
     ASSERT_TRUE(statut.ok()) << statut.erreur();
     port_ = statut.valeur().port;
   }
@@ -83,6 +83,19 @@ class Telephones : public ::testing::Test {
 
   test::Reponse lire(const std::string& jeton, const std::string& en_tetes = {}) {
     return test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + jeton + "\r\n" + en_tetes);
+  }
+
+  test::Reponse lire_depuis(const std::string& jeton, std::uint64_t depuis) {
+    return test::requete(port_, "GET", "/api/wifi/snapshot?depuis=" + std::to_string(depuis), "",
+                         "Authorization: Bearer " + jeton + "\r\n");
+  }
+
+  test::Reponse muter(const std::string& jeton, const json& corps) {
+    return test::requete(port_, "POST", "/api/wifi/mutate", corps.dump(), "Authorization: Bearer " + jeton + "\r\n");
+  }
+
+  test::Reponse sel(const std::string& identifiant, const char* source) {
+    return test::requete(port_, "GET", "/api/wifi/salt?identifiant=" + identifiant, "", "", source);
   }
 
   test::Reponse rejoindre(const std::string& code, const char* source) {
@@ -152,9 +165,10 @@ TEST_F(Telephones, RejoindreFreineParAdresse) {
   EXPECT_EQ(statut_invitation(), "reservee");
 }
 
-// Many addresses together fail at most 30 times a minute; then every join waits, even a right code
-// from an address that never failed.
-TEST_F(Telephones, RejoindreFreineEnTout) {
+// Many addresses failing together never keep a right code out (35 wrong codes from 7 addresses
+// once locked every invitation): past 30 failures a minute, each failing address waits from its
+// first failure, while a right code from any address that is not waiting still joins.
+TEST_F(Telephones, RejoindreSousPressionLeBonCodePasse) {
   static const std::vector<std::string> adresses = {"127.0.0.10", "127.0.0.11", "127.0.0.12",
                                                     "127.0.0.13", "127.0.0.14", "127.0.0.15"};
   std::vector<Essai> essais;
@@ -166,11 +180,170 @@ TEST_F(Telephones, RejoindreFreineEnTout) {
   }
   ASSERT_EQ(essais.size(), ECHECS_REJOINDRE_PAR_FENETRE);
   jouer(essais);
-  // The first failure was 3 s ago (30 steps of 100 ms, the first one included).
-  jouer({{1000, "127.0.0.20", CODE_JUSTE, 403, attente(57)}});
-  EXPECT_EQ(statut_invitation(), "active");
-  jouer({{56000, "127.0.0.20", "555555", 403, attente(1)},
-         {1000, "127.0.0.20", CODE_JUSTE, 200, ""}});  // the oldest failure left the minute
+  jouer({
+      {100, "127.0.0.16", "700000", 403, attente(30)},  // a first failure now waits at once…
+      {0, "127.0.0.16", CODE_JUSTE, 403, attente(30)},  // …and the address is held back, right code or not
+      {100, "127.0.0.17", "700001", 403, attente(30)},
+      {100, "127.0.0.18", "111111", 403, attente(30)},
+      {1000, "127.0.0.20", CODE_JUSTE, 200, ""},                       // another address joins
+      {BLOCAGE_INITIAL_MS, "127.0.0.16", "700002", 403, attente(60)},  // guessing goes on doubling
+      {0, "127.0.0.16", CODE_JUSTE, 403, attente(60)},
+  });
+  EXPECT_EQ(statut_invitation(), "reservee");
+  // Once the minute holds fewer failures, a wrong code is told as such again.
+  jouer({{FENETRE_REJOINDRE_MS, "127.0.0.21", "800000", 404, INTROUVABLE}});
+}
+
+// A phone holding a revision of an earlier process asks for the changes since it: the restarted
+// process cannot vouch for that number (the state file raised its revision back to it, over other
+// content), so the phone gets the whole snapshot and sees the owner's deletion.
+TEST_F(Telephones, DepuisDAvantUnRedemarrageRecoitTout) {
+  const auto jeton = connexion("gest");
+  const auto premiere = lire(jeton);
+  ASSERT_EQ(premiere.code, 200);
+  auto fiches_proprietaire = json::array();
+  for (int i = 2; i <= 6; ++i) {
+    const auto id = "b" + std::to_string(i);
+    fiches_proprietaire.push_back({{"id", id}, {"version_enregistrement", 1}});
+    ASSERT_EQ(
+        muter(jeton, {{"op_uuid", "o" + id}, {"type", "upsert"}, {"table", "biens"}, {"record", {{"id", id}}}}).code,
+        200);
+  }
+  const auto avant = lire_depuis(jeton, premiere.json()["revision"].get<std::uint64_t>());
+  ASSERT_EQ(avant.code, 200);
+  ASSERT_TRUE(avant.json().contains("depuis"));
+  const auto tenue = avant.json()["revision"].get<std::uint64_t>();
+
+  // The owner pulled the phone's records and deleted b1; the host restarts with that.
+  auto snapshot = snapshot_base();
+  snapshot["tables"]["biens"] = fiches_proprietaire;
+  demarrer(snapshot);
+  ASSERT_GE(runtime_->statut().revision, tenue);
+
+  const auto apres = lire_depuis(jeton, tenue);
+  ASSERT_EQ(apres.code, 200);
+  const auto corps = apres.json();
+  EXPECT_FALSE(corps.contains("depuis")) << apres.corps;
+  std::vector<std::string> ids;
+  for (const auto& fiche : corps["tables"]["biens"]) ids.push_back(fiche.value("id", ""));
+  EXPECT_EQ(ids, (std::vector<std::string>{"b2", "b3", "b4", "b5", "b6"}));
+
+  // From a revision this process served, the changes alone again.
+  const auto ensuite = lire_depuis(jeton, corps["revision"].get<std::uint64_t>());
+  ASSERT_EQ(ensuite.code, 200);
+  EXPECT_EQ(ensuite.json().value("depuis", std::uint64_t{0}), corps["revision"].get<std::uint64_t>());
+}
+
+// A record from a phone is bounded as the shared file says: nested one level deeper or one byte
+// larger than allowed, it is refused with its code; at the bounds it is stored.
+TEST_F(Telephones, EnregistrementBorneALEntree) {
+  const auto jeton = connexion("gest");
+  const auto imbrique = [](std::size_t niveaux, bool tableaux) {
+    json valeur = 1;
+    for (std::size_t i = 1; i < niveaux; ++i) valeur = tableaux ? json::array({valeur}) : json({{"n", valeur}});
+    return json({{"id", "p"}, {"n", valeur}});
+  };
+  const auto de_taille = [](std::size_t octets) {
+    json record = {{"id", "t"}, {"texte", ""}};
+    record["texte"] = std::string(octets - record.dump().size(), 'e');
+    return record;
+  };
+  const std::string trop_profond =
+      "Enregistrement trop imbriqué (" + std::to_string(PROFONDEUR_ENREGISTREMENT_MAX) + " niveaux au plus).";
+  const std::string trop_grand =
+      "Enregistrement trop volumineux (" + std::to_string(TAILLE_ENREGISTREMENT_MAX / 1024) + " Kio au plus).";
+  struct Cas {
+    std::string nom;
+    json record;
+    int statut;
+    std::string code;
+    std::string erreur;
+  };
+  const std::vector<Cas> cas = {
+      {"objets à la limite", imbrique(PROFONDEUR_ENREGISTREMENT_MAX, false), 200, "", ""},
+      {"tableaux à la limite", imbrique(PROFONDEUR_ENREGISTREMENT_MAX, true), 200, "", ""},
+      {"objets au-delà", imbrique(PROFONDEUR_ENREGISTREMENT_MAX + 1, false), 400, "enregistrement_trop_imbrique",
+       trop_profond},
+      {"tableaux au-delà", imbrique(PROFONDEUR_ENREGISTREMENT_MAX + 1, true), 400, "enregistrement_trop_imbrique",
+       trop_profond},
+      {"taille à la limite", de_taille(TAILLE_ENREGISTREMENT_MAX), 200, "", ""},
+      {"un octet de trop", de_taille(TAILLE_ENREGISTREMENT_MAX + 1), 413, "enregistrement_trop_volumineux", trop_grand},
+      {"un million d'objets vides", json({{"id", "v"}, {"v", json::array()}}), 413, "enregistrement_trop_volumineux",
+       trop_grand},
+  };
+  int numero = 0;
+  for (auto c : cas) {
+    if (c.nom == "un million d'objets vides") {
+      for (int i = 0; i < 1000000; ++i) c.record["v"].push_back(json::object());
+    }
+    const json corps = {{"op_uuid", "limite-" + std::to_string(++numero)},
+                        {"type", "upsert"},
+                        {"table", "biens"},
+                        {"record", c.record}};
+    const auto reponse = muter(jeton, corps);
+    EXPECT_EQ(reponse.code, c.statut) << c.nom << "\n" << reponse.corps.substr(0, 200);
+    if (c.statut == 200) continue;
+    EXPECT_EQ(reponse.json().value("code", ""), c.code) << c.nom;
+    EXPECT_EQ(reponse.json().value("erreur", ""), c.erreur) << c.nom;
+  }
+  // Only the records within the bounds reached the owner's queue.
+  EXPECT_EQ(runtime_->tirer().mutations.size(), 3U);
+}
+
+// An identifier without an account gets a salt as an account would: the same shape and the same
+// answer about a first access, stable per identifier (across restarts too), so the salt no longer
+// tells which accounts exist. Salts are asked for under the login's throttle.
+TEST_F(Telephones, SelIndistinctEtFreine) {
+  auto snapshot = snapshot_base();
+  snapshot["comptes"][0]["sel_hex"] = "0123456789abcdef0123456789abcdef";
+  demarrer(snapshot);
+  const std::regex forme("[0-9a-f]{32}");
+  const auto connu = sel("gest", "127.0.0.30");
+  const auto inconnu = sel("personne", "127.0.0.31");
+  ASSERT_EQ(connu.code, 200);
+  ASSERT_EQ(inconnu.code, 200) << inconnu.corps;
+  const auto sans_sel = [](json corps) {
+    corps.erase("sel_hex");
+    return corps;
+  };
+  EXPECT_EQ(sans_sel(inconnu.json()), sans_sel(connu.json()));
+  EXPECT_EQ(inconnu.corps.size(), connu.corps.size());
+  const auto sel_inconnu = inconnu.json()["sel_hex"].get<std::string>();
+  EXPECT_TRUE(std::regex_match(sel_inconnu, forme)) << sel_inconnu;
+  // The same identifier, however written, always gets the same salt; another one another salt.
+  EXPECT_EQ(sel("%20PERSONNE%20", "127.0.0.32").json()["sel_hex"], sel_inconnu);
+  EXPECT_NE(sel("quelquun", "127.0.0.32").json()["sel_hex"], sel_inconnu);
+  demarrer(snapshot);
+  EXPECT_EQ(sel("personne", "127.0.0.31").json()["sel_hex"], sel_inconnu);
+  EXPECT_EQ(sel("gest", "127.0.0.31").json()["sel_hex"], connu.json()["sel_hex"]);
+
+  // Throttled like the login: every request counts for its address until a login succeeds there.
+  const auto attente_connexion = [](int secondes) {
+    return "Trop de tentatives de connexion : réessayez dans " + std::to_string(secondes) + " s.";
+  };
+  for (int i = 0; i < ECHECS_AVANT_BLOCAGE; ++i) {
+    EXPECT_EQ(sel(i % 2 == 0 ? "gest" : "personne-" + std::to_string(i), "127.0.0.33").code, 200) << i;
+  }
+  for (const std::string identifiant : {"gest", "personne"}) {
+    const auto freine = sel(identifiant, "127.0.0.33");
+    EXPECT_EQ(freine.code, 403) << identifiant;
+    EXPECT_EQ(freine.json().value("code", ""), "trop_de_tentatives") << identifiant;
+    EXPECT_EQ(freine.json().value("erreur", ""), attente_connexion(30)) << identifiant;
+  }
+  EXPECT_EQ(sel("personne", "127.0.0.34").code, 200);  // another address is not held back
+  maintenant_ += BLOCAGE_INITIAL_MS;
+  EXPECT_EQ(sel("gest", "127.0.0.33").code, 200);
+  EXPECT_EQ(sel("gest", "127.0.0.33").json().value("erreur", ""), attente_connexion(60));
+
+  // Logins naming no account count for the address too, so listing identifiers waits as well.
+  const json inconnue = {{"identifiant", "personne"}, {"pin_hash_hex", "x"}};
+  for (int i = 0; i < ECHECS_AVANT_BLOCAGE; ++i) {
+    EXPECT_EQ(test::requete(port_, "POST", "/api/wifi/login", inconnue.dump(), "", "127.0.0.35").code, 401) << i;
+  }
+  const auto connexion_freinee = test::requete(port_, "POST", "/api/wifi/login", inconnue.dump(), "", "127.0.0.35");
+  EXPECT_EQ(connexion_freinee.code, 403);
+  EXPECT_EQ(connexion_freinee.json().value("erreur", ""), attente_connexion(30));
+  EXPECT_EQ(sel("gest", "127.0.0.35").json().value("erreur", ""), attente_connexion(30));
 }
 
 // A phone that holds the current snapshot gets a 304 without a body; the session is checked first.

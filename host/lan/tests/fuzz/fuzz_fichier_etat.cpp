@@ -56,7 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   const bool elague = korvel::lan::restaurer_sauvegarde(etat, *sauvegarde, korvel::lan::fuzz::MAINTENANT);
   exiger(etat.revision == std::max(revision, sauvegarde->revision));
   exiger(etat.applied_op_uuids.size() <= korvel::lan::OPERATIONS_APPLIQUEES_MAX);
-  exiger(elague == (etat.sessions.size() != sauvegarde->sessions.size()));
+  exiger(relue->secret_sels == sauvegarde->secret_sels);
+  exiger(elague == (etat.sessions.size() != sauvegarde->sessions.size() || sauvegarde->secret_sels.empty()));
+  exiger(sauvegarde->secret_sels.empty() || etat.secret_sels == sauvegarde->secret_sels);
   for (const auto& session : etat.sessions) exiger(korvel::lan::session_active(session, korvel::lan::fuzz::MAINTENANT));
   // Restored sessions are forgotten only once ended: none of them is now.
   exiger(!korvel::lan::oublier_sessions_terminees(etat, korvel::lan::fuzz::MAINTENANT));
