@@ -2,7 +2,7 @@
 // in its own folder or in one the table allows, the table allows no cycle, and no two files (a
 // `.cpp` counted with its header) include each other, directly or around a loop.
 import { readdirSync, readFileSync } from 'node:fs';
-import { dirname, join, relative } from 'node:path';
+import { join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
 
