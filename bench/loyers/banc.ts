@@ -4,7 +4,7 @@
 import { echeancierDuMois, impayesPar, remplacerLigne } from '../../web/loyers/echeancier';
 import { indexerEncaissements, mettreAJourIndex } from '../../web/loyers/imputation';
 import { jourDe, texteDuJour } from '../../web/loyers/jours';
-import { MODES_ENCAISSEMENT, type Bail, type Encaissement } from '../../web/loyers/modele';
+import { MODES_ENCAISSEMENT, type Bail, type Encaissement } from '../../web/loyers/bail-encaissement';
 import { mediane } from '../commun/donnees';
 
 const BAUX = 2000;

@@ -5,21 +5,19 @@
 import { fileURLToPath } from 'node:url';
 import { availableParallelism, loadavg } from 'node:os';
 import { runnerImport } from 'vite';
+import { bornes, mediane } from '../commun/banc.mjs';
 
 const argument = (nom, defaut) => Number(process.argv.find((a) => a.startsWith(`--${nom}=`))?.split('=')[1] ?? defaut);
 
 // The TypeScript rules are loaded as they are, through Vite's module runner (no build step).
 const { module: banc } = await runnerImport(fileURLToPath(new URL('banc.ts', import.meta.url)), { configFile: false, logLevel: 'warn' });
-const { mesurer, mediane } = banc;
+const { mesurer } = banc;
 
 const tours = argument('tours', 11);
 const m = mesurer(tours, argument('paiements', 200));
-const echecs = [];
-const ligne = (nom, valeur, borne, ok) => {
-  if (ok === false) echecs.push(nom);
-  const verdict = ok === undefined ? '    ' : ok ? 'PASS' : 'FAIL';
-  console.log(`${verdict}  ${nom.padEnd(62)} ${valeur.padStart(10)}${borne ? `   (borne ${borne})` : ''}`);
-};
+const { ligne: borne, terminer } = bornes({ largeurs: [62, 10] });
+// Figures without a bar are printed in the same columns, without a verdict.
+const ligne = (nom, valeur, limite, ok) => (limite ? borne(nom, valeur, limite, ok) : console.log(`      ${nom.padEnd(62)} ${valeur.padStart(10)}`));
 // On a shared machine the wall clock stretches with the queue of runnable processes; the
 // processor time beside it is the work itself.
 console.log(`charge de la machine : ${loadavg()[0].toFixed(1)} pour ${availableParallelism()} cœurs`);
@@ -33,7 +31,4 @@ const rec = mediane(m.recalcul);
 ligne(`un paiement de plus, son bail recalculé (médiane de ${m.recalcul.length})`, `${rec.toFixed(2)} ms`, '16 ms', rec <= 16);
 ligne('  le plus lent', `${Math.max(...m.recalcul).toFixed(2)} ms`);
 ligne(`impayés par locataire, tous les baux (médiane de ${m.impayes.length})`, `${mediane(m.impayes).toFixed(1)} ms`);
-if (echecs.length) {
-  console.log(`Bornes manquées : ${echecs.join(', ')}`);
-  process.exit(1);
-}
+terminer();

@@ -10,7 +10,7 @@
 // repeats the reference of one already held is recorded "Doublon probable" (`etatALaSaisie`),
 // whatever state its author asked for.
 import { comparerEncaissements, indexer } from './imputation';
-import type { Encaissement, EtatEncaissement } from './modele';
+import type { Encaissement, EtatEncaissement } from './bail-encaissement';
 
 /** Operator and reference, compared without case or spaces; null when there is no reference. */
 export function cleTransaction(e: Pick<Encaissement, 'operateur' | 'mode' | 'reference_operateur'>): string | null {

@@ -11,7 +11,7 @@
 //   whole: rent is called for a period in advance, the agency does not prorate a started period,
 //   and whole FCFA amounts stay whole. No period begins after that day.
 import { jourDe, jourDuMois, texteDuJour, civilDe } from './jours';
-import { MOIS_PAR_PERIODE, type Bail, type Echeance } from './modele';
+import { MOIS_PAR_PERIODE, type Bail, type Echeance } from './bail-encaissement';
 
 interface Plan {
   bail: string;

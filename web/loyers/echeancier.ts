@@ -24,7 +24,7 @@ import {
   type EtatEcheance,
   type Impayes,
   type OptionsLoyers,
-} from './modele';
+} from './bail-encaissement';
 
 const AUCUN: readonly EncaissementIndexe[] = [];
 

@@ -1,7 +1,7 @@
 // Leases and payments for the tests of the rent cycle: a plain monthly lease of 250 000 FCFA from
 // 01/12/2026, due on the 5th, changed field by field by each case.
 import { jourDe } from './jours';
-import type { Bail, Encaissement, EcheanceImputee } from './modele';
+import type { Bail, Encaissement, EcheanceImputee } from './bail-encaissement';
 
 export function bail(champs: Partial<Bail> = {}): Bail {
   return {

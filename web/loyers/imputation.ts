@@ -16,7 +16,7 @@ import {
   type Impayes,
   type Imputation,
   type OptionsLoyers,
-} from './modele';
+} from './bail-encaissement';
 
 /** A payment with its day read once, and whether it pays dues. */
 export interface EncaissementIndexe {

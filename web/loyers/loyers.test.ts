@@ -3,7 +3,7 @@ import { doublonsProbables, etatALaSaisie, etatAffiche } from './doublons';
 import { echeancierDuMois, impayesPar, remplacerLigne, situationDuBail, tableauDeBord } from './echeancier';
 import { indexerEncaissements, mettreAJourIndex, trancheDuRetard } from './imputation';
 import { bail, jour, paiement, resume } from './essai.test-outil';
-import type { Bail, Encaissement, OptionsLoyers } from './modele';
+import type { Bail, Encaissement, OptionsLoyers } from './bail-encaissement';
 
 interface Cas {
   nom: string;

@@ -8,7 +8,7 @@ import { impayesDuBail, ligneDuBail, situationDuBail } from './echeancier';
 import { bail, paiement } from './essai.test-outil';
 import { indexerEncaissements } from './imputation';
 import { moisDuJour, texteDuJour } from './jours';
-import { ETATS_ENCAISSEMENT, FREQUENCES, NATURES_ENCAISSEMENT, type Encaissement } from './modele';
+import { ETATS_ENCAISSEMENT, FREQUENCES, NATURES_ENCAISSEMENT, type Encaissement } from './bail-encaissement';
 
 const DEBUT = 20_819; // 01/01/2027
 

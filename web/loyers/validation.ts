@@ -9,7 +9,7 @@ import {
   MODES_ENCAISSEMENT,
   NATURES_ENCAISSEMENT,
   TYPES_BAIL,
-} from './modele';
+} from './bail-encaissement';
 
 type Valeurs = Readonly<Record<string, unknown>>;
 
