@@ -200,6 +200,18 @@ describe('partage Wi-Fi local : fenêtre maître et téléphone collaborateur', 
     const refus = journal.find((e) => e.action === 'REFUS_MODIFICATION_WIFI');
     assert.deepEqual([refus.utilisateur, refus.cible], ['awa', 'encaissements:ENC-INCONNU']);
     assert.match(refus.details, /Le bail « BAIL-404 » n'existe pas/);
+    // The server took the refused payment; the owner's next publication takes it back from the phones.
+    await attendreValeur(
+      () =>
+        telephone.evaluate(async () => {
+          const jeton = sessionStorage.getItem('korvel-wifi-secondary-token');
+          const r = await fetch('/api/wifi/snapshot', { headers: { Accept: 'application/json', Authorization: `Bearer ${jeton}` }, cache: 'no-store' });
+          return (await r.json()).tables.encaissements.map((e) => e.id);
+        }),
+      (ids) => ids.length === 1 && ids[0] === 'ENC-LAN',
+      5000,
+      'le serveur garde l’encaissement refusé',
+    );
   });
 
   /** On the phone: opens Mireille's contact in its form and types a district. */

@@ -15,6 +15,7 @@ import { MAGASIN_COMPTES } from '../security/comptes';
 import { ecrireInvitationsDansTransaction, lireInvitationsDansTransaction, statutsDuServeur } from '../security/invitations';
 import type { Compte } from '../security/roles';
 import type { MutationTiree } from './commandes';
+import { publierEntierEnsuite } from './publieur';
 
 export const CLE_TIREES = CLES_META.tireesWifi;
 const UTILISATEUR_DEFAUT = 'collab_wifi';
@@ -59,8 +60,9 @@ async function fautesDeLaFiche(table: string, record: Record<string, unknown>): 
  * Applies the changes left by an earlier cycle and the new ones, in order, and returns how many
  * changed something. Only the stores of the LAN copy are written: the server refuses others, and
  * this side checks again. A change without its table, id or record is skipped; a lease or
- * payment the rules refuse is not written, and a `REFUS_MODIFICATION_WIFI` journal entry names
- * the record, its author and the faults.
+ * payment the rules refuse is not written, a `REFUS_MODIFICATION_WIFI` journal entry names the
+ * record, its author and the faults, and the next publication is whole, so that the server and
+ * the phones drop the copy the server took.
  */
 export async function appliquerTirees(nouvelles: readonly MutationTiree[]): Promise<number> {
   // An idle cycle reads nothing once this page knows the list to be empty.
@@ -84,6 +86,7 @@ export async function appliquerTirees(nouvelles: readonly MutationTiree[]): Prom
       const fautes = await fautesDeLaFiche(table, fiche);
       if (fautes.length > 0) {
         await journaliser(utilisateur, 'REFUS_MODIFICATION_WIFI', `${table}:${texte(fiche['id'])}`, fautes.join(' ').slice(0, DETAILS_REFUS_MAX));
+        publierEntierEnsuite();
       } else {
         await enregistrer(table, fiche, utilisateur, false);
       }
