@@ -3,7 +3,8 @@
 // records, measured in the same run), package imports and conflict classification, CSV import
 // (with the longest main-thread task) and export.
 import { dansTransaction, requete } from '../../web/core/base';
-import { CATALOGUE, TABLES_CATALOGUE } from '../../web/core/catalogue';
+import { CATALOGUE } from '../../web/core/catalogue';
+import { MAGASINS_MODULES } from '../../web/core/magasins';
 import { nouvelUuid, octetsAleatoires } from '../../web/core/crypto';
 import { texteVersBase64 } from '../../web/core/fichiers';
 import { structureParDefaut } from '../../web/core/parametres';
@@ -20,18 +21,18 @@ function jeu(n: number): Record<string, Record<string, unknown>[]> {
 }
 
 async function ecrireNu(donnees: Record<string, Record<string, unknown>[]>): Promise<void> {
-  await dansTransaction([...TABLES_CATALOGUE], 'readwrite', async (tx) => {
-    for (const table of TABLES_CATALOGUE) {
+  await dansTransaction([...MAGASINS_MODULES], 'readwrite', async (tx) => {
+    for (const table of MAGASINS_MODULES) {
       const m = tx.objectStore(table);
       m.clear();
       for (const e of donnees[table]!) m.put(e);
     }
-    await requete(tx.objectStore(TABLES_CATALOGUE[0]!).count());
+    await requete(tx.objectStore(MAGASINS_MODULES[0]!).count());
   });
 }
 
 function lireNu(): Promise<unknown[]> {
-  return dansTransaction([...TABLES_CATALOGUE], 'readonly', (tx) => Promise.all(TABLES_CATALOGUE.map((t) => requete(tx.objectStore(t).getAll()))));
+  return dansTransaction([...MAGASINS_MODULES], 'readonly', (tx) => Promise.all(MAGASINS_MODULES.map((t) => requete(tx.objectStore(t).getAll()))));
 }
 
 async function derivation(): Promise<void> {

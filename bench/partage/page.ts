@@ -3,7 +3,8 @@
 // the share runs idle, through a native bridge stand-in that answers at once; and a phone's refresh
 // after a change, answered with what changed since the phone's revision by the benchmark.
 import { dansTransaction, requete } from '../../web/core/base';
-import { CATALOGUE, TABLES_CATALOGUE } from '../../web/core/catalogue';
+import { CATALOGUE } from '../../web/core/catalogue';
+import { MAGASINS_MODULES } from '../../web/core/magasins';
 import { nouvelUuid } from '../../web/core/crypto';
 import { signalerEcriture } from '../../web/core/lecture';
 import { ClientLan } from '../../web/lan/client-http';
@@ -14,9 +15,9 @@ import { baseVide, fiche, mediane } from '../commun/donnees';
 
 async function remplir(n: number): Promise<void> {
   await baseVide();
-  await dansTransaction([...TABLES_CATALOGUE], 'readwrite', async (tx) => {
+  await dansTransaction([...MAGASINS_MODULES], 'readwrite', async (tx) => {
     for (const d of CATALOGUE) for (let i = 0; i < n; i++) tx.objectStore(d.table).put(fiche(d, i));
-    await requete(tx.objectStore(TABLES_CATALOGUE[0]!).count());
+    await requete(tx.objectStore(MAGASINS_MODULES[0]!).count());
   });
 }
 

@@ -162,6 +162,64 @@ describe('partage Wi-Fi local : fenêtre maître et téléphone collaborateur', 
     assert.ok(!(await lireTable(pilote, 'clients_immo')).some((e) => e.id === exemple.id));
   });
 
+  it("un bail et un encaissement envoyés du téléphone arrivent chez le propriétaire, l'encaissement « À vérifier » au nom de la collaboratrice ; un encaissement sur un bail inconnu y est refusé", async () => {
+    // No rent screen on the phone yet: the changes go through the phone's own session, as its queue sends them.
+    const envoyer = (corps) =>
+      telephone.evaluate(async (c) => {
+        const jeton = sessionStorage.getItem('korvel-wifi-secondary-token');
+        const r = await fetch('/api/wifi/mutate', {
+          method: 'POST',
+          headers: { 'Content-Type': 'application/json', Accept: 'application/json', Authorization: `Bearer ${jeton}` },
+          body: JSON.stringify(c),
+        });
+        return { statut: r.status, corps: await r.json() };
+      }, corps);
+    const bail = {
+      id: 'BAIL-LAN', locataire: 'L1', proprietaire: 'P1', bien: 'BIEN1', type_bail: 'Habitation', date_debut: '01/12/2026', frequence: 'Mensuel',
+      jour_echeance: 5, loyer: 250000, charges: 0, revisions: [], mois_caution: 2, mois_avance: 2, taux_honoraires: 10, etat: 'Actif',
+    };
+    const paiement = (id, bailId) => ({
+      id, bail: bailId, date_paiement: '05/12/2026', montant: 250000, nature: 'Loyer et charges', mode: 'MTN Mobile Money',
+      reference_operateur: `REF-${id}`, etat: 'À vérifier', encaisse_par: 'awa',
+    });
+    for (const [op, table, record] of [['op-bail-lan', 'baux', bail], ['op-enc-lan', 'encaissements', paiement('ENC-LAN', 'BAIL-LAN')], ['op-enc-inconnu', 'encaissements', paiement('ENC-INCONNU', 'BAIL-404')]]) {
+      const r = await envoyer({ op_uuid: op, type: 'upsert', table, record });
+      assert.equal(r.statut, 200, JSON.stringify(r.corps));
+    }
+    const refusee = await envoyer({ op_uuid: 'op-comptes', type: 'upsert', table: 'comptes', record: { id: 'pirate' } });
+    assert.deepEqual([refusee.statut, refusee.corps.code], [400, 'table_inconnue']);
+    const encaissements = await attendreValeur(
+      () => lireTable(pilote, 'encaissements'),
+      (liste) => liste.length > 0,
+      5000,
+      "l'encaissement du téléphone n'est pas arrivé",
+    );
+    assert.deepEqual(encaissements.map((e) => [e.id, e.etat, e.montant]), [['ENC-LAN', 'À vérifier', 250000]]);
+    assert.deepEqual((await lireTable(pilote, 'baux')).map((b) => b.id), ['BAIL-LAN']);
+    const journal = await attendreValeur(
+      () => lireTable(pilote, 'journal'),
+      (liste) => liste.some((e) => e.action === 'REFUS_MODIFICATION_WIFI'),
+      5000,
+      "pas d'entrée de refus",
+    );
+    assert.ok(journal.some((e) => e.utilisateur === 'awa' && e.action === 'CREATION' && e.cible === 'encaissements:ENC-LAN'));
+    const refus = journal.find((e) => e.action === 'REFUS_MODIFICATION_WIFI');
+    assert.deepEqual([refus.utilisateur, refus.cible], ['awa', 'encaissements:ENC-INCONNU']);
+    assert.match(refus.details, /Le bail « BAIL-404 » n'existe pas/);
+    // The server took the refused payment; the owner's next publication takes it back from the phones.
+    await attendreValeur(
+      () =>
+        telephone.evaluate(async () => {
+          const jeton = sessionStorage.getItem('korvel-wifi-secondary-token');
+          const r = await fetch('/api/wifi/snapshot', { headers: { Accept: 'application/json', Authorization: `Bearer ${jeton}` }, cache: 'no-store' });
+          return (await r.json()).tables.encaissements.map((e) => e.id);
+        }),
+      (ids) => ids.length === 1 && ids[0] === 'ENC-LAN',
+      5000,
+      'le serveur garde l’encaissement refusé',
+    );
+  });
+
   /** On the phone: opens Mireille's contact in its form and types a district. */
   async function modifierSurLeTelephone(quartier) {
     await telephone.evaluate(() => window.dispatchEvent(new CustomEvent('korvel-ouvrir', { detail: { moduleId: 'module4' } })));

@@ -1,33 +1,25 @@
 // The application's IndexedDB database: name, schema and the small helpers every operation uses.
-import { CATALOGUE } from './catalogue';
-import type { DefinitionModule } from './definition';
+import { magasinsDeVersion, VERSION_SCHEMA } from './magasins';
+
+export { indexDuModule } from './magasins';
 
 export const IDENTIFIANT_PAQUET = 'com.korvel.agence_immobiliere';
 export const NOM_BASE = `korvel_${IDENTIFIANT_PAQUET.replace(/[^A-Za-z0-9]/g, '_')}`;
-export const VERSION_BASE = 1;
-
-/** Stores outside the modules, with their primary key and secondary indexes. */
-const MAGASINS_FIXES: readonly { nom: string; cle: string; index: readonly string[] }[] = [
-  { nom: 'comptes', cle: 'id', index: ['identifiant', 'role', 'actif'] },
-  { nom: 'parametres', cle: 'cle', index: [] },
-  { nom: 'journal', cle: 'id', index: ['horodatage', 'action', 'cible'] },
-  { nom: 'meta', cle: 'cle', index: [] },
-  { nom: 'formation', cle: 'id', index: ['apprenant_id', 'module_id', 'etat'] },
-];
-
-/** Secondary indexes of a module store: metadata first, then the first four list columns. */
-export function indexDuModule(definition: DefinitionModule): string[] {
-  const noms = ['cree_le', 'est_exemple', 'est_formation', ...definition.colonnes.slice(0, 4)];
-  return [...new Set(noms.filter((n) => n !== '' && n !== 'id'))];
-}
+/** The schema version: every store of `magasins.ts` with the version that created it. */
+export const VERSION_BASE = VERSION_SCHEMA;
 
 let fabrique: IDBFactory | null = null;
+let versionOuverte = VERSION_BASE;
 let connexion: Promise<IDBDatabase> | null = null;
 
-/** Chooses the IndexedDB implementation (tests give each case a fresh one) and drops the open connection. */
-export function utiliserFabrique(nouvelle: IDBFactory | null): void {
+/**
+ * Chooses the IndexedDB implementation (tests give each case a fresh one) and drops the open
+ * connection. `version` opens the schema of an earlier version, for the tests of an upgrade.
+ */
+export function utiliserFabrique(nouvelle: IDBFactory | null, version = VERSION_BASE): void {
   void fermerBase();
   fabrique = nouvelle;
+  versionOuverte = version;
 }
 
 /** Closes the shared connection; resolves once it is closed. */
@@ -37,16 +29,14 @@ export async function fermerBase(): Promise<void> {
   if (ouverte) await ouverte.then((db) => db.close(), () => undefined);
 }
 
-function creerSchema(db: IDBDatabase): void {
-  for (const m of MAGASINS_FIXES) {
-    if (db.objectStoreNames.contains(m.nom)) continue;
-    const magasin = db.createObjectStore(m.nom, { keyPath: m.cle });
-    for (const i of m.index) magasin.createIndex(i, i);
-  }
-  for (const definition of CATALOGUE) {
-    if (db.objectStoreNames.contains(definition.table)) continue;
-    const magasin = db.createObjectStore(definition.table, { keyPath: 'id' });
-    for (const i of indexDuModule(definition)) magasin.createIndex(i, i);
+/**
+ * Brings a database up to `version` inside its upgrade transaction: creates every store and index
+ * of that version that it lacks, and leaves every store it holds, with its records, as it is.
+ */
+function creerSchema(db: IDBDatabase, tx: IDBTransaction, version: number): void {
+  for (const m of magasinsDeVersion(version)) {
+    const magasin = db.objectStoreNames.contains(m.nom) ? tx.objectStore(m.nom) : db.createObjectStore(m.nom, { keyPath: m.cle });
+    for (const i of m.index) if (!magasin.indexNames.contains(i)) magasin.createIndex(i, i);
   }
 }
 
@@ -56,8 +46,9 @@ export function ouvrirBase(): Promise<IDBDatabase> {
   const source = fabrique ?? (globalThis as { indexedDB?: IDBFactory }).indexedDB;
   if (!source) return Promise.reject(new Error('Base de données locale indisponible sur cet appareil.'));
   const ouverture = new Promise<IDBDatabase>((resolve, reject) => {
-    const requete = source.open(NOM_BASE, VERSION_BASE);
-    requete.onupgradeneeded = () => creerSchema(requete.result);
+    const version = versionOuverte;
+    const requete = source.open(NOM_BASE, version);
+    requete.onupgradeneeded = () => creerSchema(requete.result, requete.transaction!, version);
     requete.onsuccess = () => {
       const db = requete.result;
       // Another tab asking for a newer schema gets the database instead of waiting forever.

@@ -1,17 +1,17 @@
-// Saving and deleting module records. Each runs in one read-write transaction over the module
-// store, `journal` and `meta`, so the record, the deletion markers and the journal entry are
-// kept or lost together.
-import { ajouterAuJournal } from './journal';
+// Saving and deleting records of the stores with the record lifecycle (the modules, leases,
+// payments). Each runs in one read-write transaction over the stores written, `journal` and
+// `meta`, so the records, the deletion markers and the journal entries are kept or lost together.
+import { ajouterEntreesAuJournal, ajouterAuJournal, type NouvelleEntree } from './journal';
 import { dansTransaction, requete } from './base';
-import { TABLES_MODULES } from './catalogue';
 import { nouvelUuid } from './crypto';
 import type { Enregistrement } from './definition';
 import { signalerEcritureFiches } from './lecture';
+import { estMagasinFiches, MAGASIN_JOURNAL, MAGASIN_META } from './magasins';
 import { ecrireDansTransaction, estMarqueDansTransaction, fusionnerListes, lireDansTransaction, type Tombstone } from './tombstones';
 
-/** Rejects a table that is not a module store: accounts, settings and the journal have their own code. */
+/** Rejects a store without the record lifecycle: accounts, settings and the journal have their own code. */
 export function verifierTableModule(table: string): void {
-  if (!TABLES_MODULES.has(table)) throw new Error(`La table « ${table} » n'existe pas.`);
+  if (!estMagasinFiches(table)) throw new Error(`La table « ${table} » n'existe pas.`);
 }
 
 /** An identifier given by the caller, as text; missing or blank means none. */
@@ -24,6 +24,85 @@ function texteOuRien(valeur: unknown): string | null {
 function versionStockee(valeur: unknown): number {
   const n = Number(valeur);
   return Number.isFinite(n) && n > 0 ? Math.floor(n) : 0;
+}
+
+/** One record to save and the store it goes to. */
+export interface Ecriture {
+  table: string;
+  enregistrement: Readonly<Record<string, unknown>>;
+}
+
+/**
+ * Saves one record inside a read-write transaction over its store and `meta`, and returns what is
+ * stored with the journal entry it calls for (none for a repeat or a training record).
+ */
+async function ecrireFiche(
+  tx: IDBTransaction,
+  table: string,
+  enregistrement: Readonly<Record<string, unknown>>,
+  utilisateur: string,
+  options: OptionsEnregistrement,
+  maintenant: string,
+): Promise<{ fiche: Enregistrement; ecrit: boolean; entree: NouvelleEntree | null }> {
+  const formation = options.formation === true;
+  const id = texteOuRien(enregistrement['id']) ?? nouvelUuid();
+  const opUuid = texteOuRien(enregistrement['op_uuid']) ?? nouvelUuid();
+  const magasin = tx.objectStore(table);
+  const stocke = (await requete(magasin.get(id))) as Enregistrement | undefined;
+  if (stocke && stocke.op_uuid === opUuid) return { fiche: stocke, ecrit: false, entree: null };
+  const version = versionStockee(stocke?.version_enregistrement) + 1;
+  const nouveau: Enregistrement = {
+    ...(stocke ?? {}),
+    ...enregistrement,
+    id,
+    op_uuid: opUuid,
+    version_enregistrement: version,
+    cree_le: stocke?.cree_le ?? maintenant,
+    modifie_le: maintenant,
+    est_exemple: options.exemple ?? drapeauxStockes(stocke).est_exemple,
+    est_formation: formation,
+  } as Enregistrement;
+  await requete(magasin.put(nouveau));
+  if (formation) return { fiche: nouveau, ecrit: true, entree: null };
+  // The list is read and rewritten only when this record carries a marker.
+  if (await estMarqueDansTransaction(tx, table, id)) {
+    const marqueurs = await lireDansTransaction(tx);
+    await ecrireDansTransaction(tx, marqueurs.filter((t) => !(t.table === table && t.id === id)));
+  }
+  const entree: NouvelleEntree = { utilisateur, action: stocke ? 'MODIFICATION' : 'CREATION', cible: `${table}:${id}`, details: `version=${version}` };
+  return { fiche: nouveau, ecrit: true, entree };
+}
+
+/**
+ * Saves several records, of one store or several, in one transaction with one journal entry per
+ * record written, and returns what is stored, in the order given. All or nothing: a failure on
+ * any record aborts the others and their journal entries. A record carrying the operation id
+ * already stored is a repeat and changes nothing.
+ */
+export async function enregistrerPlusieurs(
+  ecritures: readonly Ecriture[],
+  utilisateur: string,
+  options: OptionsEnregistrement = {},
+): Promise<Enregistrement[]> {
+  if (ecritures.length === 0) return [];
+  for (const e of ecritures) verifierTableModule(e.table);
+  const maintenant = new Date().toISOString();
+  const tables = [...new Set(ecritures.map((e) => e.table))];
+  const ecrits = new Map<string, Enregistrement[]>();
+  const resultats = await dansTransaction([...tables, MAGASIN_JOURNAL, MAGASIN_META], 'readwrite', async (tx) => {
+    const fiches: Enregistrement[] = [];
+    const entrees: NouvelleEntree[] = [];
+    for (const { table, enregistrement } of ecritures) {
+      const r = await ecrireFiche(tx, table, enregistrement, utilisateur, options, maintenant);
+      fiches.push(r.fiche);
+      if (r.ecrit) ecrits.set(table, [...(ecrits.get(table) ?? []), r.fiche]);
+      if (r.entree) entrees.push(r.entree);
+    }
+    await ajouterEntreesAuJournal(tx, entrees);
+    return fiches;
+  });
+  for (const [table, fiches] of ecrits) signalerEcritureFiches(table, fiches);
+  return resultats;
 }
 
 /**
@@ -57,42 +136,8 @@ export async function enregistrer(
   utilisateur: string,
   options: OptionsEnregistrement = {},
 ): Promise<Enregistrement> {
-  verifierTableModule(table);
-  const formation = options.formation === true;
-  const maintenant = new Date().toISOString();
-  const id = texteOuRien(enregistrement['id']) ?? nouvelUuid();
-  const opUuid = texteOuRien(enregistrement['op_uuid']) ?? nouvelUuid();
-  let ecrit = false;
-  const resultat = await dansTransaction([table, 'journal', 'meta'], 'readwrite', async (tx) => {
-    const magasin = tx.objectStore(table);
-    const stocke = (await requete(magasin.get(id))) as Enregistrement | undefined;
-    if (stocke && stocke.op_uuid === opUuid) return stocke;
-    const version = versionStockee(stocke?.version_enregistrement) + 1;
-    const nouveau: Enregistrement = {
-      ...(stocke ?? {}),
-      ...enregistrement,
-      id,
-      op_uuid: opUuid,
-      version_enregistrement: version,
-      cree_le: stocke?.cree_le ?? maintenant,
-      modifie_le: maintenant,
-      est_exemple: options.exemple ?? drapeauxStockes(stocke).est_exemple,
-      est_formation: formation,
-    } as Enregistrement;
-    await requete(magasin.put(nouveau));
-    if (!formation) {
-      // The list is read and rewritten only when this record carries a marker.
-      if (await estMarqueDansTransaction(tx, table, id)) {
-        const marqueurs = await lireDansTransaction(tx);
-        await ecrireDansTransaction(tx, marqueurs.filter((t) => !(t.table === table && t.id === id)));
-      }
-      await ajouterAuJournal(tx, utilisateur, stocke ? 'MODIFICATION' : 'CREATION', `${table}:${id}`, `version=${version}`);
-    }
-    ecrit = true;
-    return nouveau;
-  });
-  if (ecrit) signalerEcritureFiches(table, [resultat]);
-  return resultat;
+  const [resultat] = await enregistrerPlusieurs([{ table, enregistrement }], utilisateur, options);
+  return resultat!;
 }
 
 /**
@@ -110,7 +155,7 @@ export async function supprimer(table: string, ids: readonly unknown[], utilisat
   const maintenant = new Date().toISOString();
   const textes = ids.map((id) => String(id));
   let retires = textes;
-  await dansTransaction([table, 'journal', 'meta'], 'readwrite', async (tx) => {
+  await dansTransaction([table, MAGASIN_JOURNAL, MAGASIN_META], 'readwrite', async (tx) => {
     const magasin = tx.objectStore(table);
     if (formation) {
       retires = [];

@@ -1,6 +1,7 @@
 // The audit journal: every change that matters appends one entry whose digest covers its own
 // content and the digest of the entry before it, so that editing, inserting or removing an
 // entry later breaks the chain at that point. Nothing in the application edits or deletes an entry.
+import { MAGASIN_JOURNAL } from './magasins';
 import { dansTransaction, requete } from './base';
 import { sha256HexSynchrone, nouvelUuid, sha256_hex } from './crypto';
 
@@ -25,7 +26,8 @@ export type ActionJournal =
   | 'REVOCATION_COLLAB'
   | 'REACTIVATION_COLLAB'
   | 'REVOCATION_APPAREIL_WIFI'
-  | 'INVITATION_VALIDEE';
+  | 'INVITATION_VALIDEE'
+  | 'REFUS_MODIFICATION_WIFI';
 
 export interface EntreeJournal {
   id: string;
@@ -44,7 +46,7 @@ export interface VerificationJournal {
   anomalieIndex?: number;
 }
 
-export const MAGASIN_JOURNAL = 'journal';
+export { MAGASIN_JOURNAL };
 /** The value the chain starts from. */
 export const EMPREINTE_INITIALE = '0'.repeat(64);
 

@@ -3,6 +3,7 @@
 import { dansTransaction, requete } from './base';
 import { PAYS, paysParCode, reglagesDuPays } from './pays';
 import { journaliser } from './journal';
+import { CLES_PARAMETRES, MAGASIN_PARAMETRES } from './magasins';
 
 export interface Structure {
   nomOrganisme: string;
@@ -22,7 +23,7 @@ export interface Structure {
   cachetDataUrl?: string;
 }
 
-export const CLE_STRUCTURE = 'structure';
+export const CLE_STRUCTURE = CLES_PARAMETRES.structure;
 export const MESSAGE_ENREGISTREMENT = 'Identité et préférences documentaires enregistrées.';
 
 export function structureParDefaut(): Structure {
@@ -75,16 +76,16 @@ export function changerPays(structure: Structure, code: string): Structure {
 }
 
 export async function lireStructure(): Promise<Structure> {
-  const entree = await dansTransaction('parametres', 'readonly', (tx) =>
-    requete(tx.objectStore('parametres').get(CLE_STRUCTURE) as IDBRequest<{ valeur?: unknown } | undefined>),
+  const entree = await dansTransaction(MAGASIN_PARAMETRES, 'readonly', (tx) =>
+    requete(tx.objectStore(MAGASIN_PARAMETRES).get(CLE_STRUCTURE) as IDBRequest<{ valeur?: unknown } | undefined>),
   );
   return fusionnerStructure(entree?.valeur);
 }
 
 /** Stores the object under "structure" only, without the journal entry. */
 export function ecrireStructure(structure: Structure): Promise<void> {
-  return dansTransaction('parametres', 'readwrite', async (tx) => {
-    await requete(tx.objectStore('parametres').put({ cle: CLE_STRUCTURE, valeur: structure }));
+  return dansTransaction(MAGASIN_PARAMETRES, 'readwrite', async (tx) => {
+    await requete(tx.objectStore(MAGASIN_PARAMETRES).put({ cle: CLE_STRUCTURE, valeur: structure }));
   });
 }
 

@@ -6,7 +6,8 @@ import fc from 'fast-check';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { baseNeuve } from './base-essai';
 import { dansTransaction, requete } from './base';
-import { CATALOGUE, TABLES_CATALOGUE } from './catalogue';
+import { CATALOGUE } from './catalogue';
+import { MAGASINS_MODULES } from './magasins';
 import type { Enregistrement } from './definition';
 import { enregistrer, supprimer } from './enregistrements';
 import { chargerExemples, effacerExemples, idExemple } from './exemples';
@@ -14,7 +15,7 @@ import { verifier_journal, type EntreeJournal } from './journal';
 import { DELAI_PROPRIETE, parametresPropriete } from './proprietes.test-outil';
 import { remplacerDonneesSauvegarde } from './restauration-donnees';
 
-const TABLES = [TABLES_CATALOGUE[0]!, TABLES_CATALOGUE[4]!];
+const TABLES = [MAGASINS_MODULES[0]!, MAGASINS_MODULES[4]!];
 const IDS = ['a', 'b', 'c', 'd', 'ex-module1-1'];
 const IDS_FORMATION = ['f1', 'f2'];
 

@@ -25,18 +25,20 @@ const ecrireMeta = (valeur: unknown) =>
   dansTransaction('meta', 'readwrite', (tx) => requete(tx.objectStore('meta').put({ cle: 'tombstones_sync', valeur })));
 
 describe('schema', () => {
-  it('creates every store and index under the fixed name, version 1', async () => {
+  it('creates every store and index under the fixed name, version 2', async () => {
     const db = await ouvrirBase();
-    expect([db.name, db.version]).toEqual([NOM_BASE, 1]);
+    expect([db.name, db.version]).toEqual([NOM_BASE, 2]);
     expect(NOM_BASE).toBe('korvel_com_korvel_agence_immobiliere');
     expect([...db.objectStoreNames].sort()).toEqual(
-      ['caisse_immo', 'clients_immo', 'comptes', 'formation', 'journal', 'mandats_baremes', 'meta', 'parametres', 'portefeuille_biens', 'transactions_immo'],
+      ['baux', 'caisse_immo', 'clients_immo', 'comptes', 'encaissements', 'formation', 'journal', 'mandats_baremes', 'meta', 'parametres', 'portefeuille_biens', 'transactions_immo'],
     );
     const tx = db.transaction([...db.objectStoreNames]);
     const index = (m: string) => [...tx.objectStore(m).indexNames].sort();
     expect(index('comptes')).toEqual(['actif', 'identifiant', 'role']);
     expect(index('journal')).toEqual(['action', 'cible', 'horodatage']);
     expect(index('formation')).toEqual(['apprenant_id', 'etat', 'module_id']);
+    expect(index('baux')).toEqual(['bien', 'cree_le', 'est_exemple', 'est_formation', 'etat', 'locataire', 'proprietaire']);
+    expect(index('encaissements')).toEqual(['bail', 'cree_le', 'date_paiement', 'est_exemple', 'est_formation', 'etat']);
     expect([tx.objectStore('parametres').keyPath, tx.objectStore('meta').keyPath]).toEqual(['cle', 'cle']);
     expect(index('transactions_immo')).toEqual(
       ['cree_le', 'date_operation', 'est_exemple', 'est_formation', 'nom_client', 'numero_dossier', 'type_transaction'],
@@ -214,7 +216,7 @@ describe('backup replacement', () => {
     const lignes = [{ id: 'b1', quantite: '2', version_enregistrement: 4 }, { id: 'b2' }];
     const structure = { nomOrganisme: 'Agence du Plateau', devise: 'FCFA' };
     const r = await remplacerDonneesSauvegarde({ transactions_immo: lignes, mandats_baremes: [], clients_immo: 'pas une liste', structure }, 'gerant');
-    expect(r).toEqual({ tables: 2, lignes: 2, ecartees: [], structure });
+    expect(r).toEqual({ tables: 2, modules: 2, lignes: 2, ecartees: [], structure });
     expect(await tout(T)).toEqual(lignes);
     expect(await tout<Enregistrement>('caisse_immo')).toEqual([expect.objectContaining({ id: 'caisse-locale' })]);
     expect(await tout('parametres')).toEqual([{ cle: 'structure', valeur: structure }]);
@@ -233,7 +235,7 @@ describe('backup replacement', () => {
   );
 
   it('returns no structure when the backup has none', async () => {
-    expect(await remplacerDonneesSauvegarde({ caisse_immo: [{ id: 'c1' }], structure: [] }, 'gerant')).toEqual({ tables: 1, lignes: 1, ecartees: [] });
+    expect(await remplacerDonneesSauvegarde({ caisse_immo: [{ id: 'c1' }], structure: [] }, 'gerant')).toEqual({ tables: 1, modules: 1, lignes: 1, ecartees: [] });
     expect(await tout('parametres')).toEqual([]);
   });
 });

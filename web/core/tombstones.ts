@@ -9,7 +9,7 @@
 import { nouvelUuid } from './crypto';
 import { ajouterAuJournal, MAGASIN_JOURNAL } from './journal';
 import { dansTransaction, requete } from './base';
-import { TABLES_CATALOGUE, TABLES_MODULES } from './catalogue';
+import { CLES_META, estMagasinFiches, MAGASIN_META, MAGASINS_PAQUET } from './magasins';
 import { signalerEcriture } from './lecture';
 
 export interface Tombstone {
@@ -19,10 +19,10 @@ export interface Tombstone {
   deleted_by: string;
 }
 
-export const CLE_TOMBSTONES = 'tombstones_sync';
+export const CLE_TOMBSTONES = CLES_META.tombstones;
 export const MAX_TOMBSTONES = 2000;
 /** The `meta` entry that changes with every write of the list. */
-export const CLE_REVISION_TOMBSTONES = 'tombstones_sync_revision';
+export const CLE_REVISION_TOMBSTONES = CLES_META.revisionTombstones;
 
 /** The keys of the list as stored under a revision stamp, as this page last saw them. */
 let memoire: { revision: string; cles: ReadonlySet<string> } | null = null;
@@ -51,7 +51,7 @@ export function fusionnerListes(existants: readonly Tombstone[], entrants: reado
 
 /** Reads the list inside a transaction that covers `meta`. */
 export async function lireDansTransaction(tx: IDBTransaction): Promise<Tombstone[]> {
-  const entree = (await requete(tx.objectStore('meta').get(CLE_TOMBSTONES))) as { valeur?: unknown } | undefined;
+  const entree = (await requete(tx.objectStore(MAGASIN_META).get(CLE_TOMBSTONES))) as { valeur?: unknown } | undefined;
   return listeTombstones(entree?.valeur);
 }
 
@@ -60,7 +60,7 @@ export async function lireDansTransaction(tx: IDBTransaction): Promise<Tombstone
  * remembered here is found nowhere in the database and is simply never trusted.
  */
 export async function ecrireDansTransaction(tx: IDBTransaction, liste: readonly Tombstone[]): Promise<IDBValidKey> {
-  const meta = tx.objectStore('meta');
+  const meta = tx.objectStore(MAGASIN_META);
   const revision = nouvelUuid();
   const [cle] = await Promise.all([
     requete(meta.put({ cle: CLE_TOMBSTONES, valeur: liste })),
@@ -76,7 +76,7 @@ export async function ecrireDansTransaction(tx: IDBTransaction, liste: readonly 
  * not seen it yet); a list stored without a stamp is read every time.
  */
 export async function estMarqueDansTransaction(tx: IDBTransaction, table: string, id: string): Promise<boolean> {
-  const entree = (await requete(tx.objectStore('meta').get(CLE_REVISION_TOMBSTONES))) as { valeur?: unknown } | undefined;
+  const entree = (await requete(tx.objectStore(MAGASIN_META).get(CLE_REVISION_TOMBSTONES))) as { valeur?: unknown } | undefined;
   const revision = typeof entree?.valeur === 'string' ? entree.valeur : null;
   const cle = cleDe({ table, id });
   if (revision !== null && memoire?.revision === revision) return memoire.cles.has(cle);
@@ -86,12 +86,12 @@ export async function estMarqueDansTransaction(tx: IDBTransaction, table: string
 }
 
 export function lireTombstones(): Promise<Tombstone[]> {
-  return dansTransaction('meta', 'readonly', lireDansTransaction);
+  return dansTransaction(MAGASIN_META, 'readonly', lireDansTransaction);
 }
 
 /** Merges incoming markers into the stored list and returns the stored list. */
 export function fusionnerTombstones(entrants: readonly Tombstone[]): Promise<Tombstone[]> {
-  return dansTransaction('meta', 'readwrite', async (tx) => {
+  return dansTransaction(MAGASIN_META, 'readwrite', async (tx) => {
     const liste = fusionnerListes(await lireDansTransaction(tx), listeTombstones(entrants));
     await ecrireDansTransaction(tx, liste);
     return liste;
@@ -101,13 +101,13 @@ export function fusionnerTombstones(entrants: readonly Tombstone[]): Promise<Tom
 /** Beyond this many markers for one store, its keys are read at once. */
 const LOT_MARQUEURS = 200;
 
-/** Whether a marker names a record of a module store that a deletion can reach. */
+/** Whether a marker names a record of a store of records that a deletion can reach. */
 function viseUnEnregistrement(t: Tombstone): boolean {
-  return TABLES_MODULES.has(t.table) && t.id !== undefined && t.id !== null && String(t.id) !== '';
+  return estMagasinFiches(t.table) && t.id !== undefined && t.id !== null && String(t.id) !== '';
 }
 
 /**
- * Applies incoming deletions inside a read-write transaction that covers every module store,
+ * Applies incoming deletions inside a read-write transaction that covers every store of packages,
  * `meta` and `journal`: deletes the records they name, merges the whole list into the stored one
  * and journals `SYNC_TOMBSTONES` when something was deleted. Returns the number deleted and the
  * stored list after the merge. Markers are applied without comparing times.
@@ -155,7 +155,7 @@ export async function appliquerTombstonesDansTransaction(
  */
 export async function appliquerTombstones(entrants: readonly Tombstone[], utilisateur: string): Promise<number> {
   if (listeTombstones(entrants).length === 0) return 0;
-  const r = await dansTransaction([...TABLES_CATALOGUE, 'meta', MAGASIN_JOURNAL], 'readwrite', (tx) =>
+  const r = await dansTransaction([...MAGASINS_PAQUET, MAGASIN_META, MAGASIN_JOURNAL], 'readwrite', (tx) =>
     appliquerTombstonesDansTransaction(tx, entrants, utilisateur),
   );
   signalerEcriture(r.tables);

@@ -8,6 +8,7 @@ import { nouvelUuid } from '../core/crypto';
 import type { Enregistrement } from '../core/definition';
 import { ajouterAuJournal, MAGASIN_JOURNAL } from '../core/journal';
 import { signalerEcriture } from '../core/lecture';
+import { MAGASIN_META } from '../core/magasins';
 import { ecrireDansTransaction, estMarqueDansTransaction, lireDansTransaction } from '../core/tombstones';
 
 export type SourceConflit = 'paquet' | 'wifi';
@@ -112,7 +113,7 @@ export async function resoudreConflitPaquet(c: Conflit, choix: ChoixConflit, uti
   const version = Math.max(versionDe(c.local), versionDe(c.distant)) + 1;
   const choisi = choix === 'local' ? c.local : c.distant;
   const ecrit = { ...choisi, id: c.id, version_enregistrement: version, op_uuid: nouvelUuid(), modifie_le: new Date().toISOString() } as Enregistrement;
-  await dansTransaction([c.table, MAGASIN_JOURNAL, 'meta'], 'readwrite', async (tx) => {
+  await dansTransaction([c.table, MAGASIN_JOURNAL, MAGASIN_META], 'readwrite', async (tx) => {
     await requete(tx.objectStore(c.table).put(ecrit));
     if (await estMarqueDansTransaction(tx, c.table, c.id)) {
       await ecrireDansTransaction(tx, (await lireDansTransaction(tx)).filter((t) => !(t.table === c.table && t.id === c.id)));

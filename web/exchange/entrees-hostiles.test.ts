@@ -10,6 +10,7 @@ import { enregistrerLotLocal, importerCsv } from './import-csv';
 import { MESSAGES_CSV } from './csv';
 import { importerPaquet, MESSAGE_PAQUET_INVALIDE } from './paquets';
 import { octetsEnveloppe } from './enveloppe';
+import { bail, paiement } from '../loyers/essai.test-outil';
 import { chiffrerSauvegarde, MESSAGES_SAUVEGARDE, restaurerSauvegarde } from './sauvegarde-chiffree';
 
 const T = 'caisse_immo';
@@ -76,6 +77,29 @@ describe('hostile backups', () => {
     expect(r.message).toBe(`Sauvegarde restaurée : 2 module(s), 1 fiche(s). 2 fiche(s) hors limites (${TEXTE_LIMITES_FICHE}) écartée(s) : « grosse » (clients_immo), « profonde » (${T}).`);
     expect((await tout(T)).map((e) => e['id'])).toEqual(['z']);
     expect(await tout('clients_immo')).toEqual([]);
+  });
+
+  it.each([
+    { cas: 'a rent below zero', contenu: { baux: [{ ...bail(), loyer: -1 }] }, faute: 'Bail « B1 » : Le loyer doit être un montant entier positif ou nul, en FCFA sans décimales.' },
+    { cas: 'a state outside the list', contenu: { baux: [{ ...bail(), etat: 'Suspendu' }] }, faute: "Bail « B1 » : L'état du bail « Suspendu » n'est pas dans la liste (Actif, Résilié, Terminé)." },
+    {
+      cas: 'a payment on a lease the backup does not hold, though this database does',
+      avant: [bail({ id: 'B2' })],
+      contenu: { baux: [bail()], encaissements: [paiement('E1', '05/12/2026', 1000, { bail: 'B2' })] },
+      faute: "Encaissement « E1 » : Le bail « B2 » n'existe pas : l'encaissement ne peut pas lui être rattaché.",
+    },
+    { cas: 'a payment on a lease held nowhere', contenu: { encaissements: [paiement('E1', '05/12/2026', 1000)] }, faute: "Encaissement « E1 » : Le bail « B1 » n'existe pas : l'encaissement ne peut pas lui être rattaché." },
+  ])('leases and payments: $cas, refused by name with nothing written', async ({ contenu, faute, avant = [] }) => {
+    await poser('baux', avant.map((b) => ({ ...b })));
+    const fichier = new TextDecoder().decode(octetsEnveloppe(await chiffrerSauvegarde({ [T]: [fiche('z')], ...contenu }, PHRASE, 1000)));
+    await sansTrace(() => expect(restaurerSauvegarde(fichier, PHRASE, 'gerant')).rejects.toThrow(`Sauvegarde refusée, rien n'a été restauré : ${faute}`));
+  });
+
+  it('leases and payments: a payment on a lease already held is restored', async () => {
+    await poser('baux', [{ ...bail() }]);
+    const fichier = new TextDecoder().decode(octetsEnveloppe(await chiffrerSauvegarde({ encaissements: [paiement('E1', '05/12/2026', 1000)] }, PHRASE, 1000)));
+    expect((await restaurerSauvegarde(fichier, PHRASE, 'gerant')).message).toBe('Sauvegarde restaurée : 0 module(s), 1 fiche(s).');
+    expect((await tout('encaissements')).map((e) => e['id'])).toEqual(['E1']);
   });
 
   it('a prototype key in the envelope or the content is ignored', async () => {

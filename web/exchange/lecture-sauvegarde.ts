@@ -3,7 +3,7 @@
 // as it arrives, while the next one is read, record by record, each text encoded straight into the
 // content's buffer, with no copy of each store's bytes and no final concatenation.
 import { IDENTIFIANT_PAQUET, dansTransaction, requete } from '../core/base';
-import { TABLES_CATALOGUE } from '../core/catalogue';
+import { MAGASINS_SAUVEGARDE } from '../core/magasins';
 import type { Structure } from '../core/parametres';
 
 /** The content's bytes, growing as the stores' texts are encoded into it. */
@@ -62,27 +62,27 @@ function ajouterTable(contenu: Contenu, table: string, liste: readonly unknown[]
 }
 
 export async function clairSauvegarde(structure: Structure, maintenant = new Date()): Promise<Uint8Array> {
-  const listes = new Array<readonly unknown[] | undefined>(TABLES_CATALOGUE.length);
+  const listes = new Array<readonly unknown[] | undefined>(MAGASINS_SAUVEGARDE.length);
   const contenu = new Contenu();
   contenu.ajouter(`{"application":${JSON.stringify(IDENTIFIANT_PAQUET)},"exporte_le":${JSON.stringify(maintenant.toISOString())},"structure":${JSON.stringify(structure)}`);
   let suivant = 0;
   let fiches = 0;
   let fichesEcrites = 0;
-  await dansTransaction([...TABLES_CATALOGUE], 'readonly', (tx) => {
+  await dansTransaction([...MAGASINS_SAUVEGARDE], 'readonly', (tx) => {
     // Asked first, the counts come back before any list: with the first list's bytes they tell
     // about how large the content will be.
-    void Promise.all(TABLES_CATALOGUE.map((table) => requete(tx.objectStore(table).count()))).then(
+    void Promise.all(MAGASINS_SAUVEGARDE.map((table) => requete(tx.objectStore(table).count()))).then(
       (n) => (fiches = n.reduce((a, b) => a + b, 0)),
       () => undefined,
     );
     return Promise.all(
-      TABLES_CATALOGUE.map(async (table, i) => {
+      MAGASINS_SAUVEGARDE.map(async (table, i) => {
         listes[i] = await requete(tx.objectStore(table).getAll() as IDBRequest<unknown[]>);
-        // In catalogue order, each store as soon as those before it are in.
+        // In registry order, each store as soon as those before it are in.
         while (suivant < listes.length && listes[suivant] !== undefined) {
           const liste = listes[suivant]!;
           const avant = contenu.taille;
-          ajouterTable(contenu, TABLES_CATALOGUE[suivant]!, liste);
+          ajouterTable(contenu, MAGASINS_SAUVEGARDE[suivant]!, liste);
           if (fichesEcrites === 0 && liste.length > 0 && fiches > 0) contenu.prevoir(Math.ceil(((contenu.taille - avant) * 1.1 * fiches) / liste.length));
           fichesEcrites += liste.length;
           listes[suivant++] = [];

@@ -10,6 +10,7 @@ import { viderMemoireLectures } from '../core/lecture';
 import { lireTombstones } from '../core/tombstones';
 import { ajouterConflits, conflitsEnAttente, lignesConflit, resoudreConflitPaquet, retirerPremierConflit, titreConflit, viderConflits } from './conflits';
 import { empreinteBase, poser, tout } from './essai-outils.test-outil';
+import { bail, paiement } from '../loyers/essai.test-outil';
 import { construirePaquet, differentes, exporterPaquet, importerPaquet, MESSAGE_PAQUET_INVALIDE } from './paquets';
 
 const T = 'caisse_immo';
@@ -101,7 +102,7 @@ describe('package import', () => {
     await poser(T, [fiche('a', 1, { est_formation: true }), fiche('b', 1, { est_exemple: true })]);
     const p = await construirePaquet();
     expect(p.tables[T]!.map((e) => e.id)).toEqual(['b']);
-    expect(Object.keys(p.tables)).toEqual(['transactions_immo', 'mandats_baremes', 'portefeuille_biens', 'clients_immo', 'caisse_immo']);
+    expect(Object.keys(p.tables)).toEqual(['transactions_immo', 'mandats_baremes', 'portefeuille_biens', 'clients_immo', 'caisse_immo', 'baux', 'encaissements']);
   });
 
   it.each([
@@ -158,15 +159,22 @@ describe('bounds of a record', () => {
   });
 });
 
+/** Two empty databases of their own, for exchanges between installations. */
+async function deuxBases(): Promise<[IDBFactory, IDBFactory]> {
+  const fausse = await import('fake-indexeddb');
+  return [new fausse.IDBFactory(), new fausse.IDBFactory()];
+}
+
+/** Works on the database of `f` from now on. */
+async function sur(f: IDBFactory): Promise<void> {
+  await fermerBase();
+  viderMemoireLectures();
+  utiliserFabrique(f);
+}
+
 describe('a deletion survives exchanges in both directions', () => {
   it('between two databases', async () => {
-    const fausse = await import('fake-indexeddb');
-    const [ici, labas] = [new fausse.IDBFactory(), new fausse.IDBFactory()];
-    const sur = async (f: IDBFactory) => {
-      await fermerBase();
-      viderMemoireLectures();
-      utiliserFabrique(f);
-    };
+    const [ici, labas] = await deuxBases();
     await sur(ici);
     const cree = await enregistrer(T, { libelle_operation: 'Loyer' }, 'gerant');
     const premier = JSON.stringify(await construirePaquet());
@@ -192,6 +200,41 @@ describe('a deletion survives exchanges in both directions', () => {
     expect(r.ajoutes).toBe(1);
     expect(await lireTombstones()).toEqual([]);
     await fermerBase();
+  });
+});
+
+describe('leases and payments', () => {
+  it('travel between two databases with their metadata and are checked like any record', async () => {
+    const [ici, labas] = await deuxBases();
+    await sur(ici);
+    const b = await enregistrer('baux', { ...bail() }, 'gerant');
+    const e = await enregistrer('encaissements', { ...paiement('E1', '05/12/2026', 250000) }, 'awa');
+    await supprimer('encaissements', ['E0'], 'gerant');
+    const texte = JSON.stringify(await construirePaquet());
+    await sur(labas);
+    expect((await importerPaquet(texte, 'autre')).message).toBe('Synchronisation : 2 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.');
+    expect([await tout('baux'), await tout('encaissements')]).toEqual([[b], [e]]);
+    expect((await lireTombstones()).map((t) => [t.table, t.id])).toEqual([['encaissements', 'E0']]);
+    // A payment arriving alone on a lease this database now holds is taken.
+    const suivant = { ...paiement('E2', '05/01/2027', 250000), version_enregistrement: 1 };
+    expect((await importerPaquet(paquet({ encaissements: [suivant] }), 'autre')).ajoutes).toBe(1);
+    await fermerBase();
+  });
+
+  it.each([
+    { cas: 'a rent in decimals', tables: { baux: [{ ...bail(), loyer: 250000.5 }] }, faute: 'Bail « B1 » : Le loyer doit être un montant entier positif ou nul, en FCFA sans décimales.' },
+    { cas: 'a due day of 32', tables: { baux: [{ ...bail(), jour_echeance: 32 }] }, faute: "Bail « B1 » : Le jour d'échéance doit être un nombre entier compris entre 1 et 31." },
+    { cas: 'an end before the start', tables: { baux: [{ ...bail(), date_fin: '30/11/2026' }] }, faute: 'Bail « B1 » : La date de fin ne peut pas précéder la date de début.' },
+    { cas: 'a frequency outside the list', tables: { baux: [{ ...bail(), frequence: 'Hebdomadaire' }] }, faute: 'Bail « B1 » : La fréquence « Hebdomadaire » n\'est pas dans la liste (Mensuel, Trimestriel, Semestriel, Annuel).' },
+    { cas: 'a payment on a lease that does not exist', tables: { encaissements: [paiement('E9', '05/12/2026', 1000, { bail: 'B404' })] }, faute: "Encaissement « E9 » : Le bail « B404 » n'existe pas : l'encaissement ne peut pas lui être rattaché." },
+    { cas: 'a negative payment beside good records', tables: { [T]: [fiche('ok', 1)], baux: [bail()], encaissements: [paiement('E9', '05/12/2026', -5)] }, faute: 'Encaissement « E9 » : Le montant encaissé doit être un montant entier positif ou nul, en FCFA sans décimales.' },
+  ])('refuses $cas with its French message and writes nothing', async ({ tables, faute }) => {
+    await enregistrer(T, fiche('avant', 1), 'gerant');
+    const avant = await empreinteBase();
+    await expect(importerPaquet(paquet(tables, [{ table: T, id: 'avant', deleted_at: new Date().toISOString(), deleted_by: 'x' }]), 'gerant')).rejects.toThrow(
+      `Fichier de synchronisation refusé, rien n'a été importé : ${faute}`,
+    );
+    expect(await empreinteBase()).toBe(avant);
   });
 });
 

@@ -1,9 +1,8 @@
-// Synchronisation packages: two installations exchange their module records and deletion markers
+// Synchronisation packages: two installations exchange their records (`MAGASINS_PAQUET`) and deletion markers
 // as a plain JSON file. An import is checked whole first and then applied in one transaction, so
 // a bad file or a failing write changes nothing; records both sides changed from the same version
 // go to the conflict queue instead of being overwritten.
 import { dansTransaction, requete } from '../core/base';
-import { TABLES_CATALOGUE } from '../core/catalogue';
 import { nouvelUuid } from '../core/crypto';
 import type { Enregistrement } from '../core/definition';
 import { enregistrerFichier } from '../core/enregistrement-fichier';
@@ -12,9 +11,12 @@ import type { ResultatFichier } from '../core/fichiers';
 import { ajouterAuJournal, MAGASIN_JOURNAL } from '../core/journal';
 import { signalerEcriture } from '../core/lecture';
 import { auPlusNiveaux, ficheDansLesLimites, nommerFiches, TEXTE_LIMITES_FICHE, type FicheNommee } from '../core/limites';
+import { MAGASIN_BAUX, MAGASIN_META, MAGASINS_PAQUET } from '../core/magasins';
+import { DonneesRefusees } from '../core/refus';
 import { ecrire, lire, stockageLocal } from '../core/stockage-web';
 import { appliquerTombstonesDansTransaction, ecrireDansTransaction, lireDansTransaction, lireTombstones, type Tombstone } from '../core/tombstones';
 import type { Conflit } from './conflits';
+import { controlerArrivees, magasinsControles } from '../loyers/validation';
 import { lireTablesModules } from './sauvegarde-chiffree';
 
 export const MESSAGE_PAQUET_INVALIDE = 'Fichier de synchronisation invalide.';
@@ -38,14 +40,14 @@ export function identifiantAppareil(): string {
 }
 
 /**
- * Every module record but training ones, and the whole deletion list. A record beyond the bounds
+ * Every record of the package stores but training ones, and the whole deletion list. A record beyond the bounds
  * of a record (stored before they were enforced) is left out and listed in `ecartees`: every
  * import would refuse a package that held it.
  */
 export async function construirePaquet(maintenant = new Date(), ecartees: FicheNommee[] = []): Promise<Paquet> {
-  const toutes = await lireTablesModules();
+  const toutes = await lireTablesModules(MAGASINS_PAQUET);
   const tables: Record<string, Enregistrement[]> = {};
-  for (const table of TABLES_CATALOGUE) {
+  for (const table of MAGASINS_PAQUET) {
     tables[table] = (toutes[table] as Enregistrement[]).filter((e) => {
       if (e.est_formation === true) return false;
       if (ficheDansLesLimites(e)) return true;
@@ -96,7 +98,7 @@ interface PaquetLu {
 }
 
 /**
- * The package checked whole: an object whose `tables` is an object, each module table in it a
+ * The package checked whole: an object whose `tables` is an object, each package store in it a
  * list of objects with a non-empty `id` and a readable version, each within the bounds of a record,
  * and `tombstones` a list of flat objects (absent means none). Throws on anything else, naming the
  * first record beyond the bounds; properties of other names are ignored.
@@ -105,7 +107,7 @@ export function validerPaquet(valeur: unknown): PaquetLu {
   if (!estObjet(valeur) || !estObjet(valeur['tables'])) throw new Error(MESSAGE_PAQUET_INVALIDE);
   const source = valeur['tables'];
   const tables = new Map<string, Record<string, unknown>[]>();
-  for (const table of TABLES_CATALOGUE) {
+  for (const table of MAGASINS_PAQUET) {
     if (!(table in source)) continue;
     const liste = source[table];
     if (!Array.isArray(liste) || !liste.every((e) => estObjet(e) && idValide(e['id']) && versionValide(e['version_enregistrement']))) {
@@ -203,10 +205,21 @@ function retenuParSuppression(entrant: Record<string, unknown>, marqueur: Tombst
   return !(Number.isFinite(modifie) && (!Number.isFinite(supprime) || modifie > supprime));
 }
 
+export const ENTETE_PAQUET_REFUSE = "Fichier de synchronisation refusé, rien n'a été importé :";
+
+/** The rent cycle's checks of the leases and payments of a package: a payment's lease is one of the package or one held here. */
+async function controlerLoyers(tx: IDBTransaction, tables: ReadonlyMap<string, readonly unknown[]>): Promise<void> {
+  if (!magasinsControles(tables.keys())) return;
+  const connus = new Set((await requete(tx.objectStore(MAGASIN_BAUX).getAllKeys())).map(String));
+  const fautes = controlerArrivees(tables, (id) => connus.has(id));
+  if (fautes.length > 0) throw new DonneesRefusees(ENTETE_PAQUET_REFUSE, fautes);
+}
+
 /**
  * Applies a package's text: its deletions, then its new and newer records, in one transaction
  * with one journal entry for the records written. Rejects with the invalid-file message on any
- * failure, having changed nothing. The caller queues the conflicts.
+ * failure, or with the faults of leases and payments the rules refuse, having changed nothing.
+ * The caller queues the conflicts.
  */
 export async function importerPaquet(texte: string, utilisateur: string): Promise<ResultatImportPaquet> {
   let lu: PaquetLu;
@@ -219,7 +232,8 @@ export async function importerPaquet(texte: string, utilisateur: string): Promis
   const qui = utilisateur || 'proprietaire';
   const touchees = new Set<string>();
   try {
-    const r = await dansTransaction([...TABLES_CATALOGUE, 'meta', MAGASIN_JOURNAL], 'readwrite', async (tx) => {
+    const r = await dansTransaction([...MAGASINS_PAQUET, MAGASIN_META, MAGASIN_JOURNAL], 'readwrite', async (tx) => {
+      await controlerLoyers(tx, lu.tables);
       const t = await appliquerTombstonesDansTransaction(tx, lu.tombstones, qui);
       for (const table of t.tables) touchees.add(table);
       const marqueurs = new Map(t.liste.map((m) => [`${m.table}|${m.id}`, m]));
@@ -227,7 +241,7 @@ export async function importerPaquet(texte: string, utilisateur: string): Promis
       let ajoutes = 0;
       let remplaces = 0;
       const conflits: Conflit[] = [];
-      for (const table of TABLES_CATALOGUE) {
+      for (const table of MAGASINS_PAQUET) {
         const entrants = lu.tables.get(table);
         if (!entrants) continue;
         const magasin = tx.objectStore(table);
@@ -254,8 +268,8 @@ export async function importerPaquet(texte: string, utilisateur: string): Promis
       ...r,
       message: `Synchronisation : ${r.ajoutes} ajouté(s), ${r.remplaces} mis à jour, ${r.supprimes} supprimé(s), ${r.conflits.length} conflit(s) à arbitrer.`,
     };
-  } catch {
-    throw new Error(MESSAGE_PAQUET_INVALIDE);
+  } catch (erreur) {
+    throw new Error(erreur instanceof DonneesRefusees ? erreur.message : MESSAGE_PAQUET_INVALIDE, { cause: erreur });
   } finally {
     signalerEcriture(touchees);
   }

@@ -4,7 +4,8 @@
 import fc from 'fast-check';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { baseNeuve } from '../core/base-essai';
-import { CATALOGUE, TABLES_CATALOGUE } from '../core/catalogue';
+import { CATALOGUE } from '../core/catalogue';
+import { MAGASINS_MODULES, MAGASINS_SAUVEGARDE } from '../core/magasins';
 import type { DefinitionChamp } from '../core/definition';
 import { structureParDefaut } from '../core/parametres';
 import { DELAI_PROPRIETE, parametresPropriete } from '../core/proprietes.test-outil';
@@ -59,18 +60,18 @@ beforeEach(baseNeuve);
 describe('encrypted backup then restore', () => {
   it('gives back byte-identical records in every module store', async () => {
     const fiche = fc.record({ id: fc.string({ unit: 'grapheme', minLength: 1, maxLength: 8 }), valeurs: fc.dictionary(fc.string({ maxLength: 8 }), fc.jsonValue({ maxDepth: 2 }), { maxKeys: 5 }) });
-    const tables = fc.record(Object.fromEntries(TABLES_CATALOGUE.map((t) => [t, fc.uniqueArray(fiche, { selector: (f) => f.id, maxLength: 5 })])) as Record<string, fc.Arbitrary<{ id: string; valeurs: Record<string, unknown> }[]>>);
+    const tables = fc.record(Object.fromEntries(MAGASINS_MODULES.map((t) => [t, fc.uniqueArray(fiche, { selector: (f) => f.id, maxLength: 5 })])) as Record<string, fc.Arbitrary<{ id: string; valeurs: Record<string, unknown> }[]>>);
     const phrase = fc.string({ unit: 'grapheme', minLength: 6, maxLength: 20 });
     await fc.assert(
       fc.asyncProperty(tables, phrase, async (contenu, secret) => {
         await baseNeuve();
-        for (const t of TABLES_CATALOGUE) await poser(t, contenu[t]!.map((f) => ({ ...f.valeurs, id: f.id })));
+        for (const t of MAGASINS_MODULES) await poser(t, contenu[t]!.map((f) => ({ ...f.valeurs, id: f.id })));
         const avant = JSON.stringify(await lireTablesModules());
         const enveloppe = await chiffrerSauvegarde(await contenuSauvegarde(structureParDefaut()), secret, 1000);
         const fichier = new TextDecoder().decode(octetsEnveloppe(enveloppe));
         await baseNeuve();
         const r = await restaurerSauvegarde(fichier, secret, 'gerant');
-        expect(r.tables).toBe(TABLES_CATALOGUE.length);
+        expect(r.tables).toBe(MAGASINS_SAUVEGARDE.length);
         expect(r.structure).toEqual(structureParDefaut());
         expect(JSON.stringify(await lireTablesModules())).toBe(avant);
       }),

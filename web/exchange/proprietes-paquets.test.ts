@@ -6,7 +6,7 @@
 import fc from 'fast-check';
 import { afterAll, describe, expect, it } from 'vitest';
 import { fermerBase, utiliserFabrique } from '../core/base';
-import { TABLES_CATALOGUE } from '../core/catalogue';
+import { MAGASINS_MODULES } from '../core/magasins';
 import { enregistrer, supprimer } from '../core/enregistrements';
 import { verifier_journal } from '../core/journal';
 import { viderMemoireLectures } from '../core/lecture';
@@ -16,7 +16,7 @@ import { resoudreConflitPaquet, type Conflit } from './conflits';
 import { empreinteBase, tout } from './essai-outils.test-outil';
 import { construirePaquet, importerPaquet } from './paquets';
 
-const TABLES = [TABLES_CATALOGUE[1]!, TABLES_CATALOGUE[3]!];
+const TABLES = [MAGASINS_MODULES[1]!, MAGASINS_MODULES[3]!];
 const IDS = ['a', 'b', 'c', 'd'];
 
 type Operation =

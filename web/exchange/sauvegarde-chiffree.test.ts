@@ -1,4 +1,5 @@
 // Encrypted backups against the real database code (fake-indexeddb) and Node's own crypto.
+import { bail, paiement } from '../loyers/essai.test-outil';
 import { createDecipheriv, pbkdf2Sync } from 'node:crypto';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { baseNeuve } from '../core/base-essai';
@@ -18,15 +19,22 @@ import { lireEnveloppe } from './enveloppe';
 import { clairSauvegarde } from './lecture-sauvegarde';
 
 const PHRASE = 'soleil-levant';
-const TABLES = ['transactions_immo', 'mandats_baremes', 'portefeuille_biens', 'clients_immo', 'caisse_immo'];
+const TABLES = ['transactions_immo', 'mandats_baremes', 'portefeuille_biens', 'clients_immo', 'caisse_immo', 'baux', 'encaissements'];
 
 beforeEach(baseNeuve);
+
+/** Leases and payments carry the values their rules require; the module stores take any. */
+function valeurs(table: string): Record<string, unknown> {
+  if (table === 'baux') return { ...bail() };
+  if (table === 'encaissements') return { ...paiement('', '05/12/2026', 250000), bail: 'baux-a' };
+  return {};
+}
 
 async function remplir(): Promise<void> {
   for (const [i, table] of TABLES.entries()) {
     await poser(table, [
-      { id: `${table}-a`, version_enregistrement: 2, montant: 1000 * i, libelle: 'Été « chaud »' },
-      { id: `${table}-b`, version_enregistrement: 1, est_formation: true },
+      { ...valeurs(table), id: `${table}-a`, version_enregistrement: 2, montant: 1000 * i, libelle: 'Été « chaud »' },
+      { ...valeurs(table), id: `${table}-b`, version_enregistrement: 1, est_formation: true },
     ]);
   }
 }
@@ -128,12 +136,12 @@ describe('restore', () => {
     await poser('caisse_immo', [{ id: 'apres-la-sauvegarde' }]);
     await poser('clients_immo', [{ id: 'clients_immo-a', version_enregistrement: 9 }]);
     const r = await restaurerSauvegarde(fichiers[0]!.texte, PHRASE, 'gerant');
-    expect(r.message).toBe('Sauvegarde restaurée : 5 module(s), 10 fiche(s).');
+    expect(r.message).toBe('Sauvegarde restaurée : 5 module(s), 14 fiche(s).');
     expect(r.structure?.villeSignature).toBe('Pointe-Noire');
     expect(await Promise.all(TABLES.map((t) => tout(t)))).toEqual(avant);
     expect((await lireStructure()).villeSignature).toBe('Pointe-Noire');
     const [dernier] = await lireEntreesRecentes(1);
-    expect([dernier!.action, dernier!.cible, dernier!.details, dernier!.utilisateur]).toEqual(['RESTAURATION_SAUVEGARDE', 'base_locale', 'tables=5;lignes=10', 'gerant']);
+    expect([dernier!.action, dernier!.cible, dernier!.details, dernier!.utilisateur]).toEqual(['RESTAURATION_SAUVEGARDE', 'base_locale', 'tables=7;lignes=14', 'gerant']);
   });
 
   it.each([

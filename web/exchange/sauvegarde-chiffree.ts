@@ -1,14 +1,16 @@
-// Encrypted backups: the five module stores and the organisation settings in one JSON content,
+// Encrypted backups: the stores of records (`MAGASINS_SAUVEGARDE`) and the organisation settings in one JSON content,
 // encrypted with AES-256-GCM under a key derived from the owner's pass phrase (PBKDF2-SHA-256),
 // inside a small JSON envelope that reveals nothing else. The phrase is never stored.
 import { IDENTIFIANT_PAQUET, dansTransaction, requete } from '../core/base';
-import { TABLES_CATALOGUE } from '../core/catalogue';
 import { octetsAleatoires } from '../core/crypto';
 import { enregistrerPieces, type PiecesFichier } from '../core/enregistrement-fichier';
 import type { ResultatFichier } from '../core/fichiers';
 import { nommerFiches, TEXTE_LIMITES_FICHE } from '../core/limites';
 import { fusionnerStructure, type Structure } from '../core/parametres';
-import { remplacerDonneesSauvegarde } from '../core/restauration-donnees';
+import { MAGASIN_BAUX, MAGASINS_SAUVEGARDE } from '../core/magasins';
+import { DonneesRefusees } from '../core/refus';
+import { remplacerDonneesSauvegarde, type ControleRestauration } from '../core/restauration-donnees';
+import { controlerArrivees, magasinsControles } from '../loyers/validation';
 import { clairSauvegarde } from './lecture-sauvegarde';
 import { lireEnveloppe, type Enveloppe, type EnveloppeOctets } from './enveloppe';
 import { demarrerTravailleursLignes, piecesEnveloppe } from './pieces-enveloppe';
@@ -101,11 +103,11 @@ export async function dechiffrerSauvegarde(enveloppe: unknown, phrase: string): 
   return JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(clair));
 }
 
-/** Every record of each module store in primary-key order, training and example records included. */
-export async function lireTablesModules(): Promise<Record<string, unknown[]>> {
-  return dansTransaction([...TABLES_CATALOGUE], 'readonly', async (tx) => {
-    const listes = await Promise.all(TABLES_CATALOGUE.map((table) => requete(tx.objectStore(table).getAll() as IDBRequest<unknown[]>)));
-    return Object.fromEntries(TABLES_CATALOGUE.map((table, i) => [table, listes[i]!]));
+/** Every record of each store of backups (or of `tables`) in primary-key order, training and example records included. */
+export async function lireTablesModules(tables: readonly string[] = MAGASINS_SAUVEGARDE): Promise<Record<string, unknown[]>> {
+  return dansTransaction([...tables], 'readonly', async (tx) => {
+    const listes = await Promise.all(tables.map((table) => requete(tx.objectStore(table).getAll() as IDBRequest<unknown[]>)));
+    return Object.fromEntries(tables.map((table, i) => [table, listes[i]!]));
   });
 }
 
@@ -190,15 +192,26 @@ export interface ResultatRestaurationSauvegarde {
  * Decrypts a backup file's text and restores it. Any failure (not JSON, wrong phrase, altered
  * file, write error) rejects with the one message the user sees, and changes nothing.
  */
+/**
+ * The rent cycle's checks of leases and payments: a payment's lease is one of the backup when it
+ * replaces the leases, else one already held.
+ */
+const controleLoyers: ControleRestauration = async (tables, clesLocales) => {
+  if (!magasinsControles(tables.keys())) return [];
+  const connus = tables.has(MAGASIN_BAUX) ? new Set<string>() : await clesLocales(MAGASIN_BAUX);
+  return controlerArrivees(tables, (id) => connus.has(id));
+};
+
 export async function restaurerSauvegarde(texte: string, phrase: string, utilisateur: string): Promise<ResultatRestaurationSauvegarde> {
   let r: Awaited<ReturnType<typeof remplacerDonneesSauvegarde>>;
   try {
     const contenu = await dechiffrerSauvegarde(lireEnveloppe(texte), phrase);
-    r = await remplacerDonneesSauvegarde(contenu, utilisateur || 'proprietaire');
-  } catch {
-    throw new Error(MESSAGES_SAUVEGARDE.invalide);
+    r = await remplacerDonneesSauvegarde(contenu, utilisateur || 'proprietaire', controleLoyers);
+  } catch (erreur) {
+    // Values the rules refuse are named; anything else is the one message of a bad file.
+    throw new Error(erreur instanceof DonneesRefusees ? erreur.message : MESSAGES_SAUVEGARDE.invalide, { cause: erreur });
   }
-  const restauree = `Sauvegarde restaurée : ${r.tables} module(s), ${r.lignes} fiche(s).`;
+  const restauree = `Sauvegarde restaurée : ${r.modules} module(s), ${r.lignes} fiche(s).`;
   const message = r.ecartees.length === 0 ? restauree : `${restauree} ${r.ecartees.length} fiche(s) hors limites (${TEXTE_LIMITES_FICHE}) écartée(s) : ${nommerFiches(r.ecartees)}.`;
   return r.structure ? { tables: r.tables, lignes: r.lignes, structure: fusionnerStructure(r.structure), message } : { tables: r.tables, lignes: r.lignes, message };
 }

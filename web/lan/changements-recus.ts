@@ -1,8 +1,8 @@
 // A phone's refresh from the revision it holds: the server sends only the records written and
 // the ids removed since, laid here over the tables the phone already has. Stores nothing touched
 // keep their lists, so the screens over them have nothing to redo.
-import { CATALOGUE } from '../core/catalogue';
 import type { Enregistrement } from '../core/definition';
+import { MAGASINS_PARTAGE } from '../core/magasins';
 
 export type Tables = Readonly<Record<string, readonly Enregistrement[]>>;
 
@@ -19,7 +19,7 @@ function estFiche(valeur: unknown): valeur is Enregistrement {
 /** Removals first, then writes: a record removed then written again since the phone's copy stays. */
 export function appliquerChangementsRecus(tables: Tables, ecrites: unknown, supprimees: unknown): Tables {
   const resultat: Record<string, readonly Enregistrement[]> = { ...tables };
-  for (const { table } of CATALOGUE) {
+  for (const table of MAGASINS_PARTAGE) {
     const nouvelles = new Map(membre(ecrites, table).filter(estFiche).map((e) => [e.id, e]));
     const retires = new Set(membre(supprimees, table).filter((id): id is string => typeof id === 'string'));
     if (nouvelles.size === 0 && retires.size === 0) continue;

@@ -3,12 +3,13 @@ import { dansTransaction, requete } from '../core/base';
 import { baseNeuve } from '../core/base-essai';
 import type { Enregistrement } from '../core/definition';
 import * as enregistrements from '../core/enregistrements';
-import type { EntreeJournal } from '../core/journal';
 import { chargerExemples, effacerExemples } from '../core/exemples';
+import { lireEntreesRecentes, type EntreeJournal } from '../core/journal';
 import { lireEnregistrements } from '../core/lecture';
 import { structureParDefaut } from '../core/parametres';
 import { lireTombstones } from '../core/tombstones';
 import { MAGASIN_COMPTES, lireComptes } from '../security/comptes';
+import { bail, paiement } from '../loyers/essai.test-outil';
 import { ecrireInvitationsDansTransaction, lireInvitations, type Invitation } from '../security/invitations';
 import type { Compte } from '../security/roles';
 import { basculerPartage, cycleTirage, reinitialiserPilote, revoquerAppareil, statutLan } from './pilote';
@@ -86,7 +87,7 @@ describe('snapshot', () => {
     const s = JSON.parse(texte) as Record<string, unknown> & { tables: Record<string, { id: string }[]>; invitations: { expire_le_ms: number }[] };
     expect(Object.keys(s)).toEqual(['app_nom', 'app_version', 'identifiant_paquet', 'structure', 'comptes', 'invitations', 'tables', 'tombstones']);
     expect([s['app_nom'], s['app_version'], s['identifiant_paquet']]).toEqual(['KORVEL Agence Immobilière Pro', '1.0.1', 'com.korvel.agence_immobiliere']);
-    expect(Object.keys(s.tables)).toEqual(['transactions_immo', 'mandats_baremes', 'portefeuille_biens', 'clients_immo', 'caisse_immo']);
+    expect(Object.keys(s.tables)).toEqual(['transactions_immo', 'mandats_baremes', 'portefeuille_biens', 'clients_immo', 'caisse_immo', 'baux', 'encaissements']);
     expect(s.tables[T]!.map((e) => e.id)).toEqual(['reel']);
     expect(s.invitations.map((i) => i.expire_le_ms)).toEqual([Date.parse('2026-12-13T10:15:00.000Z'), 5]);
   });
@@ -148,6 +149,31 @@ describe('pull cycle', () => {
     // Removing the examples takes only the records the owner's side marked as such.
     expect(await effacerExemples('proprietaire')).toBe(15);
     expect((await lireEnregistrements(T)).map((e) => e.id).sort()).toEqual(['caisse', 'neuve']);
+  });
+
+  it("takes a collector's payment on a known lease, and refuses leases and payments with bad values by a journal entry", async () => {
+    const pont = pontFactice();
+    await enregistrements.enregistrer('baux', { ...bail() }, 'proprietaire');
+    await basculerPartage('proprietaire');
+    pont.tirer({
+      mutations: [
+        { op_uuid: 'op-e1', type: 'upsert', table: 'encaissements', record: paiement('E1', '05/12/2026', 250000, { etat: 'À vérifier', encaisse_par: 'awa' }), utilisateur: 'awa' },
+        { op_uuid: 'op-e2', type: 'upsert', table: 'encaissements', record: paiement('E2', '05/12/2026', 250000, { bail: 'B404' }), utilisateur: 'awa' },
+        { op_uuid: 'op-b2', type: 'upsert', table: 'baux', record: bail({ id: 'B2', jour_echeance: 0 }), utilisateur: 'awa' },
+      ],
+      sessions: [],
+      revision: 9,
+    });
+    await cycleTirage();
+    expect((await lireEnregistrements('encaissements')).map((e) => [e.id, e['etat'], e.version_enregistrement])).toEqual([['E1', 'À vérifier', 1]]);
+    expect((await lireEnregistrements('baux')).map((e) => e.id)).toEqual(['B1']);
+    const refus = (await lireEntreesRecentes(3)).map((e) => [e.utilisateur, e.action, e.cible, e.details]);
+    expect(refus).toEqual([
+      ['awa', 'REFUS_MODIFICATION_WIFI', 'baux:B2', "Bail « B2 » : Le jour d'échéance doit être un nombre entier compris entre 1 et 31."],
+      ['awa', 'REFUS_MODIFICATION_WIFI', 'encaissements:E2', "Encaissement « E2 » : Le bail « B404 » n'existe pas : l'encaissement ne peut pas lui être rattaché."],
+      ['awa', 'CREATION', 'encaissements:E1', 'version=1'],
+    ]);
+    expect(await lireTireesEnAttente()).toEqual([]);
   });
 
   it('keeps drained changes when a cycle fails half-way and applies them at the next one', async () => {

@@ -74,6 +74,17 @@ export function demarrerAvecSnapshot(revisionVue = 0): Promise<StatutLan> {
   });
 }
 
+/**
+ * The server holds records this page never published (a phone's change the pull refused): the
+ * next publication is whole, which puts the page's records in their place. Queued, so that a
+ * publication under way does not remember its state over this.
+ */
+export function publierEntierEnsuite(): void {
+  void enFile(async () => {
+    publie = null;
+  });
+}
+
 /** The share stopped or the page starts over: the next publication is whole. */
 export function oublierPublication(): void {
   publie = null;

@@ -1,9 +1,9 @@
 // A collaborator's session on a secondary device: the token, the account, the settings and the
 // tables of the principal device's snapshot, the online flag and the offline queue. Module screens
 // read the tables and submit their changes here; the shell shows the banner from it.
-import { CATALOGUE } from '../core/catalogue';
 import { nouvelUuid } from '../core/crypto';
 import type { Enregistrement } from '../core/definition';
+import { MAGASINS_PARTAGE } from '../core/magasins';
 import { fusionnerStructure, structureParDefaut, type Structure } from '../core/parametres';
 import { effacer, ecrire, lire, stockageLocal, stockageSession, type StockageWeb } from '../core/stockage-web';
 import { ajouterConflits, type ChoixConflit, type Conflit } from '../exchange/conflits';
@@ -43,7 +43,7 @@ export interface ReponseSoumission {
 }
 
 function tablesVides(): Tables {
-  return Object.fromEntries(CATALOGUE.map((d) => [d.table, []]));
+  return Object.fromEntries(MAGASINS_PARTAGE.map((table) => [table, []]));
 }
 
 function compteRecu(valeur: unknown): Compte | null {
@@ -142,7 +142,7 @@ export class SessionSecondaire {
         this.tablesServeur = appliquerChangementsRecus(this.tablesServeur, recues, r['supprimes']);
       } else {
         this.tablesServeur = Object.fromEntries(
-          CATALOGUE.map((d) => [d.table, Array.isArray(recues[d.table]) ? (recues[d.table] as Enregistrement[]) : []]),
+          MAGASINS_PARTAGE.map((table) => [table, Array.isArray(recues[table]) ? (recues[table] as Enregistrement[]) : []]),
         );
       }
       this.revisionTables = typeof r['revision'] === 'number' ? r['revision'] : null;

@@ -1,10 +1,11 @@
 // The snapshot the principal device hands its LAN server: the settings, the accounts, the
-// invitations, every module store without its training records, and the deletion markers.
-import { CATALOGUE } from '../core/catalogue';
+// invitations, every store of the LAN copy (`MAGASINS_PARTAGE`) without its training records, and
+// the deletion markers. Its tables are the only ones the server accepts phones' changes to.
 import { IDENTIFIANT_PAQUET } from '../core/base';
 import type { Enregistrement } from '../core/definition';
 import { NOM_APPLICATION, VERSION_APPLICATION } from '../core/identite';
 import { lireEnregistrements } from '../core/lecture';
+import { MAGASINS_PARTAGE } from '../core/magasins';
 import { lireStructure, type Structure } from '../core/parametres';
 import { lireTombstones, type Tombstone } from '../core/tombstones';
 import { lireComptes } from '../security/comptes';
@@ -67,9 +68,9 @@ function texteTete(s: SourcesSnapshot): string {
   }).slice(0, -1);
 }
 
-/** The snapshot's JSON text; the stores follow the catalogue's order. */
+/** The snapshot's JSON text; the stores follow the registry's order. */
 export function texteSnapshot(s: SourcesSnapshot): string {
-  const tables = CATALOGUE.map((d) => `${JSON.stringify(d.table)}:${texteTable(s.tables.get(d.table) ?? [])}`).join(',');
+  const tables = MAGASINS_PARTAGE.map((table) => `${JSON.stringify(table)}:${texteTable(s.tables.get(table) ?? [])}`).join(',');
   return `${texteTete(s)},"tables":{${tables}},"tombstones":${JSON.stringify(s.tombstones)}}`;
 }
 
@@ -93,7 +94,7 @@ function storePublie(liste: readonly Enregistrement[]): StorePublie {
 
 /** The stores as a whole publication of `s` hands them to the server. */
 export function storesPublies(s: SourcesSnapshot): Map<string, StorePublie> {
-  return new Map(CATALOGUE.map((d) => [d.table, storePublie(s.tables.get(d.table) ?? [])]));
+  return new Map(MAGASINS_PARTAGE.map((table) => [table, storePublie(s.tables.get(table) ?? [])]));
 }
 
 export interface Changements {
@@ -112,22 +113,22 @@ export function texteChangements(s: SourcesSnapshot, publie: EtatPublie): Change
   const ecrites: string[] = [];
   const supprimees: string[] = [];
   let fiches = 0;
-  for (const d of CATALOGUE) {
-    const liste = s.tables.get(d.table) ?? [];
-    const avant = publie.stores.get(d.table);
+  for (const table of MAGASINS_PARTAGE) {
+    const liste = s.tables.get(table) ?? [];
+    const avant = publie.stores.get(table);
     if (avant && avant.liste === liste) {
-      stores.set(d.table, avant);
+      stores.set(table, avant);
       continue;
     }
     const apres = storePublie(liste);
-    stores.set(d.table, apres);
+    stores.set(table, apres);
     const textes: string[] = [];
     for (const [id, texte] of apres.textes) if (avant?.textes.get(id) !== texte) textes.push(texte);
     const partis: string[] = [];
     for (const id of avant?.textes.keys() ?? []) if (!apres.textes.has(id)) partis.push(JSON.stringify(id));
     fiches += textes.length + partis.length;
-    if (textes.length > 0) ecrites.push(`${JSON.stringify(d.table)}:[${textes.join(',')}]`);
-    if (partis.length > 0) supprimees.push(`${JSON.stringify(d.table)}:[${partis.join(',')}]`);
+    if (textes.length > 0) ecrites.push(`${JSON.stringify(table)}:[${textes.join(',')}]`);
+    if (partis.length > 0) supprimees.push(`${JSON.stringify(table)}:[${partis.join(',')}]`);
   }
   const texte = `${texteTete(s)},"tables":{${ecrites.join(',')}},"supprimes":{${supprimees.join(',')}},"tombstones":${JSON.stringify(s.tombstones)}}`;
   return { texte, stores, fiches };
@@ -140,9 +141,9 @@ export async function lireSourcesSnapshot(): Promise<SourcesSnapshot> {
     lireComptes(),
     lireInvitations(),
     lireTombstones(),
-    ...CATALOGUE.map((d) => lireEnregistrements(d.table)),
+    ...MAGASINS_PARTAGE.map((table) => lireEnregistrements(table)),
   ]);
-  return { structure, comptes, invitations, tombstones, tables: new Map(CATALOGUE.map((d, i) => [d.table, listes[i] ?? []])) };
+  return { structure, comptes, invitations, tombstones, tables: new Map(MAGASINS_PARTAGE.map((table, i) => [table, listes[i] ?? []])) };
 }
 
 export async function construireSnapshot(): Promise<string> {

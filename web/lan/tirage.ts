@@ -6,15 +6,19 @@
 // leaves them for the next cycle. Replays are harmless, since a save carrying the operation id
 // already stored changes nothing.
 import { dansTransaction, requete } from '../core/base';
-import { TABLES_MODULES } from '../core/catalogue';
 import { enregistrer, supprimer } from '../core/enregistrements';
 import { ficheDansLesLimites } from '../core/limites';
+import { journaliser } from '../core/journal';
+import { lireEnregistrements } from '../core/lecture';
+import { CLES_META, MAGASIN_BAUX, MAGASIN_META, MAGASINS_PARTAGE } from '../core/magasins';
+import { controlerArrivees, magasinsControles } from '../loyers/validation';
 import { MAGASIN_COMPTES } from '../security/comptes';
 import { ecrireInvitationsDansTransaction, lireInvitationsDansTransaction, statutsDuServeur } from '../security/invitations';
 import type { Compte } from '../security/roles';
 import type { MutationTiree } from './commandes';
+import { publierEntierEnsuite } from './publieur';
 
-export const CLE_TIREES = 'wifi_mutations_tirees';
+export const CLE_TIREES = CLES_META.tireesWifi;
 const UTILISATEUR_DEFAUT = 'collab_wifi';
 let videConnue = false;
 
@@ -24,13 +28,13 @@ export function oublierTireesConnues(): void {
 }
 
 export async function lireTireesEnAttente(): Promise<MutationTiree[]> {
-  const entree = (await dansTransaction('meta', 'readonly', (tx) => requete(tx.objectStore('meta').get(CLE_TIREES)))) as { valeur?: unknown } | undefined;
+  const entree = (await dansTransaction(MAGASIN_META, 'readonly', (tx) => requete(tx.objectStore(MAGASIN_META).get(CLE_TIREES)))) as { valeur?: unknown } | undefined;
   return Array.isArray(entree?.valeur) ? (entree.valeur as unknown[]).filter((m): m is MutationTiree => Boolean(m) && typeof m === 'object') : [];
 }
 
 async function ecrireTirees(liste: readonly MutationTiree[]): Promise<void> {
-  await dansTransaction('meta', 'readwrite', async (tx) => {
-    const meta = tx.objectStore('meta');
+  await dansTransaction(MAGASIN_META, 'readwrite', async (tx) => {
+    const meta = tx.objectStore(MAGASIN_META);
     if (liste.length > 0) await requete(meta.put({ cle: CLE_TIREES, valeur: liste }));
     else await requete(meta.delete(CLE_TIREES));
   });
@@ -40,11 +44,26 @@ function texte(valeur: unknown): string {
   return typeof valeur === 'string' ? valeur : '';
 }
 
+/** The longest fault text kept in the journal entry of a refused change. */
+const DETAILS_REFUS_MAX = 500;
+
+/**
+ * The faults of a record the rent cycle's rules refuse (a lease or payment a phone sent with
+ * values the server does not check), an empty list for any other store.
+ */
+async function fautesDeLaFiche(table: string, record: Record<string, unknown>): Promise<string[]> {
+  if (!magasinsControles([table])) return [];
+  const baux = new Set((await lireEnregistrements(MAGASIN_BAUX)).map((b) => b.id));
+  return controlerArrivees(new Map([[table, [record]]]), (id) => baux.has(id));
+}
+
 /**
  * Applies the changes left by an earlier cycle and the new ones, in order, and returns how many
- * changed something. Only module stores are written: the server refuses others, and this side
- * checks again. A change without its table, id or record, or with a record beyond the bounds of
- * a record, is skipped.
+ * changed something. Only the stores of the LAN copy are written: the server refuses others, and
+ * this side checks again. A change without its table, id or record, or with a record beyond the bounds of a record, is skipped; a lease or
+ * payment the rules refuse is not written, a `REFUS_MODIFICATION_WIFI` journal entry names the
+ * record, its author and the faults, and the next publication is whole, so that the server and
+ * the phones drop the copy the server took.
  */
 export async function appliquerTirees(nouvelles: readonly MutationTiree[]): Promise<number> {
   // An idle cycle reads nothing once this page knows the list to be empty.
@@ -60,14 +79,21 @@ export async function appliquerTirees(nouvelles: readonly MutationTiree[]): Prom
   let appliquees = 0;
   for (const m of liste) {
     const table = texte(m.table);
-    if (!TABLES_MODULES.has(table)) continue;
+    if (!MAGASINS_PARTAGE.includes(table)) continue;
     const utilisateur = texte(m.utilisateur) || UTILISATEUR_DEFAUT;
     const record = m.record;
     if (m.type === 'upsert' && record && typeof record === 'object' && !Array.isArray(record) && texte((record as Record<string, unknown>)['id'])) {
       // The server refuses such a record at intake; one it kept from before is not let in here.
       if (!ficheDansLesLimites(record)) continue;
-      // The change's example and training flags are not read: the stored record's stay.
-      await enregistrer(table, record as Record<string, unknown>, utilisateur);
+      const fiche = record as Record<string, unknown>;
+      const fautes = await fautesDeLaFiche(table, fiche);
+      if (fautes.length > 0) {
+        await journaliser(utilisateur, 'REFUS_MODIFICATION_WIFI', `${table}:${texte(fiche['id'])}`, fautes.join(' ').slice(0, DETAILS_REFUS_MAX));
+        publierEntierEnsuite();
+      } else {
+        // The change's example and training flags are not read: the stored record's stay.
+        await enregistrer(table, fiche, utilisateur);
+      }
       appliquees++;
     } else if (m.type === 'delete' && texte(m.id)) {
       await supprimer(table, [texte(m.id)], utilisateur);
@@ -111,7 +137,7 @@ export async function appliquerComptesServeur(comptes: unknown): Promise<boolean
 /** Lays the invitation statuses the server set over the stored list. */
 export async function appliquerInvitationsServeur(invitations: unknown): Promise<void> {
   if (!Array.isArray(invitations)) return;
-  await dansTransaction('meta', 'readwrite', async (tx) => {
+  await dansTransaction(MAGASIN_META, 'readwrite', async (tx) => {
     const locales = await lireInvitationsDansTransaction(tx);
     const fusion = statutsDuServeur(locales, invitations);
     if (fusion.some((i, n) => i !== locales[n])) await ecrireInvitationsDansTransaction(tx, fusion);

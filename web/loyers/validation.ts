@@ -1,6 +1,7 @@
 // Checks of a lease or a payment before anything is written, whatever way it came in (a form, a
 // phone, a package, a restore): one French message per fault, an empty list when it may be saved.
 // Values are read as they arrive (unknown), so a wrong type is a fault, never an exception.
+import { MAGASIN_BAUX, MAGASIN_ENCAISSEMENTS } from '../core/magasins';
 import { jourDe } from './jours';
 import {
   ETATS_BAIL,
@@ -103,4 +104,32 @@ export function validerEncaissement(e: Valeurs, bailExiste: (id: string) => bool
   dansListe(erreurs, "L'état de l'encaissement", e.etat, ETATS_ENCAISSEMENT);
   if (e.etat === 'Annulé' && texte(e.motif_annulation) === '') erreurs.push("Le motif d'annulation est obligatoire.");
   return erreurs;
+}
+
+function identifiant(v: unknown): string {
+  const id = v && typeof v === 'object' ? (v as Valeurs)['id'] : undefined;
+  return typeof id === 'string' || typeof id === 'number' ? String(id) : '';
+}
+
+/**
+ * Checks the leases and payments arriving together from a package, a restore or a pull, given as
+ * the stores they go to (other stores are not looked at): one message per fault, naming the
+ * record. A payment's lease exists when it is among the leases arriving or `bauxConnus` holds it.
+ */
+export function controlerArrivees(tables: ReadonlyMap<string, readonly unknown[]>, bauxConnus: (id: string) => boolean): string[] {
+  const baux = tables.get(MAGASIN_BAUX) ?? [];
+  const encaissements = tables.get(MAGASIN_ENCAISSEMENTS) ?? [];
+  const arrivants = new Set(baux.map(identifiant));
+  const existe = (id: string) => arrivants.has(id) || bauxConnus(id);
+  const erreurs: string[] = [];
+  const valeurs = (v: unknown): Valeurs => (v && typeof v === 'object' ? (v as Valeurs) : {});
+  for (const b of baux) for (const m of validerBail(valeurs(b))) erreurs.push(`Bail « ${identifiant(b)} » : ${m}`);
+  for (const e of encaissements) for (const m of validerEncaissement(valeurs(e), existe)) erreurs.push(`Encaissement « ${identifiant(e)} » : ${m}`);
+  return erreurs;
+}
+
+/** Whether a list of stores holds any that `controlerArrivees` checks. */
+export function magasinsControles(tables: Iterable<string>): boolean {
+  for (const t of tables) if (t === MAGASIN_BAUX || t === MAGASIN_ENCAISSEMENTS) return true;
+  return false;
 }

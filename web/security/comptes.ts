@@ -1,8 +1,9 @@
 // Reading and writing the `comptes` table. Accounts are never deleted.
 import { dansTransaction, requete } from '../core/base';
+import { MAGASIN_COMPTES } from '../core/magasins';
 import type { Compte } from './roles';
 
-export const MAGASIN_COMPTES = 'comptes';
+export { MAGASIN_COMPTES };
 
 /** Every account, in primary-key order. */
 export function lireComptes(): Promise<Compte[]> {

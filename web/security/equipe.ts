@@ -5,6 +5,7 @@
 import { dansTransaction, requete } from '../core/base';
 import { nouvelUuid } from '../core/crypto';
 import { ajouterAuJournal, MAGASIN_JOURNAL } from '../core/journal';
+import { MAGASIN_META } from '../core/magasins';
 import { lireComptes, MAGASIN_COMPTES } from './comptes';
 import { empreinte_pbkdf2, nouveau_sel_hex } from './empreinte';
 import {
@@ -36,7 +37,7 @@ export const MESSAGE_IDENTIFIANT_EXISTANT = 'Cet identifiant existe déjà sur c
 export const MESSAGE_CODE_SIX_CHIFFRES = "Saisissez le code d'invitation à 6 chiffres.";
 export const MESSAGE_CODE_INCONNU = 'Aucun code d\'invitation correspondant trouvé sur cet appareil maître.';
 
-const MAGASINS = [MAGASIN_COMPTES, 'meta', MAGASIN_JOURNAL];
+const MAGASINS = [MAGASIN_COMPTES, MAGASIN_META, MAGASIN_JOURNAL];
 
 /** The user named in journal entries: the acting account's identifier, or "proprietaire". */
 function auteur(identifiant: string | null | undefined): string {
@@ -105,7 +106,7 @@ export async function creerCollaborateur(
 /** A new invitation for an active collaborator, with its stored number; earlier ones stay as they are. */
 export async function reinviter(compte: Compte, base: string, maintenant: Date = new Date()): Promise<{ invitation: Invitation; message: string }> {
   const invitation = emettreInvitation(compte, base, maintenant);
-  await dansTransaction('meta', 'readwrite', async (tx) => {
+  await dansTransaction(MAGASIN_META, 'readwrite', async (tx) => {
     await ecrireInvitationsDansTransaction(tx, ajouterInvitation(await lireInvitationsDansTransaction(tx), invitation));
   });
   return { invitation, message: `Nouvelle invitation 15 minutes générée pour ${compte.nom_complet} : code ${invitation.code}.` };
@@ -135,7 +136,7 @@ export function chiffresCode(texte: string): string {
 export function validerCode(saisie: string, maintenant: Date = new Date()): Promise<ResultatEquipe<{ message: string }>> {
   const code = saisie.trim();
   if (!/^\d{6}$/.test(code)) return Promise.resolve({ ok: false, message: MESSAGE_CODE_SIX_CHIFFRES });
-  return dansTransaction(['meta', MAGASIN_JOURNAL], 'readwrite', async (tx) => {
+  return dansTransaction([MAGASIN_META, MAGASIN_JOURNAL], 'readwrite', async (tx) => {
     const liste = await lireInvitationsDansTransaction(tx);
     // The list is kept newest first, so the first match is the newest one.
     const rang = liste.findIndex((i) => i.code === code);

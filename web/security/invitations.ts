@@ -3,6 +3,7 @@
 // WhatsApp message that carries it.
 import { dansTransaction, requete } from '../core/base';
 import { octetsAleatoires, type PlateformeCrypto } from '../core/crypto';
+import { CLES_META, MAGASIN_META } from '../core/magasins';
 
 export type StatutInvitation = 'active' | 'consommee' | 'annulee';
 
@@ -19,7 +20,7 @@ export interface Invitation {
   statut: StatutInvitation;
 }
 
-export const CLE_INVITATIONS = 'invitations_equipe';
+export const CLE_INVITATIONS = CLES_META.invitations;
 export const MAX_INVITATIONS = 30;
 export const DUREE_INVITATION_MS = 15 * 60 * 1000;
 export const CHEMIN_REJOINDRE = '/rejoindre-equipe?invite=';
@@ -131,17 +132,17 @@ export function messageInvitation(nomApplication: string, invitation: Invitation
 
 /** Reads the list inside a transaction that covers `meta`. */
 export async function lireInvitationsDansTransaction(tx: IDBTransaction): Promise<Invitation[]> {
-  const entree = (await requete(tx.objectStore('meta').get(CLE_INVITATIONS))) as { valeur?: unknown } | undefined;
+  const entree = (await requete(tx.objectStore(MAGASIN_META).get(CLE_INVITATIONS))) as { valeur?: unknown } | undefined;
   return listeInvitations(entree?.valeur);
 }
 
 /** Stores the list inside a transaction that covers `meta`. */
 export async function ecrireInvitationsDansTransaction(tx: IDBTransaction, liste: readonly Invitation[]): Promise<void> {
-  await requete(tx.objectStore('meta').put({ cle: CLE_INVITATIONS, valeur: liste }));
+  await requete(tx.objectStore(MAGASIN_META).put({ cle: CLE_INVITATIONS, valeur: liste }));
 }
 
 export function lireInvitations(): Promise<Invitation[]> {
-  return dansTransaction('meta', 'readonly', lireInvitationsDansTransaction);
+  return dansTransaction(MAGASIN_META, 'readonly', lireInvitationsDansTransaction);
 }
 
 /**

@@ -7,9 +7,10 @@ import { aujourdhui } from '../core/dates';
 import type { DefinitionModule } from '../core/definition';
 import { CODE_APPLICATION } from '../core/identite';
 import { lireEnregistrements } from '../core/lecture';
+import { MAGASIN_FORMATION } from '../core/magasins';
 import { NOMBRE_QUESTIONS, POINTS_PAR_QUESTION, questionsEvaluation, SEUIL_REUSSITE } from './questions';
 
-export const MAGASIN_FORMATION = 'formation';
+export { MAGASIN_FORMATION };
 
 export interface EnregistrementFormation {
   id: string;

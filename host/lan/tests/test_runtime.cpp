@@ -438,5 +438,40 @@ TEST(FichierEtat, FichiersIlliblesIgnores) {
   EXPECT_EQ(lu->revision, 0U);
 }
 
+// The server's whitelist is the tables of the owner's snapshot: the modules, leases and payments
+// it publishes. An operator's payment from a phone is taken; the owner's other stores are refused
+// with their code.
+TEST_F(Runtime, LesTablesDuSnapshotSontLaListeBlanche) {
+  auto snapshot = snapshot_base();
+  snapshot["comptes"][0]["role"] = "operateur";
+  snapshot["tables"] = {{"caisse_immo", json::array()},
+                        {"baux", json::array({{{"id", "B1"}, {"version_enregistrement", 1}}})},
+                        {"encaissements", json::array()}};
+  ASSERT_TRUE(runtime_.maj_snapshot(snapshot.dump()).ok());
+  const auto jeton = connexion();
+  const auto muter_dans = [&](const std::string& table, const std::string& op) {
+    return api([&](EtatPartage& e, std::int64_t t) {
+      return muter(e, jeton,
+                   {{"op_uuid", op},
+                    {"type", "upsert"},
+                    {"table", table},
+                    {"record", {{"id", "E1"}, {"bail", "B1"}, {"montant", 250000}, {"etat", "À vérifier"}}}},
+                   t);
+    });
+  };
+  const auto paiement = muter_dans("encaissements", "e1");
+  ASSERT_EQ(paiement.code, 200) << paiement.corps;
+  for (const auto* table : {"comptes", "journal", "meta", "parametres", "formation", "biens"}) {
+    const auto refus = muter_dans(table, std::string("x-") + table);
+    EXPECT_EQ(refus.code, 400) << table;
+    EXPECT_EQ(json::parse(refus.corps).value("code", ""), "table_inconnue") << table;
+  }
+  const auto tirees = runtime_.tirer();
+  ASSERT_EQ(tirees.mutations.size(), 1U);
+  EXPECT_EQ(tirees.mutations[0].table, "encaissements");
+  EXPECT_EQ(tirees.mutations[0].utilisateur, "awa");
+  EXPECT_EQ(tirees.mutations[0].record.value("montant", 0), 250000);
+}
+
 }  // namespace
 }  // namespace korvel::lan

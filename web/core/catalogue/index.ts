@@ -22,14 +22,6 @@ export function definitionParId(id: unknown): DefinitionModule {
   return CATALOGUE.find((d) => d.id === id) ?? CATALOGUE[0]!;
 }
 
-/**
- * The module stores in catalogue order: the one list that backups, synchronisation packages and
- * snapshots walk, so that a new module reaches all of them at once.
- */
-export const TABLES_CATALOGUE: readonly string[] = Object.freeze(CATALOGUE.map((d) => d.table));
-
-export const TABLES_MODULES: ReadonlySet<string> = new Set(TABLES_CATALOGUE);
-
 export function definitionParTable(table: string): DefinitionModule | undefined {
   return CATALOGUE.find((d) => d.table === table);
 }

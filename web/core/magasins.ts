@@ -1,0 +1,109 @@
+// Every store of the application's IndexedDB database, once: its key, its indexes, the schema
+// version that created it, whether it holds records with their lifecycle, and where its records
+// travel. The schema, backups and restores, synchronisation packages, the LAN copy, the pull of
+// the collaborators' changes and the menu's module list all read this table, so that a new store
+// reaches each of them by one line here, and a store reaches none of them unless it says so.
+import { CATALOGUE } from './catalogue';
+import type { DefinitionModule } from './definition';
+
+export interface DescriptionMagasin {
+  readonly nom: string;
+  /** The key path: `id` for records, `cle` for named values. */
+  readonly cle: 'id' | 'cle';
+  readonly index: readonly string[];
+  /** The schema version that created it; opening an older database creates it. */
+  readonly depuis: number;
+  /**
+   * Records with their lifecycle: metadata, versions, `op_uuid`, a journal entry per change,
+   * deletion markers and training records (`est_formation`).
+   */
+  readonly fiches: boolean;
+  /** Its records are a store of the backup's content. */
+  readonly sauvegarde: boolean;
+  /** Its records are a table of synchronisation packages. */
+  readonly paquet: boolean;
+  /**
+   * Its records are a table of the LAN copy, which makes it one the LAN server accepts phones'
+   * changes to (the server's whitelist is the snapshot's tables). Settings, accounts, invitations
+   * and deletion markers travel in the snapshot's own fields, never as tables.
+   */
+  readonly partage: boolean;
+  /** A module of the menu, with its catalogue definition. */
+  readonly module: boolean;
+}
+
+export const MAGASIN_COMPTES = 'comptes';
+export const MAGASIN_PARAMETRES = 'parametres';
+export const MAGASIN_JOURNAL = 'journal';
+export const MAGASIN_META = 'meta';
+export const MAGASIN_FORMATION = 'formation';
+export const MAGASIN_BAUX = 'baux';
+export const MAGASIN_ENCAISSEMENTS = 'encaissements';
+
+/** The named values of `meta`. */
+export const CLES_META = Object.freeze({
+  /** The deletion markers that packages and the LAN copy carry. */
+  tombstones: 'tombstones_sync',
+  /** Changes with every write of the markers, so that a save reads the list only when it changed. */
+  revisionTombstones: 'tombstones_sync_revision',
+  /** The team's invitations. */
+  invitations: 'invitations_equipe',
+  /** The collaborators' changes pulled from the LAN server and not all applied yet. */
+  tireesWifi: 'wifi_mutations_tirees',
+});
+
+/** The named values of `parametres`. */
+export const CLES_PARAMETRES = Object.freeze({
+  /** The organisation settings. */
+  structure: 'structure',
+});
+
+/** Secondary indexes of a module store: metadata first, then the first four list columns. */
+export function indexDuModule(definition: DefinitionModule): string[] {
+  const noms = ['cree_le', 'est_exemple', 'est_formation', ...definition.colonnes.slice(0, 4)];
+  return [...new Set(noms.filter((n) => n !== '' && n !== 'id'))];
+}
+
+const DE_FICHES = { cle: 'id', fiches: true, sauvegarde: true, paquet: true, partage: true } as const;
+const INTERNE = { fiches: false, sauvegarde: false, paquet: false, partage: false, module: false } as const;
+
+const ENTREES: DescriptionMagasin[] = [
+    ...CATALOGUE.map((d): DescriptionMagasin => ({ ...DE_FICHES, nom: d.table, index: indexDuModule(d), depuis: 1, module: true })),
+    { ...DE_FICHES, nom: MAGASIN_BAUX, index: ['cree_le', 'est_exemple', 'est_formation', 'locataire', 'proprietaire', 'bien', 'etat'], depuis: 2, module: false },
+    { ...DE_FICHES, nom: MAGASIN_ENCAISSEMENTS, index: ['cree_le', 'est_exemple', 'est_formation', 'bail', 'date_paiement', 'etat'], depuis: 2, module: false },
+    { ...INTERNE, nom: MAGASIN_COMPTES, cle: 'id', index: ['identifiant', 'role', 'actif'], depuis: 1 },
+    { ...INTERNE, nom: MAGASIN_PARAMETRES, cle: 'cle', index: [], depuis: 1 },
+    { ...INTERNE, nom: MAGASIN_JOURNAL, cle: 'id', index: ['horodatage', 'action', 'cible'], depuis: 1 },
+    { ...INTERNE, nom: MAGASIN_META, cle: 'cle', index: [], depuis: 1 },
+    { ...INTERNE, nom: MAGASIN_FORMATION, cle: 'id', index: ['apprenant_id', 'module_id', 'etat'], depuis: 1 },
+];
+
+/** Every store, the modules first in catalogue order; frozen, since every part of the application reads it. */
+export const MAGASINS: readonly DescriptionMagasin[] = Object.freeze(ENTREES.map((m) => Object.freeze({ ...m, index: Object.freeze([...m.index]) })));
+
+/** The schema version: the newest store's. */
+export const VERSION_SCHEMA = Math.max(...MAGASINS.map((m) => m.depuis));
+
+function noms(garder: (m: DescriptionMagasin) => boolean): readonly string[] {
+  return Object.freeze(MAGASINS.filter(garder).map((m) => m.nom));
+}
+
+/** Stores of records with their lifecycle, in registry order (the modules first). */
+export const MAGASINS_FICHES = noms((m) => m.fiches);
+/** The menu's modules, in catalogue order. */
+export const MAGASINS_MODULES = noms((m) => m.module);
+export const MAGASINS_SAUVEGARDE = noms((m) => m.sauvegarde);
+export const MAGASINS_PAQUET = noms((m) => m.paquet);
+export const MAGASINS_PARTAGE = noms((m) => m.partage);
+
+const FICHES: ReadonlySet<string> = new Set(MAGASINS_FICHES);
+
+/** Whether a name is a store of records with their lifecycle (what a save, a deletion or a marker may reach). */
+export function estMagasinFiches(nom: string): boolean {
+  return FICHES.has(nom);
+}
+
+/** The stores a database of the given schema version holds. */
+export function magasinsDeVersion(version: number): readonly DescriptionMagasin[] {
+  return MAGASINS.filter((m) => m.depuis <= version);
+}
