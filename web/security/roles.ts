@@ -24,6 +24,10 @@ export interface Permissions {
   peutGererEquipe: boolean;
   peutGererParametres: boolean;
   peutVoirAudit: boolean;
+  /** Records tenants' payments; a payment so recorded waits "À vérifier" unless they may also manage rents. */
+  peutEncaisser: boolean;
+  /** Edits leases, validates and cancels payments. */
+  peutGererLoyers: boolean;
 }
 
 const AUCUNE: Permissions = Object.freeze({
@@ -32,20 +36,22 @@ const AUCUNE: Permissions = Object.freeze({
   peutGererEquipe: false,
   peutGererParametres: false,
   peutVoirAudit: false,
+  peutEncaisser: false,
+  peutGererLoyers: false,
 });
 
 const ROLES: Readonly<Record<Role, { libelle: string; permissions: Permissions }>> = Object.freeze({
   proprietaire: {
     libelle: 'Propriétaire',
-    permissions: Object.freeze({ peutEcrire: true, peutSupprimer: true, peutGererEquipe: true, peutGererParametres: true, peutVoirAudit: true }),
+    permissions: Object.freeze({ peutEcrire: true, peutSupprimer: true, peutGererEquipe: true, peutGererParametres: true, peutVoirAudit: true, peutEncaisser: true, peutGererLoyers: true }),
   },
   gestionnaire: {
     libelle: 'Gestionnaire',
-    permissions: Object.freeze({ peutEcrire: true, peutSupprimer: true, peutGererEquipe: false, peutGererParametres: false, peutVoirAudit: true }),
+    permissions: Object.freeze({ peutEcrire: true, peutSupprimer: true, peutGererEquipe: false, peutGererParametres: false, peutVoirAudit: true, peutEncaisser: true, peutGererLoyers: true }),
   },
   operateur: {
     libelle: 'Opérateur',
-    permissions: Object.freeze({ ...AUCUNE, peutEcrire: true }),
+    permissions: Object.freeze({ ...AUCUNE, peutEcrire: true, peutEncaisser: true }),
   },
   lecteur: { libelle: 'Lecteur', permissions: AUCUNE },
 });
