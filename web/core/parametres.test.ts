@@ -15,6 +15,9 @@ describe('fusion sur les valeurs par défaut', () => {
     ['types faux', { nomOrganisme: 12, afficherLogo: 'oui', niveaux: 'x', apposerCachet: true }, { apposerCachet: true }],
     ['niveaux et image', { niveaux: ['Siège', 3], logoDataUrl: 'data:image/png;base64,AA==' }, { niveaux: ['Siège'], logoDataUrl: 'data:image/png;base64,AA==' }],
     ['vide accepté', { nomOrganisme: '', villeSignature: '' }, { nomOrganisme: '', villeSignature: '' }],
+    ['réglages des loyers', { delaiGraceLoyers: 10, tauxHonorairesDefaut: 8 }, { delaiGraceLoyers: 10, tauxHonorairesDefaut: 8 }],
+    ['réglages des loyers hors bornes', { delaiGraceLoyers: -1, tauxHonorairesDefaut: 7.5 }, {}],
+    ['taux au-delà de 100', { delaiGraceLoyers: 91, tauxHonorairesDefaut: 101 }, {}],
   ])('%s', (_cas, stockee, attendu) => {
     expect(fusionnerStructure(stockee)).toEqual({ ...structureParDefaut(), ...attendu });
   });

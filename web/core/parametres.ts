@@ -21,6 +21,10 @@ export interface Structure {
   logoDataUrl?: string;
   signatureDataUrl?: string;
   cachetDataUrl?: string;
+  /** Days after a rent's due date before it shows "En retard". */
+  delaiGraceLoyers: number;
+  /** The management fee rate, in percent, a new lease starts with. */
+  tauxHonorairesDefaut: number;
 }
 
 export const CLE_STRUCTURE = CLES_PARAMETRES.structure;
@@ -40,8 +44,13 @@ export function structureParDefaut(): Structure {
     afficherLogo: false,
     apposerSignature: false,
     apposerCachet: false,
+    delaiGraceLoyers: 5,
+    tauxHonorairesDefaut: 10,
   };
 }
+
+/** The bounds of the rent settings; a stored value outside them reads as the default. */
+export const BORNES_LOYERS = Object.freeze({ delaiGraceLoyers: { min: 0, max: 90 }, tauxHonorairesDefaut: { min: 0, max: 100 } });
 
 const IMAGES = ['logoDataUrl', 'signatureDataUrl', 'cachetDataUrl'] as const;
 
@@ -65,6 +74,10 @@ export function fusionnerStructure(stockee: unknown): Structure {
   }
   for (const cle of IMAGES) {
     if (typeof source[cle] === 'string') cible[cle] = source[cle];
+  }
+  for (const [cle, { min, max }] of Object.entries(BORNES_LOYERS)) {
+    const v = cible[cle];
+    if (!(Number.isSafeInteger(v) && (v as number) >= min && (v as number) <= max)) cible[cle] = (structureParDefaut() as unknown as Record<string, unknown>)[cle];
   }
   return resultat;
 }

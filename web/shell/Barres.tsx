@@ -6,7 +6,7 @@ import { CATALOGUE } from '../core/catalogue';
 import type { Permissions } from '../security/roles';
 import { Icone } from '../ui/Icone';
 import { MODULES_BARRE_BAS, sectionsMenu, type EntreeMenu, type Menu } from './menus';
-import { ECRANS, type Ecran } from './navigation';
+import { ECRANS, type Ecran } from './ecrans';
 import type { Theme } from './theme';
 import './barres.css';
 

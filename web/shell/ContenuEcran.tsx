@@ -3,7 +3,7 @@
 import { useEffect, useState } from 'react';
 import type { ContexteEcran } from './contexte';
 import { chargerEcran, composantEcran } from './ecrans';
-import type { Ecran } from './navigation';
+import type { Ecran } from './ecrans';
 
 export function ContenuEcran({ ecran, contexte }: { ecran: Ecran; contexte: ContexteEcran }) {
   const Composant = composantEcran(ecran);

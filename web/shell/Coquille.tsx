@@ -21,7 +21,7 @@ import { ContenuEcran } from './ContenuEcran';
 import { prechargerEcrans } from './ecrans';
 import { EnTete } from './EnTete';
 import { GardeSortie } from './GardeSortie';
-import { ECRANS } from './navigation';
+import { ECRANS } from './ecrans';
 import { ecrireTheme, lireTheme, poserTheme, type Theme } from './theme';
 import { useClavierVirtuel } from './useClavierVirtuel';
 import { useModeTelephone } from './useEcranTelephone';
@@ -260,7 +260,8 @@ export function Coquille({ initial, secondaire: modeSecondaire }: { initial: Eta
   };
   const { tiroir } = navigation;
   const description = ECRANS[ecran];
-  const barreBasVisible = description.barreBas && (ecran !== 'module' || navigation.vueModule === 'liste');
+  // A screen's form or record view hides the bottom bar; its list shows it.
+  const barreBasVisible = description.barreBas && navigation.vueModule === 'liste';
 
   return (
     <div className={`korvel-coquille${barreBasVisible ? ' korvel-avec-barre-bas' : ''}`}>

@@ -4,7 +4,7 @@ import type { Structure } from '../core/parametres';
 import type { Compte, Permissions } from '../security/roles';
 import type { Comptes } from './comptages';
 import type { Densite } from '../ui/densite';
-import type { Ecran } from './navigation';
+import type { Ecran } from './ecrans';
 import type { Enregistrement } from '../core/definition';
 import type { SoumettreMutation } from './module/operations';
 

@@ -21,6 +21,7 @@ describe('menus de navigation', () => {
         'Tableau de bord',
         '# Modules métier',
         ...modules,
+        'Loyers & Gérance',
         '# Administration & Outils',
         'Paramètres',
         'Équipe & Wi-Fi',
@@ -39,6 +40,7 @@ describe('menus de navigation', () => {
       attendu: [
         '# Autres modules',
         ...modules.slice(3),
+        'Loyers & Gérance',
         '# Administration & Outils',
         'Tableau de bord',
         'Paramètres',
@@ -52,12 +54,12 @@ describe('menus de navigation', () => {
         'Verrouiller',
       ],
     },
-    { menu: 'laterale', e: etat('proprietaire'), attendu: ['Accueil', ...modules, 'Équipe', 'Audit', 'Formation', 'Aide', 'À propos'] },
-    { menu: 'laterale', e: etat('proprietaire', true), attendu: ['Accueil', ...modules, 'Formation', 'Aide', 'À propos'] },
+    { menu: 'laterale', e: etat('proprietaire'), attendu: ['Accueil', ...modules, 'Loyers', 'Équipe', 'Audit', 'Formation', 'Aide', 'À propos'] },
+    { menu: 'laterale', e: etat('proprietaire', true), attendu: ['Accueil', ...modules, 'Loyers', 'Formation', 'Aide', 'À propos'] },
     {
       menu: 'plus',
       e: etat('operateur', true),
-      attendu: ['# Autres modules', ...modules.slice(3), '# Administration & Outils', 'Tableau de bord', 'Formation', 'Aide', 'À propos', '# Affichage & Session', 'Mode sombre', 'Déconnexion Wi-Fi'],
+      attendu: ['# Autres modules', ...modules.slice(3), 'Loyers & Gérance', '# Administration & Outils', 'Tableau de bord', 'Formation', 'Aide', 'À propos', '# Affichage & Session', 'Mode sombre', 'Déconnexion Wi-Fi'],
     },
   ];
   it.each(cas)('$menu ($e.secondaire)', ({ menu, e, attendu }) => {

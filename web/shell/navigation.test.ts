@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { permissionsDuRole } from '../security/roles';
-import { ecranPermis, etapeRetour, pousserHistoire, revenir, type Emplacement, type EtatRetour } from './navigation';
+import { ecranPermis } from './ecrans';
+import { etapeRetour, pousserHistoire, revenir, type Emplacement, type EtatRetour } from './navigation';
 
 const accueil: Emplacement = { ecran: 'accueil', moduleId: null };
 const mod = (n: number): Emplacement => ({ ecran: 'module', moduleId: `module${n}` });

@@ -1,25 +1,5 @@
 // Screens of the shell, the history of locations and the order in which a back request is handled.
-import type { Permissions } from '../security/roles';
-
-export type Ecran = 'accueil' | 'module' | 'parametres' | 'equipe' | 'journal' | 'formation' | 'aide' | 'apropos';
-
-export interface DescriptionEcran {
-  titreDefaut: string;
-  barreContexte: boolean;
-  /** Whether the bottom bar shows (for `module`: in list view only). */
-  barreBas: boolean;
-}
-
-export const ECRANS: Readonly<Record<Ecran, DescriptionEcran>> = Object.freeze({
-  accueil: { titreDefaut: 'Tableau de bord', barreContexte: false, barreBas: true },
-  module: { titreDefaut: 'Module métier', barreContexte: false, barreBas: true },
-  parametres: { titreDefaut: 'Paramètres', barreContexte: true, barreBas: false },
-  equipe: { titreDefaut: 'Équipe & Wi-Fi local', barreContexte: true, barreBas: false },
-  journal: { titreDefaut: "Journal d'audit SHA-256", barreContexte: true, barreBas: false },
-  formation: { titreDefaut: 'Formation hors ligne', barreContexte: true, barreBas: false },
-  aide: { titreDefaut: 'Aide interactive', barreContexte: true, barreBas: false },
-  apropos: { titreDefaut: 'À propos', barreContexte: true, barreBas: false },
-});
+import type { Ecran } from './ecrans';
 
 export interface Emplacement {
   ecran: Ecran;
@@ -37,20 +17,6 @@ export function memeEmplacement(a: Emplacement, b: Emplacement): boolean {
 export function pousserHistoire(pile: readonly Emplacement[], courant: Emplacement, cible: Emplacement): Emplacement[] {
   if (memeEmplacement(courant, cible)) return [...pile];
   return [...pile, courant].slice(-TAILLE_HISTOIRE);
-}
-
-/** Whether an account may open a screen; three screens need a permission and the principal device. */
-export function ecranPermis(ecran: Ecran, permissions: Permissions, secondaire: boolean): boolean {
-  switch (ecran) {
-    case 'equipe':
-      return !secondaire && permissions.peutGererEquipe;
-    case 'journal':
-      return !secondaire && permissions.peutVoirAudit;
-    case 'parametres':
-      return !secondaire && permissions.peutGererParametres;
-    default:
-      return true;
-  }
 }
 
 /** What is open when a back request arrives. */

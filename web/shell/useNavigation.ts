@@ -7,7 +7,8 @@ import { conflitsEnAttente, viderConflits } from '../exchange/conflits';
 import { fermerDialogueSauvegarde, sauvegardeOuverte } from '../exchange/fermetures';
 import type { Permissions } from '../security/roles';
 import type { VueModule } from './contexte';
-import { ECRANS, ecranPermis, etapeRetour, pousserHistoire, revenir, type Ecran, type Emplacement } from './navigation';
+import { ecranPermis, estEcran, type Ecran } from './ecrans';
+import { etapeRetour, pousserHistoire, revenir, type Emplacement } from './navigation';
 
 export type Tiroir = 'modules' | 'plus' | null;
 type Destination = { type: 'module'; moduleId: string } | { type: 'ecran'; ecran: Ecran; reinitialiser: boolean };
@@ -73,6 +74,8 @@ export function useNavigation({ permissions, secondaire, verrouille, surAccueil 
         setEcran('module');
       } else {
         setHistoire(nav.reinitialiser || nav.ecran === 'accueil' ? [] : pousserHistoire(e.histoire, courant, { ecran: nav.ecran, moduleId: null }));
+        setModifie(false);
+        setVueModule('liste');
         setEcran(nav.ecran);
         if (nav.ecran === 'accueil') surAccueil();
       }
@@ -84,7 +87,8 @@ export function useNavigation({ permissions, secondaire, verrouille, surAccueil 
   const guarder = useCallback(
     (nav: Destination) => {
       const e = etatRef.current;
-      if (e.ecran === 'module' && e.modifie) {
+      // Any screen with a form (a module, a lease, a payment) reports unsaved input the same way.
+      if (e.modifie) {
         setTiroir(null);
         setEnAttente(nav);
         return;
@@ -104,7 +108,7 @@ export function useNavigation({ permissions, secondaire, verrouille, surAccueil 
   const ouvrirEcran = useCallback(
     (cible: Ecran, reinitialiser = false) => {
       const e = etatRef.current;
-      if (e.verrouille || !(cible in ECRANS) || !ecranPermis(cible, e.permissions, secondaire)) return;
+      if (e.verrouille || !estEcran(cible) || !ecranPermis(cible, e.permissions, secondaire)) return;
       guarder({ type: 'ecran', ecran: cible, reinitialiser });
     },
     [guarder, secondaire],
@@ -133,7 +137,7 @@ export function useNavigation({ permissions, secondaire, verrouille, surAccueil 
     setHistoire(r.pile);
     if (r.cible.moduleId) setModuleId(r.cible.moduleId);
     setEcran(r.cible.ecran);
-    if (r.cible.ecran === 'module') setVueModule('liste');
+    setVueModule('liste');
     if (r.cible.ecran === 'accueil') surAccueil();
   }, [surAccueil]);
 
@@ -144,7 +148,7 @@ export function useNavigation({ permissions, secondaire, verrouille, surAccueil 
     const surOuverture = (ev: Event) => {
       const detail = (ev as CustomEvent<{ ecran?: unknown; moduleId?: unknown; reinitialiser?: unknown }>).detail ?? {};
       if (typeof detail.moduleId === 'string' && CATALOGUE.some((d) => d.id === detail.moduleId)) ouvrirModule(detail.moduleId);
-      else if (typeof detail.ecran === 'string' && detail.ecran in ECRANS) ouvrirEcran(detail.ecran as Ecran, detail.reinitialiser === true);
+      else if (estEcran(detail.ecran)) ouvrirEcran(detail.ecran, detail.reinitialiser === true);
     };
     window.addEventListener('korvel-back', surRetour);
     window.addEventListener('korvel-ouvrir', surOuverture);

@@ -1,0 +1,62 @@
+// The records the rent screens read: leases and payments with the clients, properties and rental
+// files their references point to. On the owner's computer they come from the local database (kept
+// in memory between writes); on a collaborator's device from the LAN copy. Records that fail the
+// checks of a lease or a payment (an old or damaged record) are counted apart and never computed.
+import type { Enregistrement } from '../../core/definition';
+import { lireEnregistrements } from '../../core/lecture';
+import { MAGASIN_BAUX, MAGASIN_ENCAISSEMENTS } from '../../core/magasins';
+import type { Bail, Encaissement } from '../bail-encaissement';
+import { validerBail, validerEncaissement } from '../validation';
+
+export const TABLE_CLIENTS = 'clients_immo';
+export const TABLE_BIENS = 'portefeuille_biens';
+export const TABLE_DOSSIERS = 'transactions_immo';
+
+export type FicheBail = Bail & Enregistrement;
+export type FicheEncaissement = Encaissement & Enregistrement;
+
+export interface DonneesLoyers {
+  baux: readonly FicheBail[];
+  encaissements: readonly FicheEncaissement[];
+  clients: ReadonlyMap<string, Enregistrement>;
+  biens: ReadonlyMap<string, Enregistrement>;
+  dossiers: ReadonlyMap<string, Enregistrement>;
+  /** Stored leases and payments left out because they fail the checks. */
+  illisibles: number;
+}
+
+export const TABLES_LOYERS = [MAGASIN_BAUX, MAGASIN_ENCAISSEMENTS, TABLE_CLIENTS, TABLE_BIENS, TABLE_DOSSIERS] as const;
+
+type Tables = Readonly<Record<string, readonly Enregistrement[] | undefined>>;
+
+function duMode(liste: readonly Enregistrement[] | undefined, formation: boolean): Enregistrement[] {
+  return (liste ?? []).filter((e) => (e.est_formation === true) === formation);
+}
+
+function parId(liste: readonly Enregistrement[]): Map<string, Enregistrement> {
+  return new Map(liste.map((e) => [e.id, e]));
+}
+
+/** The rent data of a set of tables (the LAN copy, or what was read locally), for one mode. */
+export function donneesDesTables(tables: Tables, formation: boolean): DonneesLoyers {
+  const tousBaux = duMode(tables[MAGASIN_BAUX], formation);
+  const baux = tousBaux.filter((b) => validerBail(b).length === 0) as FicheBail[];
+  const tousEncaissements = duMode(tables[MAGASIN_ENCAISSEMENTS], formation);
+  // A payment whose lease is gone stays (money was received); every figure is computed per lease, so
+  // it counts in none.
+  const encaissements = tousEncaissements.filter((e) => validerEncaissement(e, () => true).length === 0) as FicheEncaissement[];
+  return {
+    baux,
+    encaissements,
+    clients: parId(duMode(tables[TABLE_CLIENTS], formation)),
+    biens: parId(duMode(tables[TABLE_BIENS], formation)),
+    dossiers: parId(duMode(tables[TABLE_DOSSIERS], formation)),
+    illisibles: tousBaux.length - baux.length + (tousEncaissements.length - encaissements.length),
+  };
+}
+
+/** Reads the rent data from the local database. */
+export async function lireDonneesLoyers(formation: boolean): Promise<DonneesLoyers> {
+  const listes = await Promise.all(TABLES_LOYERS.map((t) => lireEnregistrements(t)));
+  return donneesDesTables(Object.fromEntries(TABLES_LOYERS.map((t, i) => [t, listes[i]])), formation);
+}
