@@ -1,7 +1,7 @@
 // The shape of a module definition. Definitions are plain data: the default value of a field,
 // a computed field and an indicator name one of the rules of regles.ts with its parameters.
 
-export type TypeChamp = 'texte' | 'textarea' | 'date' | 'select' | 'statut' | 'entier' | 'montant' | 'calcule';
+export type TypeChamp = 'texte' | 'textarea' | 'date' | 'select' | 'statut' | 'entier' | 'montant' | 'calcule' | 'reference';
 
 /** Default value of a field for a new record. */
 export type RegleAuto =
@@ -30,6 +30,8 @@ export interface DefinitionChamp {
   auto?: RegleAuto;
   options?: readonly string[];
   calcule?: RegleCalcul;
+  /** For a `reference` field: the store of the record whose `id` it holds. */
+  reference?: { table: string };
 }
 
 export interface Indicateur {
