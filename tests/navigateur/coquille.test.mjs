@@ -641,7 +641,7 @@ describe('barre latérale des tablettes', () => {
           };
         }),
       );
-      assert.equal(entrees.length, 11);
+      assert.equal(entrees.length, 12);
       const dedans = (p, g) => p.haut >= g.haut - 0.5 && p.bas <= g.bas + 0.5 && p.gauche >= g.gauche - 0.5 && p.droite <= g.droite + 0.5;
       for (const [i, e] of entrees.entries()) {
         assert.ok(dedans(e.texte, e.boite), `${e.nom} : texte ${JSON.stringify(e.texte)} hors de ${JSON.stringify(e.boite)}`);
