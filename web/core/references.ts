@@ -3,7 +3,8 @@
 // in a picker searchable on that label, and shown "(supprimé)" once the record is gone, so that a
 // list, a form or a document never breaks on a reference.
 import { definitionParTable } from './catalogue';
-import { MAGASIN_BAUX, MAGASIN_BIENS, MAGASIN_CLIENTS, MAGASIN_DOSSIERS, MAGASIN_ENCAISSEMENTS, champsVers } from './magasins';
+import type { DefinitionChamp } from './definition';
+import { MAGASIN_BAUX, MAGASIN_BIENS, MAGASIN_CLIENTS, MAGASIN_DOSSIERS, MAGASIN_ENCAISSEMENTS, champsVers, referencesDe } from './magasins';
 import { formaterMontant } from './montants';
 import { normaliserRecherche } from './vue';
 
@@ -113,6 +114,35 @@ export function indexerFiches(fiches: Iterable<Fiche>): Map<string, Fiche> {
     if (id !== '') index.set(id, f);
   }
   return index;
+}
+
+/** The records a screen read for its reference fields, by store. */
+export type FichesReferencees = ReadonlyMap<string, FichesParId>;
+
+/**
+ * The stores a screen reads to show and choose its reference fields: those they point to, and
+ * those that name the records pointed to (a lease is named by its tenant and its property).
+ */
+export function tablesReferencees(champs: readonly DefinitionChamp[]): string[] {
+  const tables = new Set<string>();
+  for (const c of champs) {
+    const cible = c.type === 'reference' ? c.reference?.table : undefined;
+    if (!cible) continue;
+    tables.add(cible);
+    for (const r of referencesDe(cible)) tables.add(r.table);
+  }
+  return [...tables];
+}
+
+/**
+ * The shown text of a reference field's value in a list, a record view or a document: the label
+ * of the record, "(supprimé)" when it is gone, '' for none and while its store is not read yet.
+ */
+export function texteReference(champ: DefinitionChamp, valeur: unknown, fiches: FichesReferencees | undefined): string {
+  const table = champ.reference?.table ?? '';
+  const parId = fiches?.get(table);
+  if (!parId) return '';
+  return libelleReference(table, valeur, parId, (t) => fiches?.get(t));
 }
 
 export interface OptionReference {

@@ -84,7 +84,7 @@ describe('package import', () => {
   it('skips and reports the deletion of a client an active lease refers to, and applies the others', async () => {
     await poser('clients_immo', [fiche('L1', 1, { nom_complet: 'Mme Prisca Moukoko' }), fiche('libre', 1, { nom_complet: 'Sans bail' })]);
     await poser('portefeuille_biens', [fiche('BIEN1', 1, { designation: 'Villa Bacongo' })]);
-    await poser('baux', [bail()]);
+    await poser('baux', [{ ...bail() }]);
     const marque = (id: string) => ({ table: 'clients_immo', id, deleted_at: '2026-02-01T00:00:00.000Z', deleted_by: 'autre' });
     const r = await importerPaquet(paquet({}, [marque('L1'), marque('libre')]), 'gerant');
     expect(r.message).toBe(
