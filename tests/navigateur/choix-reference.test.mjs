@@ -90,6 +90,25 @@ describe('champ référence', () => {
     assert.deepEqual(erreurs, []);
   });
 
+  it('la suppression d’un client d’un bail actif est refusée à l’écran, le client reste', async () => {
+    const { page, suivi } = await banc.ouvrirPage({ taille: TAILLES.bureau, chemin: '?module=module4&references=1' });
+    await page.waitForFunction(() => window.banc?.pret);
+    await page.getByRole('searchbox', { name: /^Rechercher dans / }).fill('Prisca Ngoma 1');
+    await page.getByRole('cell', { name: 'Prisca Ngoma 1', exact: true }).waitFor();
+    await page.getByRole('checkbox', { name: 'Tout sélectionner' }).check();
+    // "Prisca Ngoma 1", "… 13", "… 109": the whole selection stays, all or nothing.
+    const selection = await page.locator('tbody tr:not(.korvel-espaceur)').count();
+    await page.getByRole('button', { name: `Supprimer (${selection})` }).click();
+    const dialogue = page.getByRole('dialog', { name: 'Confirmer la suppression' });
+    await dialogue.getByRole('button', { name: 'Confirmer la suppression' }).click();
+    const message = page.getByRole('status').locator('span');
+    await page.waitForFunction(() => document.querySelector('[role="status"] span')?.textContent?.startsWith('Suppression impossible'));
+    assert.equal(await message.textContent(), 'Suppression impossible : cette fiche est utilisée par le bail actif « Prisca Ngoma 1 — Appartement F3 — Centre-Ville ».');
+    assert.equal(await page.evaluate(async () => (await window.banc.lire('clients_immo')).length), 120);
+    await capture(page, 'reference-suppression-refusee');
+    assert.deepEqual(suivi.erreurs, []);
+  });
+
   for (const theme of ['clair', 'sombre']) {
     it(`téléphone 390×844 (${theme}) : la liste s'ouvre sur toute la largeur, des lignes tactiles`, async () => {
       const { page, erreurs } = await ouvrir(TAILLES.telephone, theme);

@@ -1,7 +1,8 @@
 // A page that shows one module screen on its own, with its inputs taken from the address:
 // ?module=module1&role=lecteur&formation=1&secondaire=1&exemples=1&dossiers=20000&theme=sombre;
 // module=essai-references shows a small definition over the leases whose fields are references,
-// with clients, properties and leases to point to (one lease's tenant deleted).
+// with clients, properties and leases to point to (one lease's tenant deleted); references=1 adds
+// those records to another module's page.
 // Browser tests and the benchmark drive it; `window.banc` exposes what they need to look at.
 import { StrictMode, useState } from 'react';
 import { createRoot } from 'react-dom/client';
@@ -82,7 +83,8 @@ function ecrituresReferences(): Ecriture[] {
 
 async function preparer(): Promise<void> {
   utiliserFabrique(indexedDB);
-  if (definition === DEFINITION_ESSAI_REFERENCES && (await lireEnregistrements(MAGASIN_BAUX)).length === 0) await enregistrerPlusieurs(ecrituresReferences(), 'proprietaire');
+  const avecReferences = definition === DEFINITION_ESSAI_REFERENCES || parametres.get('references') === '1';
+  if (avecReferences && (await lireEnregistrements(MAGASIN_BAUX)).length === 0) await enregistrerPlusieurs(ecrituresReferences(), 'proprietaire');
   if (parametres.get('exemples') === '1') await chargerExemples('proprietaire');
   if (parametres.get('bizarres') === '1') {
     // Records as other devices, imports or older versions may have left them.
