@@ -120,6 +120,12 @@ describe('champ référence', () => {
       assert.deepEqual([panneau.x, panneau.y, panneau.width, panneau.height], [0, 0, 390, 844]);
       const hauteurs = await options(page).evaluateAll((o) => o.slice(0, 5).map((e) => e.getBoundingClientRect().height));
       assert.ok(hauteurs.every((h) => h >= 48), hauteurs.join(', '));
+      // The shell's back request (a phone's back button) closes the sheet first, as it does a calendar.
+      assert.equal(await page.evaluate(() => window.banc.calendrier), true);
+      await page.evaluate(() => window.dispatchEvent(new Event('korvel-back-cal')));
+      await recherche(page).waitFor({ state: 'detached' });
+      assert.equal(await page.evaluate(() => window.banc.calendrier), false);
+      await picker(page).click();
       await recherche(page).fill('brice');
       assert.deepEqual(await violationsGraves(page), []);
       await capture(page, `reference-choix-telephone-${theme}`);

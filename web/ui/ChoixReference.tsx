@@ -5,6 +5,7 @@
 // the screen with tall rows.
 import { useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { filtrerOptions, LIBELLE_SUPPRIME, type OptionReference } from '../core/references';
+import { EVENEMENT_RETOUR_SURCOUCHE, surcoucheFermee, surcoucheOuverte } from './surcouche-ouverte';
 import './choix-reference.css';
 
 /** Matches drawn at most; the search narrows the others. */
@@ -91,14 +92,22 @@ export function ChoixReference(p: ProprietesChoixReference) {
     element?.scrollIntoView?.({ block: 'nearest' });
   }, [ouvert, actif]);
 
-  // A press outside the picker closes it, leaving the value as it was.
+  // A press outside the picker closes it, leaving the value as it was; so does the shell's back
+  // request (a phone's back button), before it would leave the form.
   useEffect(() => {
     if (!ouvert) return;
+    surcoucheOuverte();
     const dehors = (e: PointerEvent) => {
       if (racine.current && e.target instanceof Node && !racine.current.contains(e.target)) setOuvert(false);
     };
+    const retour = () => fermer(true);
     document.addEventListener('pointerdown', dehors);
-    return () => document.removeEventListener('pointerdown', dehors);
+    window.addEventListener(EVENEMENT_RETOUR_SURCOUCHE, retour);
+    return () => {
+      surcoucheFermee();
+      document.removeEventListener('pointerdown', dehors);
+      window.removeEventListener(EVENEMENT_RETOUR_SURCOUCHE, retour);
+    };
   }, [ouvert]);
 
   const toucheRecherche = (e: KeyboardEvent<HTMLInputElement>) => {
