@@ -2,7 +2,7 @@
 // payments). Each runs in one read-write transaction over the stores written, `journal` and
 // `meta`, so the records, the deletion markers and the journal entries are kept or lost together.
 import { ajouterEntreesAuJournal, ajouterAuJournal, type NouvelleEntree } from './journal';
-import { dansTransaction, requete } from './base';
+import { dansTransaction, ouvrirBase, requete } from './base';
 import { nouvelUuid } from './crypto';
 import type { Enregistrement } from './definition';
 import { signalerEcritureFiches } from './lecture';
@@ -196,10 +196,12 @@ export async function supprimer(table: string, ids: readonly unknown[], utilisat
   const maintenant = new Date().toISOString();
   const textes = ids.map((id) => String(id));
   let retires = textes;
-  const lus = magasinsDuRefus(table);
+  // A database still at a schema without leases (only ever opened so by the upgrade tests) has none to check.
+  const base = await ouvrirBase();
+  const lus = magasinsDuRefus(table).filter((nom) => base.objectStoreNames.contains(nom));
   await dansTransaction([...new Set([table, MAGASIN_JOURNAL, MAGASIN_META, ...lus])], 'readwrite', async (tx) => {
     // A record an active lease refers to stays, and with it every other one of the same request.
-    if (lus.length > 0) {
+    if (lus.includes(MAGASIN_BAUX)) {
       const bail = bailActifQuiReference(table, textes, (await requete(tx.objectStore(MAGASIN_BAUX).getAll())) as Record<string, unknown>[], formation);
       if (bail) throw new SuppressionRefusee(await libelleBailDansTransaction(tx, bail));
     }
