@@ -36,6 +36,11 @@ describe('champ référence', () => {
       // A new lease: the picker is searched and chosen with the keyboard.
       await page.getByRole('button', { name: 'Ajouter Bail' }).click();
       assert.equal(await picker(page).textContent(), 'Choisir…▾');
+      // Required and empty: the picker says so, and its message describes it.
+      await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
+      const erreur = page.locator('.korvel-choix-erreur');
+      assert.equal(await erreur.textContent(), 'Le champ « Locataire » est obligatoire.');
+      assert.equal(await picker(page).getAttribute('aria-describedby'), await erreur.getAttribute('id'));
       await picker(page).focus();
       await page.keyboard.press('ArrowDown');
       await recherche(page).waitFor();
