@@ -2,12 +2,13 @@
 // payments). Each runs in one read-write transaction over the stores written, `journal` and
 // `meta`, so the records, the deletion markers and the journal entries are kept or lost together.
 import { ajouterEntreesAuJournal, ajouterAuJournal, type NouvelleEntree } from './journal';
-import { dansTransaction, requete } from './base';
+import { dansTransaction, ouvrirBase, requete } from './base';
 import { nouvelUuid } from './crypto';
 import type { Enregistrement } from './definition';
 import { signalerEcritureFiches } from './lecture';
-import { estMagasinFiches, MAGASIN_JOURNAL, MAGASIN_META } from './magasins';
-import { ecrireDansTransaction, estMarqueDansTransaction, fusionnerListes, lireDansTransaction, type Tombstone } from './tombstones';
+import { estMagasinFiches, MAGASIN_BAUX, MAGASIN_JOURNAL, MAGASIN_META, referencesDe } from './magasins';
+import { bailActifQuiReference, bauxPeuventReferencer, libelleFiche, SuppressionRefusee, type FichesParId } from './references';
+import { ecrireDansTransaction, estMarqueDansTransaction, fusionnerListes, lireDansTransaction, type RefusMarqueur, type Tombstone } from './tombstones';
 
 /** Rejects a store without the record lifecycle: accounts, settings and the journal have their own code. */
 export function verifierTableModule(table: string): void {
@@ -140,6 +141,43 @@ export async function enregistrer(
   return resultat!;
 }
 
+/** The stores a deletion from `table` reads to refuse it: the leases and what they refer to, when they can refer to `table`. */
+export function magasinsDuRefus(table: string): string[] {
+  return bauxPeuventReferencer(table) ? [MAGASIN_BAUX, ...referencesDe(MAGASIN_BAUX).map((r) => r.table)] : [];
+}
+
+/** A lease's label (tenant — property) from the records it refers to, read inside a transaction over them. */
+export async function libelleBailDansTransaction(tx: IDBTransaction, bail: Readonly<Record<string, unknown>>): Promise<string> {
+  const lues = new Map<string, Map<string, Readonly<Record<string, unknown>>>>();
+  for (const { champ, table } of referencesDe(MAGASIN_BAUX)) {
+    const id = bail[champ];
+    if (typeof id !== 'string' || id === '') continue;
+    const fiche = (await requete(tx.objectStore(table).get(id))) as Readonly<Record<string, unknown>> | undefined;
+    if (!fiche) continue;
+    const parId = lues.get(table) ?? new Map();
+    parId.set(id, fiche);
+    lues.set(table, parId);
+  }
+  return libelleFiche(MAGASIN_BAUX, bail, (table): FichesParId | undefined => lues.get(table));
+}
+
+/**
+ * The rule for deletions that arrive from elsewhere (a package's markers) inside a transaction over
+ * the leases and what they refer to: a record an active lease refers to stays, the reason naming
+ * the record and the lease. Undefined when no marker reaches a store the leases refer to.
+ */
+export async function refusParLesBaux(tx: IDBTransaction, tables: Iterable<string>): Promise<RefusMarqueur | undefined> {
+  if (![...tables].some(bauxPeuventReferencer)) return undefined;
+  const baux = (await requete(tx.objectStore(MAGASIN_BAUX).getAll())) as Record<string, unknown>[];
+  return async (table, id) => {
+    const bail = bailActifQuiReference(table, [id], baux);
+    if (!bail) return null;
+    const fiche = (await requete(tx.objectStore(table).get(id))) as Record<string, unknown> | undefined;
+    const refus = new SuppressionRefusee(await libelleBailDansTransaction(tx, bail));
+    return `« ${fiche ? libelleFiche(table, fiche) : id} » : ${refus.message}`;
+  };
+}
+
 /**
  * Deletes records by id and marks each id deleted, also ids with no record, so that the
  * deletion still reaches other devices. Returns the number of ids given.
@@ -148,6 +186,9 @@ export async function enregistrer(
  * deletion writes no journal entry and no marker (a marker would travel in synchronisation
  * packages and delete a real record of the same id elsewhere), and it deletes only training
  * records, never a real record that happens to carry one of the ids.
+ *
+ * Rejects with `SuppressionRefusee`, deleting nothing, when an active lease (a training one for a
+ * training deletion) refers to one of the ids.
  */
 export async function supprimer(table: string, ids: readonly unknown[], utilisateur: string, formation = false): Promise<number> {
   if (ids.length === 0) return 0;
@@ -155,7 +196,15 @@ export async function supprimer(table: string, ids: readonly unknown[], utilisat
   const maintenant = new Date().toISOString();
   const textes = ids.map((id) => String(id));
   let retires = textes;
-  await dansTransaction([table, MAGASIN_JOURNAL, MAGASIN_META], 'readwrite', async (tx) => {
+  // A database still at a schema without leases (only ever opened so by the upgrade tests) has none to check.
+  const base = await ouvrirBase();
+  const lus = magasinsDuRefus(table).filter((nom) => base.objectStoreNames.contains(nom));
+  await dansTransaction([...new Set([table, MAGASIN_JOURNAL, MAGASIN_META, ...lus])], 'readwrite', async (tx) => {
+    // A record an active lease refers to stays, and with it every other one of the same request.
+    if (lus.includes(MAGASIN_BAUX)) {
+      const bail = bailActifQuiReference(table, textes, (await requete(tx.objectStore(MAGASIN_BAUX).getAll())) as Record<string, unknown>[], formation);
+      if (bail) throw new SuppressionRefusee(await libelleBailDansTransaction(tx, bail));
+    }
     const magasin = tx.objectStore(table);
     if (formation) {
       retires = [];

@@ -4,7 +4,16 @@
 // the collaborators' changes and the menu's module list all read this table, so that a new store
 // reaches each of them by one line here, and a store reaches none of them unless it says so.
 import { CATALOGUE } from './catalogue';
+import { MODULE1 } from './catalogue/module1';
+import { MODULE3 } from './catalogue/module3';
+import { MODULE4 } from './catalogue/module4';
 import type { DefinitionModule } from './definition';
+
+/** A field of a store's records that holds the `id` of a record of another store. */
+export interface ReferenceMagasin {
+  readonly champ: string;
+  readonly table: string;
+}
 
 export interface DescriptionMagasin {
   readonly nom: string;
@@ -30,6 +39,8 @@ export interface DescriptionMagasin {
   readonly partage: boolean;
   /** A module of the menu, with its catalogue definition. */
   readonly module: boolean;
+  /** Its fields that refer to records of other stores. */
+  readonly references: readonly ReferenceMagasin[];
 }
 
 export const MAGASIN_COMPTES = 'comptes';
@@ -39,6 +50,10 @@ export const MAGASIN_META = 'meta';
 export const MAGASIN_FORMATION = 'formation';
 export const MAGASIN_BAUX = 'baux';
 export const MAGASIN_ENCAISSEMENTS = 'encaissements';
+/** The module stores other records refer to: rental files, properties, clients. */
+export const MAGASIN_DOSSIERS = MODULE1.table;
+export const MAGASIN_BIENS = MODULE3.table;
+export const MAGASIN_CLIENTS = MODULE4.table;
 
 /** The named values of `meta`. */
 export const CLES_META = Object.freeze({
@@ -65,12 +80,28 @@ export function indexDuModule(definition: DefinitionModule): string[] {
 }
 
 const DE_FICHES = { cle: 'id', fiches: true, sauvegarde: true, paquet: true, partage: true } as const;
-const INTERNE = { fiches: false, sauvegarde: false, paquet: false, partage: false, module: false } as const;
+const INTERNE = { fiches: false, sauvegarde: false, paquet: false, partage: false, module: false, references: [] } as const;
+
+/** The reference fields of a module definition. */
+function referencesDuModule(definition: DefinitionModule): ReferenceMagasin[] {
+  return definition.champs.flatMap((c) => (c.type === 'reference' && c.reference ? [{ champ: c.cle, table: c.reference.table }] : []));
+}
 
 const ENTREES: DescriptionMagasin[] = [
-    ...CATALOGUE.map((d): DescriptionMagasin => ({ ...DE_FICHES, nom: d.table, index: indexDuModule(d), depuis: 1, module: true })),
-    { ...DE_FICHES, nom: MAGASIN_BAUX, index: ['cree_le', 'est_exemple', 'est_formation', 'locataire', 'proprietaire', 'bien', 'etat'], depuis: 2, module: false },
-    { ...DE_FICHES, nom: MAGASIN_ENCAISSEMENTS, index: ['cree_le', 'est_exemple', 'est_formation', 'bail', 'date_paiement', 'etat'], depuis: 2, module: false },
+    ...CATALOGUE.map((d): DescriptionMagasin => ({ ...DE_FICHES, nom: d.table, index: indexDuModule(d), depuis: 1, module: true, references: referencesDuModule(d) })),
+    {
+      ...DE_FICHES, nom: MAGASIN_BAUX, index: ['cree_le', 'est_exemple', 'est_formation', 'locataire', 'proprietaire', 'bien', 'etat'], depuis: 2, module: false,
+      references: [
+        { champ: 'locataire', table: MAGASIN_CLIENTS },
+        { champ: 'proprietaire', table: MAGASIN_CLIENTS },
+        { champ: 'bien', table: MAGASIN_BIENS },
+        { champ: 'dossier', table: MAGASIN_DOSSIERS },
+      ],
+    },
+    {
+      ...DE_FICHES, nom: MAGASIN_ENCAISSEMENTS, index: ['cree_le', 'est_exemple', 'est_formation', 'bail', 'date_paiement', 'etat'], depuis: 2, module: false,
+      references: [{ champ: 'bail', table: MAGASIN_BAUX }],
+    },
     { ...INTERNE, nom: MAGASIN_COMPTES, cle: 'id', index: ['identifiant', 'role', 'actif'], depuis: 1 },
     { ...INTERNE, nom: MAGASIN_PARAMETRES, cle: 'cle', index: [], depuis: 1 },
     { ...INTERNE, nom: MAGASIN_JOURNAL, cle: 'id', index: ['horodatage', 'action', 'cible'], depuis: 1 },
@@ -79,7 +110,9 @@ const ENTREES: DescriptionMagasin[] = [
 ];
 
 /** Every store, the modules first in catalogue order; frozen, since every part of the application reads it. */
-export const MAGASINS: readonly DescriptionMagasin[] = Object.freeze(ENTREES.map((m) => Object.freeze({ ...m, index: Object.freeze([...m.index]) })));
+export const MAGASINS: readonly DescriptionMagasin[] = Object.freeze(
+  ENTREES.map((m) => Object.freeze({ ...m, index: Object.freeze([...m.index]), references: Object.freeze(m.references.map((r) => Object.freeze({ ...r }))) })),
+);
 
 /** The schema version: the newest store's. */
 export const VERSION_SCHEMA = Math.max(...MAGASINS.map((m) => m.depuis));
@@ -106,4 +139,16 @@ export function estMagasinFiches(nom: string): boolean {
 /** The stores a database of the given schema version holds. */
 export function magasinsDeVersion(version: number): readonly DescriptionMagasin[] {
   return MAGASINS.filter((m) => m.depuis <= version);
+}
+
+/** The reference fields of a store's records (none for an unknown name). */
+export function referencesDe(nom: string): readonly ReferenceMagasin[] {
+  return MAGASINS.find((m) => m.nom === nom)?.references ?? [];
+}
+
+/** The fields of `depuis`'s records that refer to records of `vers`. */
+export function champsVers(depuis: string, vers: string): string[] {
+  return referencesDe(depuis)
+    .filter((r) => r.table === vers)
+    .map((r) => r.champ);
 }

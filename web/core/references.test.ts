@@ -23,7 +23,7 @@ describe('libellé des fiches', () => {
     ['clients_immo', { id: 'c9', nom_complet: '  ', code_contact: 'CLI-9' }, 'CLI-9'],
     ['clients_immo', { id: 'c9', nom_complet: { objet: true }, code_contact: null }, 'c9'],
     ['clients_immo', { id: 'c9', nom_complet: 42 }, '42'],
-    ['caisse_immo', { id: 'k1', numero_piece: 'CAI-1', libelle_operation: 'Loyer' }, 'CAI-1 — Loyer'],
+    ['caisse_immo', { id: 'k1', numero_piece: 'CAI-1', libelle_operation: 'Loyer' }, 'CAI-1'],
     ['inconnue', { id: 'x1', nom: 'quelque chose' }, 'x1'],
     ['clients_immo', {}, ''],
   ])('%s %j → %s', (table, fiche, attendu) => {

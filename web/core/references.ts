@@ -3,6 +3,8 @@
 // in a picker searchable on that label, and shown "(supprimé)" once the record is gone, so that a
 // list, a form or a document never breaks on a reference.
 import { definitionParTable } from './catalogue';
+import type { DefinitionChamp } from './definition';
+import { MAGASIN_BAUX, MAGASIN_BIENS, MAGASIN_CLIENTS, MAGASIN_DOSSIERS, MAGASIN_ENCAISSEMENTS, champsVers, referencesDe } from './magasins';
 import { formaterMontant } from './montants';
 import { normaliserRecherche } from './vue';
 
@@ -45,8 +47,8 @@ function parChamps(libelle: readonly string[], detail: readonly string[]): Nomma
 /** A lease is its tenant and its property; without their records, its kind and start date. */
 function libelleBail(bail: Fiche, fichesDe?: FichesDe): string {
   if (fichesDe) {
-    const locataire = libelleReference('clients_immo', bail['locataire'], fichesDe('clients_immo'));
-    const bien = libelleReference('portefeuille_biens', bail['bien'], fichesDe('portefeuille_biens'));
+    const locataire = libelleReference(MAGASIN_CLIENTS, bail['locataire'], fichesDe(MAGASIN_CLIENTS));
+    const bien = libelleReference(MAGASIN_BIENS, bail['bien'], fichesDe(MAGASIN_BIENS));
     const nom = [locataire, bien].filter((t) => t !== '').join(' — ');
     if (nom !== '') return nom;
   }
@@ -62,15 +64,14 @@ function libelleEncaissement(e: Fiche): string {
   return [date, montant].filter((t) => t !== '').join(' — ');
 }
 
-const NOMMAGES: Readonly<Record<string, Nommage>> = {
-  clients_immo: parChamps(['nom_complet'], ['code_contact', 'telephone', 'ville_quartier']),
-  portefeuille_biens: parChamps(['designation'], ['code_bien', 'categorie_bien']),
-  transactions_immo: parChamps(['numero_dossier', 'bien_concerne'], ['nom_client', 'type_transaction']),
-  mandats_baremes: parChamps(['code_mandat', 'intitule_mandat'], ['nom_proprietaire']),
-  caisse_immo: parChamps(['numero_piece', 'libelle_operation'], ['date_operation']),
-  baux: { libelle: libelleBail, detail: (f) => joindre(f, ['etat', 'date_debut'], ' · ') },
-  encaissements: { libelle: libelleEncaissement, detail: (f) => joindre(f, ['nature', 'mode', 'etat'], ' · ') },
-};
+// Modules not named here (mandates, cash) go by their first non-empty list column, their code.
+const NOMMAGES: ReadonlyMap<string, Nommage> = new Map([
+  [MAGASIN_CLIENTS, parChamps(['nom_complet'], ['code_contact', 'telephone', 'ville_quartier'])],
+  [MAGASIN_BIENS, parChamps(['designation'], ['code_bien', 'categorie_bien'])],
+  [MAGASIN_DOSSIERS, parChamps(['numero_dossier', 'bien_concerne'], ['nom_client', 'type_transaction'])],
+  [MAGASIN_BAUX, { libelle: libelleBail, detail: (f) => joindre(f, ['etat', 'date_debut'], ' · ') }],
+  [MAGASIN_ENCAISSEMENTS, { libelle: libelleEncaissement, detail: (f) => joindre(f, ['nature', 'mode', 'etat'], ' · ') }],
+]);
 
 /** The first non-empty list column of a module's record. */
 function premiereColonne(table: string, fiche: Fiche): string {
@@ -88,15 +89,13 @@ function premiereColonne(table: string, fiche: Fiche): string {
  */
 export function libelleFiche(table: string, fiche: Fiche, fichesDe?: FichesDe): string {
   if (fiche === null || typeof fiche !== 'object') return '';
-  const nommage = Object.hasOwn(NOMMAGES, table) ? NOMMAGES[table] : undefined;
-  return nommage?.libelle(fiche, fichesDe) || premiereColonne(table, fiche) || texte(fiche['id']);
+  return NOMMAGES.get(table)?.libelle(fiche, fichesDe) || premiereColonne(table, fiche) || texte(fiche['id']);
 }
 
 /** What tells two records of the same label apart in the picker (a code, a telephone). */
 export function detailFiche(table: string, fiche: Fiche): string {
   if (fiche === null || typeof fiche !== 'object') return '';
-  const nommage = Object.hasOwn(NOMMAGES, table) ? NOMMAGES[table] : undefined;
-  return nommage?.detail(fiche) ?? '';
+  return NOMMAGES.get(table)?.detail(fiche) ?? '';
 }
 
 /** The label of the record a reference holds: '' for none, "(supprimé)" for a record that is not there. */
@@ -115,6 +114,35 @@ export function indexerFiches(fiches: Iterable<Fiche>): Map<string, Fiche> {
     if (id !== '') index.set(id, f);
   }
   return index;
+}
+
+/** The records a screen read for its reference fields, by store. */
+export type FichesReferencees = ReadonlyMap<string, FichesParId>;
+
+/**
+ * The stores a screen reads to show and choose its reference fields: those they point to, and
+ * those that name the records pointed to (a lease is named by its tenant and its property).
+ */
+export function tablesReferencees(champs: readonly DefinitionChamp[]): string[] {
+  const tables = new Set<string>();
+  for (const c of champs) {
+    const cible = c.type === 'reference' ? c.reference?.table : undefined;
+    if (!cible) continue;
+    tables.add(cible);
+    for (const r of referencesDe(cible)) tables.add(r.table);
+  }
+  return [...tables];
+}
+
+/**
+ * The shown text of a reference field's value in a list, a record view or a document: the label
+ * of the record, "(supprimé)" when it is gone, '' for none and while its store is not read yet.
+ */
+export function texteReference(champ: DefinitionChamp, valeur: unknown, fiches: FichesReferencees | undefined): string {
+  const table = champ.reference?.table ?? '';
+  const parId = fiches?.get(table);
+  if (!parId) return '';
+  return libelleReference(table, valeur, parId, (t) => fiches?.get(t));
 }
 
 export interface OptionReference {
@@ -146,4 +174,37 @@ export function filtrerOptions(options: readonly OptionReference[], recherche: s
     const cible = normaliserRecherche(`${o.libelle} ${o.detail ?? ''}`);
     return mots.every((m) => cible.includes(m));
   });
+}
+
+/** The state of a lease that keeps the records it refers to from being deleted. */
+export const ETAT_BAIL_ACTIF = 'Actif';
+
+/** The refusal of a deletion: a record an active lease refers to stays, and so does every other one asked. */
+export class SuppressionRefusee extends Error {
+  constructor(libelleBail: string) {
+    super(`Suppression impossible : cette fiche est utilisée par le bail actif « ${libelleBail} ».`);
+    this.name = 'SuppressionRefusee';
+  }
+}
+
+/** Whether the leases' references can reach records of `table` at all (most stores: no need to read the leases). */
+export function bauxPeuventReferencer(table: string): boolean {
+  return champsVers(MAGASIN_BAUX, table).length > 0;
+}
+
+/**
+ * The first active lease, of the same kind as the deletion (training or real), that refers to one
+ * of `ids` of `table`; undefined when none does.
+ */
+export function bailActifQuiReference(table: string, ids: Iterable<string>, baux: Iterable<Fiche>, formation = false): Fiche | undefined {
+  const champs = champsVers(MAGASIN_BAUX, table);
+  if (champs.length === 0) return undefined;
+  const vises = new Set(ids);
+  if (vises.size === 0) return undefined;
+  for (const bail of baux) {
+    if (!bail || typeof bail !== 'object' || bail['etat'] !== ETAT_BAIL_ACTIF) continue;
+    if ((bail['est_formation'] === true) !== formation) continue;
+    if (champs.some((c) => vises.has(texte(bail[c])))) return bail;
+  }
+  return undefined;
 }

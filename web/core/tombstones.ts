@@ -98,6 +98,16 @@ export function fusionnerTombstones(entrants: readonly Tombstone[]): Promise<Tom
   });
 }
 
+/** An incoming deletion the caller's rules refuse, and why (French). */
+export interface MarqueurRefuse {
+  table: string;
+  id: string;
+  motif: string;
+}
+
+/** The caller's rule on an incoming deletion of a present record: why it is refused, or null. */
+export type RefusMarqueur = (table: string, id: string) => Promise<string | null>;
+
 /** Beyond this many markers for one store, its keys are read at once. */
 const LOT_MARQUEURS = 200;
 
@@ -110,16 +120,19 @@ function viseUnEnregistrement(t: Tombstone): boolean {
  * Applies incoming deletions inside a read-write transaction that covers every store of packages,
  * `meta` and `journal`: deletes the records they name, merges the whole list into the stored one
  * and journals `SYNC_TOMBSTONES` when something was deleted. Returns the number deleted and the
- * stored list after the merge. Markers are applied without comparing times.
+ * stored list after the merge. Markers are applied without comparing times. A deletion `refuser`
+ * refuses keeps its record and leaves its marker out of the list, and is returned with its reason.
  */
 export async function appliquerTombstonesDansTransaction(
   tx: IDBTransaction,
   entrants: readonly Tombstone[],
   utilisateur: string,
-): Promise<{ supprimes: number; liste: Tombstone[]; tables: string[] }> {
+  refuser?: RefusMarqueur,
+): Promise<{ supprimes: number; liste: Tombstone[]; tables: string[]; refusees: MarqueurRefuse[] }> {
   const liste = listeTombstones(entrants);
   const stockee = await lireDansTransaction(tx);
-  if (liste.length === 0) return { supprimes: 0, liste: stockee, tables: [] };
+  const refusees: MarqueurRefuse[] = [];
+  if (liste.length === 0) return { supprimes: 0, liste: stockee, tables: [], refusees };
   let supprimes = 0;
   const tables = new Set<string>();
   // Markers naming the same record count once; a forged package may repeat one a hundred
@@ -137,15 +150,22 @@ export async function appliquerTombstonesDansTransaction(
     for (const id of ids) {
       const present = presentes ? presentes.has(id) : (await requete(magasin.getKey(id))) !== undefined;
       if (!present) continue;
+      const motif = refuser ? await refuser(table, id) : null;
+      if (motif !== null) {
+        refusees.push({ table, id, motif });
+        continue;
+      }
       magasin.delete(id);
       tables.add(table);
       supprimes++;
     }
   }
-  const fusion = fusionnerListes(stockee, liste);
+  // A refused deletion leaves no marker here either, or it would travel on and hold the record back.
+  const gardes = refusees.length === 0 ? liste : liste.filter((t) => !refusees.some((r) => r.table === t.table && r.id === String(t.id)));
+  const fusion = fusionnerListes(stockee, gardes);
   await ecrireDansTransaction(tx, fusion);
   if (supprimes > 0) await ajouterAuJournal(tx, utilisateur, 'SYNC_TOMBSTONES', 'sync_locale', `nb=${supprimes}`);
-  return { supprimes, liste: fusion, tables: [...tables] };
+  return { supprimes, liste: fusion, tables: [...tables], refusees };
 }
 
 /**

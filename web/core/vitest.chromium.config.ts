@@ -9,7 +9,7 @@ import { defineConfig } from 'vitest/config';
 export default defineConfig({
   root: fileURLToPath(new URL('../..', import.meta.url)),
   test: {
-    include: ['web/core/stockage.test.ts', 'web/core/magasins.test.ts', 'web/core/atomicite.test.ts', 'web/core/vue.test.ts', 'web/core/journal.test.ts', 'web/core/tombstones.test.ts', 'web/core/regles-enregistrement.test.ts', 'web/core/entrainement.test.ts', 'web/core/proprietes-journal.test.ts', 'web/exchange/enveloppe.test.ts'],
+    include: ['web/core/stockage.test.ts', 'web/core/magasins.test.ts', 'web/core/atomicite.test.ts', 'web/core/vue.test.ts', 'web/core/journal.test.ts', 'web/core/tombstones.test.ts', 'web/core/regles-enregistrement.test.ts', 'web/core/entrainement.test.ts', 'web/core/proprietes-journal.test.ts', 'web/core/suppression-references.test.ts', 'web/exchange/enveloppe.test.ts'],
     testTimeout: 60000,
     browser: {
       enabled: true,

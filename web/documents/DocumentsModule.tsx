@@ -5,6 +5,7 @@ import { useRef, useState, type ReactNode } from 'react';
 import type { DefinitionModule, Enregistrement } from '../core/definition';
 import { estDansHote } from '../core/natif';
 import type { Structure } from '../core/parametres';
+import type { FichesReferencees } from '../core/references';
 import { Apercu } from './Apercu';
 import { BarreAlignement, type CibleAlignement, type Portee } from './BarreAlignement';
 import { ecrireOrientation, lireOrientations, libelleOrientation, type Orientation } from './geometrie';
@@ -36,6 +37,8 @@ export interface EntreesDocuments {
   structure: Structure;
   /** The records listed now, in list order. */
   listes: readonly Enregistrement[];
+  /** The records the reference fields point to, for their labels. */
+  references?: FichesReferencees | undefined;
   statutOperation: string;
   setMessage: (message: string) => void;
 }
@@ -62,7 +65,7 @@ export function useDocumentsModule(p: EntreesDocuments) {
   };
 
   const requete = (sorte: Sorte, cibles: readonly Enregistrement[], titre: string): RequeteDocument =>
-    construireRequeteDocument({ definition, structure, cibles, titre, orientation: orientationDe(sorte), typeDocument: sorte, miseEnPage });
+    construireRequeteDocument({ definition, structure, cibles, titre, orientation: orientationDe(sorte), typeDocument: sorte, miseEnPage, ...(p.references ? { references: p.references } : {}) });
 
   const exporter = async (sorte: Sorte, cibles: readonly Enregistrement[], titre: string, ouvrirApres = false) => {
     if (occupe) return;
@@ -183,7 +186,7 @@ export function useDocumentsModule(p: EntreesDocuments) {
 
   // A record summary names no recipient: the user picks the contact in WhatsApp.
   const partagerFiche = async (e: Enregistrement) => {
-    await ouvrirWhatsApp(recapitulatifWhatsApp(definition, e, structure));
+    await ouvrirWhatsApp(recapitulatifWhatsApp(definition, e, structure, p.references));
     p.setMessage(MESSAGE_RECAPITULATIF_ENVOYE);
   };
 

@@ -1,10 +1,11 @@
 // The document request: the one input of every A4 document (PDF, preview, print), and how the
 // module screen turns records into one: a record sheet, a list report, a blank entry form.
 import { aujourdhui } from '../core/dates';
-import type { DefinitionModule, Enregistrement } from '../core/definition';
+import type { DefinitionChamp, DefinitionModule, Enregistrement } from '../core/definition';
 import { estChampMontant } from '../core/modele';
 import { formaterMontant, lireNombre } from '../core/montants';
 import type { Structure } from '../core/parametres';
+import { texteReference, type FichesReferencees } from '../core/references';
 import { geometrie, libelleOrientation, type AlignementH, type Densite, type Orientation, type TypeDocument } from './geometrie';
 import { LIGNE_ENTETE, resoudreAlignement, type Alignement, type MiseEnPage } from './mise-en-page';
 
@@ -38,6 +39,11 @@ function texte(valeur: unknown): string {
   return valeur === undefined || valeur === null ? '' : String(valeur);
 }
 
+/** A field's value as printed: a reference by its record's label ("(supprimé)" when gone). */
+function texteChamp(champ: DefinitionChamp | undefined, valeur: unknown, references: FichesReferencees | undefined): string {
+  return champ?.type === 'reference' ? texteReference(champ, valeur, references) : texte(valeur);
+}
+
 /** The first list column's value, else the first 8 characters of the id. */
 function referenceDe(definition: DefinitionModule, e: Enregistrement): string {
   const premiere = definition.colonnes[0];
@@ -54,6 +60,8 @@ export interface DemandeDocument {
   typeDocument: 'fiche' | 'liste';
   miseEnPage: MiseEnPage;
   maintenant?: Date;
+  /** The records the reference fields point to, for their labels. */
+  references?: FichesReferencees;
 }
 
 /** A record sheet for one record of a `fiche` request, a list report otherwise. Always signable. */
@@ -67,14 +75,14 @@ export function construireRequeteDocument(d: DemandeDocument): RequeteDocument {
   };
   const devise = d.structure.devise || 'FCFA';
   const seule = d.cibles[0];
-  if (d.typeDocument === 'fiche' && d.cibles.length === 1 && seule) return { ...base, ...ficheEnregistrement(d.definition, seule, d.orientation, devise) };
-  return { ...base, ...rapportListe(d.definition, d.cibles, d.orientation, d.miseEnPage, devise) };
+  if (d.typeDocument === 'fiche' && d.cibles.length === 1 && seule) return { ...base, ...ficheEnregistrement(d.definition, seule, d.orientation, devise, d.references) };
+  return { ...base, ...rapportListe(d.definition, d.cibles, d.orientation, d.miseEnPage, devise, d.references) };
 }
 
-function ficheEnregistrement(definition: DefinitionModule, e: Enregistrement, orientation: Orientation, devise: string) {
+function ficheEnregistrement(definition: DefinitionModule, e: Enregistrement, orientation: Orientation, devise: string, references: FichesReferencees | undefined) {
   const paires = definition.champs.map((c): [string, string] => {
     if (estChampMontant(c)) return [c.libelle, formaterMontant(e[c.cle], devise)];
-    const t = texte(e[c.cle]).trim();
+    const t = texteChamp(c, e[c.cle], references).trim();
     return [c.libelle, t === '' ? VIDE : t];
   });
   const reference = referenceDe(definition, e);
@@ -115,12 +123,12 @@ export function colonnesRapport(definition: DefinitionModule, orientation: Orien
   return cles.slice(0, max);
 }
 
-function rapportListe(definition: DefinitionModule, cibles: readonly Enregistrement[], orientation: Orientation, m: MiseEnPage, devise: string) {
+function rapportListe(definition: DefinitionModule, cibles: readonly Enregistrement[], orientation: Orientation, m: MiseEnPage, devise: string, references: FichesReferencees | undefined) {
   const cles = colonnesRapport(definition, orientation);
   const champs = cles.map((cle) => definition.champs.find((c) => c.cle === cle));
   const alignementsEntetes = cles.map((cle, i) => resoudreAlignement(m, LIGNE_ENTETE, cle, champs[i]?.type));
   const montants = champs.map((c) => (c ? estChampMontant(c) : false));
-  const lignes = cibles.map((e) => cles.map((cle, i) => (montants[i] ? formaterMontant(e[cle], devise) : texte(e[cle]))));
+  const lignes = cibles.map((e) => cles.map((cle, i) => (montants[i] ? formaterMontant(e[cle], devise) : texteChamp(champs[i], e[cle], references))));
   const alignementsCellules = cibles.map((e) => cles.map((cle, i) => resoudreAlignement(m, e.id, cle, champs[i]?.type)));
   const requete: Omit<RequeteDocument, 'titre' | 'dateDocument' | 'structure' | 'signable'> = {
     entetes: cles.map((cle, i) => champs[i]?.libelle ?? cle),

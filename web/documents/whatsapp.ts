@@ -2,6 +2,7 @@
 // host (or a new browser window on a phone), and the record summary the module screen sends.
 import type { DefinitionModule } from '../core/definition';
 import { formaterMontant } from '../core/montants';
+import { texteReference, type FichesReferencees } from '../core/references';
 import { estChampMontant } from '../core/modele';
 import { estDansHote, invoquer } from '../core/natif';
 import type { Structure } from '../core/parametres';
@@ -75,12 +76,17 @@ export async function ouvrirWhatsApp(message: string, numero?: string | null, fe
  * The summary of a record: the organisation and the module's central object in bold, then one
  * line per field with a value, in definition order; amounts in the organisation's currency.
  */
-export function recapitulatifWhatsApp(definition: DefinitionModule, enregistrement: Readonly<Record<string, unknown>>, structure: Pick<Structure, 'nomOrganisme' | 'devise'>): string {
+export function recapitulatifWhatsApp(
+  definition: DefinitionModule,
+  enregistrement: Readonly<Record<string, unknown>>,
+  structure: Pick<Structure, 'nomOrganisme' | 'devise'>,
+  references?: FichesReferencees,
+): string {
   const lignes = [`*${structure.nomOrganisme} — ${definition.objetCentral}*`];
   for (const champ of definition.champs) {
     const valeur = enregistrement[champ.cle];
     if (valeur === undefined || valeur === null || String(valeur).trim() === '') continue;
-    const texte = estChampMontant(champ) ? formaterMontant(valeur, structure.devise) : String(valeur);
+    const texte = estChampMontant(champ) ? formaterMontant(valeur, structure.devise) : champ.type === 'reference' ? texteReference(champ, valeur, references) : String(valeur);
     lignes.push(`- ${champ.libelle} : ${texte}`);
   }
   return lignes.join('\n');

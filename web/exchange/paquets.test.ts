@@ -81,6 +81,21 @@ describe('package import', () => {
     expect((await lireEntreesRecentes(10)).length).toBe(entrees);
   });
 
+  it('skips and reports the deletion of a client an active lease refers to, and applies the others', async () => {
+    await poser('clients_immo', [fiche('L1', 1, { nom_complet: 'Mme Prisca Moukoko' }), fiche('libre', 1, { nom_complet: 'Sans bail' })]);
+    await poser('portefeuille_biens', [fiche('BIEN1', 1, { designation: 'Villa Bacongo' })]);
+    await poser('baux', [{ ...bail() }]);
+    const marque = (id: string) => ({ table: 'clients_immo', id, deleted_at: '2026-02-01T00:00:00.000Z', deleted_by: 'autre' });
+    const r = await importerPaquet(paquet({}, [marque('L1'), marque('libre')]), 'gerant');
+    expect(r.message).toBe(
+      'Synchronisation : 0 ajouté(s), 0 mis à jour, 1 supprimé(s), 0 conflit(s) à arbitrer. 1 suppression(s) non appliquée(s) : ' +
+        '« Mme Prisca Moukoko » : Suppression impossible : cette fiche est utilisée par le bail actif « Mme Prisca Moukoko — Villa Bacongo ».',
+    );
+    expect((await tout('clients_immo')).map((e) => e['id'])).toEqual(['L1']);
+    // The refused marker is not kept, so it neither travels on nor holds the record back.
+    expect((await lireTombstones()).map((t) => t.id)).toEqual(['libre']);
+  });
+
   it('never sets the example or training flag: the local record’s stay, false for a new one', async () => {
     await poser(T, [fiche('reel', 1, { montant: 1_200_000 }), fiche('ex', 1, { est_exemple: true })]);
     const r = await importerPaquet(

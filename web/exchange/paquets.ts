@@ -6,7 +6,7 @@ import { dansTransaction, requete } from '../core/base';
 import { nouvelUuid } from '../core/crypto';
 import type { Enregistrement } from '../core/definition';
 import { enregistrerFichier } from '../core/enregistrement-fichier';
-import { drapeauxStockes } from '../core/enregistrements';
+import { drapeauxStockes, refusParLesBaux } from '../core/enregistrements';
 import type { ResultatFichier } from '../core/fichiers';
 import { ajouterAuJournal, MAGASIN_JOURNAL } from '../core/journal';
 import { signalerEcriture } from '../core/lecture';
@@ -191,6 +191,8 @@ export interface ResultatImportPaquet {
   remplaces: number;
   supprimes: number;
   conflits: Conflit[];
+  /** The deletions left out, each naming its record and why (a record an active lease refers to). */
+  suppressionsRefusees: string[];
   message: string;
 }
 
@@ -234,7 +236,9 @@ export async function importerPaquet(texte: string, utilisateur: string): Promis
   try {
     const r = await dansTransaction([...MAGASINS_PAQUET, MAGASIN_META, MAGASIN_JOURNAL], 'readwrite', async (tx) => {
       await controlerLoyers(tx, lu.tables);
-      const t = await appliquerTombstonesDansTransaction(tx, lu.tombstones, qui);
+      // A deletion of a record an active lease refers to is skipped and reported, as on this computer.
+      const refuser = await refusParLesBaux(tx, lu.tombstones.map((m) => String(m.table)));
+      const t = await appliquerTombstonesDansTransaction(tx, lu.tombstones, qui, refuser);
       for (const table of t.tables) touchees.add(table);
       const marqueurs = new Map(t.liste.map((m) => [`${m.table}|${m.id}`, m]));
       const revenus = new Set<string>();
@@ -262,11 +266,12 @@ export async function importerPaquet(texte: string, utilisateur: string): Promis
       }
       if (revenus.size > 0) await ecrireDansTransaction(tx, (await lireDansTransaction(tx)).filter((m) => !revenus.has(`${m.table}|${m.id}`)));
       if (ajoutes + remplaces > 0) await ajouterAuJournal(tx, qui, 'IMPORT_PAQUET_SYNC', 'sync_locale', `ajoutes=${ajoutes};maj=${remplaces}`);
-      return { ajoutes, remplaces, supprimes: t.supprimes, conflits };
+      return { ajoutes, remplaces, supprimes: t.supprimes, conflits, suppressionsRefusees: t.refusees.map((m) => m.motif) };
     });
+    const refusees = r.suppressionsRefusees.length > 0 ? ` ${r.suppressionsRefusees.length} suppression(s) non appliquée(s) : ${r.suppressionsRefusees.join(' ')}` : '';
     return {
       ...r,
-      message: `Synchronisation : ${r.ajoutes} ajouté(s), ${r.remplaces} mis à jour, ${r.supprimes} supprimé(s), ${r.conflits.length} conflit(s) à arbitrer.`,
+      message: `Synchronisation : ${r.ajoutes} ajouté(s), ${r.remplaces} mis à jour, ${r.supprimes} supprimé(s), ${r.conflits.length} conflit(s) à arbitrer.${refusees}`,
     };
   } catch (erreur) {
     throw new Error(erreur instanceof DonneesRefusees ? erreur.message : MESSAGE_PAQUET_INVALIDE, { cause: erreur });

@@ -176,6 +176,25 @@ describe('pull cycle', () => {
     expect(await lireTireesEnAttente()).toEqual([]);
   });
 
+  it("refuses a phone's deletion of a client an active lease refers to, by a journal entry, and keeps the client", async () => {
+    const pont = pontFactice();
+    await enregistrements.enregistrer('clients_immo', { id: 'L1', nom_complet: 'Mme Prisca Moukoko' }, 'proprietaire');
+    await enregistrements.enregistrer('portefeuille_biens', { id: 'BIEN1', designation: 'Villa Bacongo' }, 'proprietaire');
+    await enregistrements.enregistrer('baux', { ...bail() }, 'proprietaire');
+    await basculerPartage('proprietaire');
+    pont.tirer({ mutations: [{ op_uuid: 'op-d1', type: 'delete', table: 'clients_immo', id: 'L1', utilisateur: 'awa' }], sessions: [], revision: 9 });
+    const avant = publications(pont);
+    await cycleTirage();
+    expect((await lireEnregistrements('clients_immo')).map((e) => e.id)).toEqual(['L1']);
+    expect(await lireTombstones()).toEqual([]);
+    const [refus] = (await lireEntreesRecentes(1)).map((e) => [e.utilisateur, e.action, e.cible, e.details]);
+    expect(refus).toEqual([
+      'awa', 'REFUS_MODIFICATION_WIFI', 'clients_immo:L1', 'Suppression impossible : cette fiche est utilisée par le bail actif « Mme Prisca Moukoko — Villa Bacongo ».',
+    ]);
+    expect(publications(pont)).toBe(avant + 1);
+    expect(await lireTireesEnAttente()).toEqual([]);
+  });
+
   it('keeps drained changes when a cycle fails half-way and applies them at the next one', async () => {
     const pont = pontFactice();
     await basculerPartage('proprietaire');

@@ -11,6 +11,7 @@ import { ficheDansLesLimites } from '../core/limites';
 import { journaliser } from '../core/journal';
 import { lireEnregistrements } from '../core/lecture';
 import { CLES_META, MAGASIN_BAUX, MAGASIN_META, MAGASINS_PARTAGE } from '../core/magasins';
+import { SuppressionRefusee } from '../core/references';
 import { controlerArrivees, magasinsControles } from '../loyers/validation';
 import { MAGASIN_COMPTES } from '../security/comptes';
 import { ecrireInvitationsDansTransaction, lireInvitationsDansTransaction, statutsDuServeur } from '../security/invitations';
@@ -96,7 +97,15 @@ export async function appliquerTirees(nouvelles: readonly MutationTiree[]): Prom
       }
       appliquees++;
     } else if (m.type === 'delete' && texte(m.id)) {
-      await supprimer(table, [texte(m.id)], utilisateur);
+      try {
+        await supprimer(table, [texte(m.id)], utilisateur);
+      } catch (erreur) {
+        // A record an active lease refers to stays: the refusal is journalled and the next
+        // publication is whole, so that the server and the phones get the record back.
+        if (!(erreur instanceof SuppressionRefusee)) throw erreur;
+        await journaliser(utilisateur, 'REFUS_MODIFICATION_WIFI', `${table}:${texte(m.id)}`, erreur.message.slice(0, DETAILS_REFUS_MAX));
+        publierEntierEnsuite();
+      }
       appliquees++;
     }
   }

@@ -5,6 +5,7 @@
 // the screen with tall rows.
 import { useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { filtrerOptions, LIBELLE_SUPPRIME, type OptionReference } from '../core/references';
+import { EVENEMENT_RETOUR_SURCOUCHE, surcoucheFermee, surcoucheOuverte } from './surcouche-ouverte';
 import './choix-reference.css';
 
 /** Matches drawn at most; the search narrows the others. */
@@ -91,14 +92,22 @@ export function ChoixReference(p: ProprietesChoixReference) {
     element?.scrollIntoView?.({ block: 'nearest' });
   }, [ouvert, actif]);
 
-  // A press outside the picker closes it, leaving the value as it was.
+  // A press outside the picker closes it, leaving the value as it was; so does the shell's back
+  // request (a phone's back button), before it would leave the form.
   useEffect(() => {
     if (!ouvert) return;
+    surcoucheOuverte();
     const dehors = (e: PointerEvent) => {
       if (racine.current && e.target instanceof Node && !racine.current.contains(e.target)) setOuvert(false);
     };
+    const retour = () => fermer(true);
     document.addEventListener('pointerdown', dehors);
-    return () => document.removeEventListener('pointerdown', dehors);
+    window.addEventListener(EVENEMENT_RETOUR_SURCOUCHE, retour);
+    return () => {
+      surcoucheFermee();
+      document.removeEventListener('pointerdown', dehors);
+      window.removeEventListener(EVENEMENT_RETOUR_SURCOUCHE, retour);
+    };
   }, [ouvert]);
 
   const toucheRecherche = (e: KeyboardEvent<HTMLInputElement>) => {
@@ -154,76 +163,78 @@ export function ChoixReference(p: ProprietesChoixReference) {
       <label className="korvel-choix-etiquette" htmlFor={p.id}>
         {p.obligatoire ? `${p.libelle} *` : p.libelle}
       </label>
-      <button
-        ref={bouton}
-        id={p.id}
-        type="button"
-        className="korvel-saisie korvel-choix-bouton"
-        data-invalide={p.erreur ? 'oui' : undefined}
-        aria-haspopup="listbox"
-        aria-expanded={ouvert}
-        aria-describedby={p.erreur ? idErreur : undefined}
-        disabled={p.desactive}
-        onClick={() => (ouvert ? fermer(false) : ouvrir())}
-        onKeyDown={toucheBouton}
-      >
-        <span className={classeValeur}>{affiche}</span>
-        {choisie?.detail && <span className="korvel-choix-detail">{choisie.detail}</span>}
-        <span className="korvel-choix-fleche" aria-hidden="true">
-          ▾
-        </span>
-      </button>
-      {ouvert && (
-        <div className="korvel-choix-panneau">
-          <div className="korvel-choix-tete">
-            <span className="korvel-choix-titre" aria-hidden="true">
-              {p.libelle}
-            </span>
-            <button type="button" className="korvel-bouton korvel-bouton-petit korvel-choix-fermer" onClick={() => fermer(true)}>
-              {TEXTES_CHOIX.fermer}
-            </button>
+      <div className="korvel-choix-boite">
+        <button
+          ref={bouton}
+          id={p.id}
+          type="button"
+          className="korvel-saisie korvel-choix-bouton"
+          data-invalide={p.erreur ? 'oui' : undefined}
+          aria-haspopup="listbox"
+          aria-expanded={ouvert}
+          aria-describedby={p.erreur ? idErreur : undefined}
+          disabled={p.desactive}
+          onClick={() => (ouvert ? fermer(false) : ouvrir())}
+          onKeyDown={toucheBouton}
+        >
+          <span className={classeValeur}>{affiche}</span>
+          {choisie?.detail && <span className="korvel-choix-detail">{choisie.detail}</span>}
+          <span className="korvel-choix-fleche" aria-hidden="true">
+            ▾
+          </span>
+        </button>
+        {ouvert && (
+          <div className="korvel-choix-panneau">
+            <div className="korvel-choix-tete">
+              <span className="korvel-choix-titre" aria-hidden="true">
+                {p.libelle}
+              </span>
+              <button type="button" className="korvel-bouton korvel-bouton-petit korvel-choix-fermer" onClick={() => fermer(true)}>
+                {TEXTES_CHOIX.fermer}
+              </button>
+            </div>
+            <input
+              ref={saisie}
+              id={idRecherche}
+              className="korvel-saisie korvel-choix-recherche"
+              type="search"
+              role="combobox"
+              autoComplete="off"
+              spellCheck={false}
+              placeholder={TEXTES_CHOIX.rechercher}
+              aria-label={`${TEXTES_CHOIX.rechercher} : ${p.libelle}`}
+              aria-expanded="true"
+              aria-controls={idListe}
+              aria-autocomplete="list"
+              aria-activedescendant={idActif}
+              value={recherche}
+              onChange={(e) => setRecherche(e.target.value)}
+              onKeyDown={toucheRecherche}
+            />
+            <ul ref={liste} id={idListe} className="korvel-choix-liste" role="listbox" aria-label={p.libelle}>
+              {lignes.map((l, i) => (
+                <li
+                  key={l.id === '' ? '-aucun' : l.id}
+                  id={`${base}-option-${i}`}
+                  data-rang={i}
+                  role="option"
+                  aria-selected={l.id === p.valeur}
+                  className={`korvel-choix-option${i === actif ? ' korvel-choix-actif' : ''}${l.id === '' ? ' korvel-choix-aucun' : ''}`}
+                  // The search box keeps the focus while a row is pressed.
+                  onPointerDown={(e) => e.preventDefault()}
+                  onClick={() => choisir(l)}
+                  onPointerMove={() => i !== actif && setActif(i)}
+                >
+                  <span className="korvel-choix-option-libelle">{l.libelle}</span>
+                  {l.detail && <span className="korvel-choix-option-detail">{l.detail}</span>}
+                </li>
+              ))}
+            </ul>
+            {trouvees.length === 0 && <p className="korvel-choix-note">{TEXTES_CHOIX.aucunResultat}</p>}
+            {autres > 0 && <p className="korvel-choix-note">{TEXTES_CHOIX.affinez(autres)}</p>}
           </div>
-          <input
-            ref={saisie}
-            id={idRecherche}
-            className="korvel-saisie korvel-choix-recherche"
-            type="search"
-            role="combobox"
-            autoComplete="off"
-            spellCheck={false}
-            placeholder={TEXTES_CHOIX.rechercher}
-            aria-label={`${TEXTES_CHOIX.rechercher} : ${p.libelle}`}
-            aria-expanded="true"
-            aria-controls={idListe}
-            aria-autocomplete="list"
-            aria-activedescendant={idActif}
-            value={recherche}
-            onChange={(e) => setRecherche(e.target.value)}
-            onKeyDown={toucheRecherche}
-          />
-          <ul ref={liste} id={idListe} className="korvel-choix-liste" role="listbox" aria-label={p.libelle}>
-            {lignes.map((l, i) => (
-              <li
-                key={l.id === '' ? '-aucun' : l.id}
-                id={`${base}-option-${i}`}
-                data-rang={i}
-                role="option"
-                aria-selected={l.id === p.valeur}
-                className={`korvel-choix-option${i === actif ? ' korvel-choix-actif' : ''}${l.id === '' ? ' korvel-choix-aucun' : ''}`}
-                // The search box keeps the focus while a row is pressed.
-                onPointerDown={(e) => e.preventDefault()}
-                onClick={() => choisir(l)}
-                onPointerMove={() => i !== actif && setActif(i)}
-              >
-                <span className="korvel-choix-option-libelle">{l.libelle}</span>
-                {l.detail && <span className="korvel-choix-option-detail">{l.detail}</span>}
-              </li>
-            ))}
-          </ul>
-          {trouvees.length === 0 && <p className="korvel-choix-note">{TEXTES_CHOIX.aucunResultat}</p>}
-          {autres > 0 && <p className="korvel-choix-note">{TEXTES_CHOIX.affinez(autres)}</p>}
-        </div>
-      )}
+        )}
+      </div>
       {p.erreur && (
         <p className="korvel-choix-erreur" id={idErreur}>
           {p.erreur}

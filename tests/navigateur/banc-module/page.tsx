@@ -1,5 +1,8 @@
 // A page that shows one module screen on its own, with its inputs taken from the address:
-// ?module=module1&role=lecteur&formation=1&secondaire=1&exemples=1&dossiers=20000&theme=sombre.
+// ?module=module1&role=lecteur&formation=1&secondaire=1&exemples=1&dossiers=20000&theme=sombre;
+// module=essai-references shows a small definition over the leases whose fields are references,
+// with clients, properties and leases to point to (one lease's tenant deleted); references=1 adds
+// those records to another module's page.
 // Browser tests and the benchmark drive it; `window.banc` exposes what they need to look at.
 import { StrictMode, useState } from 'react';
 import { createRoot } from 'react-dom/client';
@@ -9,7 +12,10 @@ import type { Enregistrement } from '../../../web/core/definition';
 import { chargerExemples } from '../../../web/core/exemples';
 import { lireEnregistrements, signalerEcriture, viderMemoireLectures } from '../../../web/core/lecture';
 import { recalculer } from '../../../web/core/modele';
+import { enregistrerPlusieurs, type Ecriture } from '../../../web/core/enregistrements';
+import { MAGASIN_BAUX, MAGASIN_BIENS, MAGASIN_CLIENTS } from '../../../web/core/magasins';
 import { EcranModule, type VueEcran } from '../../../web/shell/module/EcranModule';
+import { DEFINITION_ESSAI_REFERENCES } from '../../../web/shell/module/essai-references.test-outil';
 import type { Mutation, ReponseMutation } from '../../../web/shell/module/operations';
 // In the application the module screen sits among the page's and the shell's style sheets; the
 // page loads the same ones so that it looks the same.
@@ -20,7 +26,7 @@ import '../../../web/shell/barres.css';
 import '../../../web/shell/tableau-de-bord.css';
 
 const parametres = new URLSearchParams(location.search);
-const definition = definitionParId(parametres.get('module') ?? 'module1');
+const definition = parametres.get('module') === DEFINITION_ESSAI_REFERENCES.id ? DEFINITION_ESSAI_REFERENCES : definitionParId(parametres.get('module') ?? 'module1');
 const role = parametres.get('role') ?? 'proprietaire';
 const permissions = { peutEcrire: role !== 'lecteur', peutSupprimer: role === 'proprietaire' || role === 'gestionnaire' };
 document.documentElement.dataset['theme'] = parametres.get('theme') === 'sombre' ? 'sombre' : 'clair';
@@ -57,8 +63,28 @@ function dossier(i: number): Record<string, unknown> {
   };
 }
 
+/** 120 clients (more than the picker draws), three properties, two leases, one of a client since deleted. */
+function ecrituresReferences(): Ecriture[] {
+  const prenoms = ['Élodie', 'Prisca', 'Gildas', 'Alain', 'Zoé', 'Brice'];
+  const clients = Array.from({ length: 120 }, (_, i) => ({
+    table: MAGASIN_CLIENTS,
+    enregistrement: { id: `c${i}`, code_contact: `CLI-2026-${String(i).padStart(4, '0')}`, nom_complet: `${prenoms[i % prenoms.length]} ${['Moukoko', 'Ngoma', 'Mabiala', 'Bantsimba'][i % 4]} ${i}`, telephone: `+242 06 600 ${String(i).padStart(2, '0')} 00` },
+  }));
+  const biens = ['Appartement F3 — Centre-Ville', 'Villa Bacongo', 'Local commercial — Poto-Poto'].map((designation, i) => ({
+    table: MAGASIN_BIENS,
+    enregistrement: { id: `b${i}`, code_bien: `POR-2026-000${i}`, designation, categorie_bien: 'Appartement' },
+  }));
+  const baux = [
+    { id: 'l1', locataire: 'c1', bien: 'b0', loyer: 250000, etat: 'Actif' },
+    { id: 'l2', locataire: 'parti', bien: 'b1', loyer: 300000, etat: 'Résilié' },
+  ].map((enregistrement) => ({ table: MAGASIN_BAUX, enregistrement }));
+  return [...clients, ...biens, ...baux];
+}
+
 async function preparer(): Promise<void> {
   utiliserFabrique(indexedDB);
+  const avecReferences = definition === DEFINITION_ESSAI_REFERENCES || parametres.get('references') === '1';
+  if (avecReferences && (await lireEnregistrements(MAGASIN_BAUX)).length === 0) await enregistrerPlusieurs(ecrituresReferences(), 'proprietaire');
   if (parametres.get('exemples') === '1') await chargerExemples('proprietaire');
   if (parametres.get('bizarres') === '1') {
     // Records as other devices, imports or older versions may have left them.

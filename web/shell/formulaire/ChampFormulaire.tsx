@@ -1,12 +1,26 @@
 // The input control of each field type, and the form body that lays them out in rows.
-import { useId, useMemo, useState, type CSSProperties, type ReactNode } from 'react';
+import { createContext, useContext, useId, useMemo, useState, type CSSProperties, type ReactNode } from 'react';
 import type { DefinitionChamp } from '../../core/definition';
 import { formaterMontant, formaterNombreSaisie, lireNombreSaisi } from '../../core/montants';
+import { optionsReference, type FichesReferencees } from '../../core/references';
+import { ChoixReference } from '../../ui/ChoixReference';
 import { ChampDate } from './ChampDate';
 import { disposerFormulaire, type DispositionChamp } from './disposition';
 import { estCleTelephone, presenterChamp, type PresentationChamp } from './presentation';
 
 export type Valeurs = Readonly<Record<string, unknown>>;
+
+/** What a screen read for its reference fields, and whether it works on training records. */
+export interface ReferencesEcran {
+  fiches: FichesReferencees;
+  formation: boolean;
+}
+
+/**
+ * The records the reference fields of a screen point to, for the form's pickers and the labels of
+ * its lists and record view; absent while they are being read (labels then show nothing).
+ */
+export const ContexteReferences = createContext<ReferencesEcran | undefined>(undefined);
 
 function texte(valeur: unknown): string {
   return valeur === undefined || valeur === null ? '' : String(valeur);
@@ -102,9 +116,38 @@ function Controle({ champ, presentation, valeur, erreur, devise, onChange, id, d
   }
 }
 
+/** A reference field: the picker over the records of its store (real or training, as the screen). */
+function ChampReference(p: ProprietesChamp) {
+  const { champ, presentation, disposition } = p;
+  const references = useContext(ContexteReferences);
+  const table = champ.reference?.table ?? '';
+  const valeur = texte(p.valeur);
+  const options = useMemo(() => {
+    const parId = references?.fiches.get(table);
+    // While the records are being read, the chosen one is not shown as deleted.
+    if (!references || !parId) return valeur === '' ? [] : [{ id: valeur, libelle: '…' }];
+    const memes = [...parId.values()].filter((f) => (f['est_formation'] === true) === references.formation);
+    return optionsReference(table, memes, (t) => references.fiches.get(t));
+  }, [references, table, valeur]);
+  return (
+    <div className="korvel-boite-champ" style={styleBoite(disposition)} {...attributsBoite(disposition)} title={presentation.infobulle}>
+      <ChoixReference
+        id={`f-${champ.cle}`}
+        libelle={presentation.libelleCourt}
+        valeur={valeur}
+        options={options}
+        obligatoire={champ.obligatoire === true}
+        {...(p.erreur ? { erreur: p.erreur } : {})}
+        onChange={(id) => p.onChange(champ.cle, id)}
+      />
+    </div>
+  );
+}
+
 export function ChampFormulaire(p: ProprietesChamp) {
   const base = useId();
   const { champ, presentation, disposition } = p;
+  if (champ.type === 'reference') return <ChampReference {...p} />;
   if (champ.type === 'date') {
     return (
       <ChampDate

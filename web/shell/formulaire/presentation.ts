@@ -104,6 +104,8 @@ export function indiceChamp(champ: DefinitionChamp, court: string): string {
       return 'Choisir une option';
     case 'textarea':
       return 'Notes facultatives';
+    case 'reference':
+      return 'Rechercher et choisir une fiche';
     default:
       return `Renseigner : ${court.toLowerCase()}`;
   }

@@ -11,6 +11,7 @@ import { calculerVue } from '../../core/vue';
 import { useDocumentsModule } from '../../documents/DocumentsModule';
 import { OutilsCsv } from '../../exchange/OutilsCsv';
 import { modeTelephone } from '../ecran-telephone';
+import { ContexteReferences } from '../formulaire/ChampFormulaire';
 import { BarreContexte, LigneMessage } from './BarresModule';
 import { DialogueNonEnregistre, DialogueSuppression } from './DialoguesModule';
 import { brouillonAEcrire, etatInitial, premierAFermer, reduireEcran, type VueEcran } from './etat-ecran';
@@ -22,6 +23,7 @@ import { lireMemoireVue, ecrireMemoireVue } from './memoire-vue';
 import { MESSAGES, enregistrerFiche, supprimerFiches, type Contexte, type SoumettreMutation } from './operations';
 import type { ActionsTable } from './Tables';
 import { useLectureModule } from './useLectureModule';
+import { useReferencesModule } from './useReferencesModule';
 import { useLiensCoquille } from './useLiensCoquille';
 import { useLargeurFenetre } from './virtualisation';
 import { VueFiche } from './VueFiche';
@@ -71,6 +73,7 @@ function Ecran(p: ProprietesEcranModule) {
   const [etat, envoyer] = useReducer(reduireEcran, memoire, etatInitial);
   const { vue, recherche, statut, tri, selection } = etat;
   const { lecture, erreur: erreurLecture, charger } = useLectureModule(definition, p.formation, p.secondaire);
+  const references = useReferencesModule(definition, p.formation, p.secondaire, lecture);
   const { largeur, hauteur } = useLargeurFenetre();
   const telephone = modeTelephone({ largeur, hauteur, pointeurGrossier: pointeurGrossier() });
   const etroit = largeur < 640;
@@ -84,7 +87,7 @@ function Ecran(p: ProprietesEcranModule) {
   // Documents: orientations, table layout and alignment mode, exports, printing, A4 preview.
   const structure = useMemo(() => p.structure ?? { ...structureParDefaut(), devise }, [p.structure, devise]);
   const direMessage = useCallback((message: string) => envoyer({ type: 'message', message }), []);
-  const docs = useDocumentsModule({ definition, structure, listes, statutOperation: etat.message, setMessage: direMessage });
+  const docs = useDocumentsModule({ definition, structure, listes, references: references?.fiches, statutOperation: etat.message, setMessage: direMessage });
 
   // The scroll position the list returns to when the form or the detail view closes.
   const positionRetour = useRef(memoire.defilement);
@@ -196,119 +199,121 @@ function Ecran(p: ProprietesEcranModule) {
   const fermerFeuille = () => envoyer({ type: 'fermer', quoi: 'feuille' });
 
   return (
-    <section className={`korvel-module${telephone ? ' korvel-module-telephone' : ''}`} data-testid={`module-${definition.id}`} data-vue={vue}>
-      {etroit && vue !== 'liste' && (
-        <BarreContexte vue={vue} modification={edite !== null} objetCentral={definition.objetCentral} onQuitter={quitter} />
-      )}
-      {vue === 'liste' && (
-        <TeteListe
-          definition={definition}
-          vue={liste}
-          peutEcrire={peutEcrire}
-          etroit={etroit}
-          outilsOuverts={etat.outilsOuverts}
-          onBasculerOutils={() => envoyer({ type: 'basculerOutils' })}
-          onFermerOutils={() => envoyer({ type: 'fermer', quoi: 'outils' })}
-          outils={
-            <>
-              {docs.outilsListe}
-              <OutilsCsv
-                definition={definition}
-                listes={listes}
-                existants={lecture?.enregistrements ?? []}
-                peutEcrire={peutEcrire}
-                utilisateur={p.identifiant}
-                formation={p.formation}
-                enregistrerUn={contexte.soumettre && !p.formation ? async (v) => (await enregistrerFiche(contexte, v, null, 0)).ok : null}
-                onMessage={direMessage}
-                apresImport={async () => (await charger(), p.onDonneesModifiees?.())}
-              />
-            </>
-          }
-        />
-      )}
-      {etat.message !== '' && <LigneMessage message={etat.message} onFermer={() => envoyer({ type: 'message', message: '' })} />}
-      {vue === 'liste' && (
-        <ListeModule
-          definition={definition}
-          devise={devise}
-          permissions={permissions}
-          lecture={lecture}
-          erreurLecture={erreurLecture}
-          onRelire={() => void charger()}
-          vue={liste}
-          recherche={recherche}
-          statut={statut}
-          tri={tri}
-          selection={selection}
-          choisis={choisis}
-          telephone={telephone}
-          actions={actions}
-          docs={docs}
-          onRechercher={(texte) => envoyer({ type: 'rechercher', recherche: texte })}
-          onFiltrer={(choix) => envoyer({ type: 'filtrer', statut: choix })}
-          onEffacerFiltres={() => envoyer({ type: 'effacerFiltres' })}
-          onNouvelle={nouvelle}
-          onSupprimerSelection={() => demanderSuppression(selection, `${selection.length} élément(s) sélectionné(s)`)}
-        />
-      )}
-      {vue === 'fiche' && courant && (
-        <VueFiche
-          definition={definition}
-          enregistrement={courant}
-          devise={devise}
-          etroit={etroit}
-          permissions={permissions}
-          onRetour={quitter}
-          onModifier={() => modifier(courant)}
-          onSupprimer={() => demanderSuppression([courant.id], `cette fiche (${definition.objetCentral})`)}
-          actionsDocuments={docs.actionsFiche(courant, telephone)}
-        />
-      )}
-      {vue === 'formulaire' && (
-        <FormulaireModule
-          definition={definition}
-          modification={edite !== null}
-          valeurs={etat.valeurs}
-          erreurs={etat.erreurs}
-          devise={devise}
-          etroit={etroit}
-          occupe={etat.occupe}
-          onEntrerFormation={!p.formation && p.onEntrerFormation ? () => p.onEntrerFormation?.(definition.id) : undefined}
-          onChange={changer}
-          onEnregistrer={() => void enregistrerFormulaire()}
-          onQuitter={quitter}
-        />
-      )}
-      {etat.nonEnregistre && (
-        <DialogueNonEnregistre
-          onContinuer={() => envoyer({ type: 'fermer', quoi: 'nonEnregistre' })}
-          onAbandonner={() => envoyer({ type: 'abandonner' })}
-          onEnregistrer={() => void enregistrerFormulaire()}
-        />
-      )}
-      {etat.suppression && (
-        <DialogueSuppression
-          formation={p.formation}
-          suppression={etat.suppression}
-          occupe={etat.occupe}
-          onAnnuler={() => envoyer({ type: 'fermer', quoi: 'suppression' })}
-          onConfirmer={() => void confirmerSuppression()}
-        />
-      )}
-      {feuilleFiche && (
-        <FeuilleActions
-          enregistrement={feuilleFiche}
-          permissions={permissions}
-          onFermer={fermerFeuille}
-          onOuvrir={() => ouvrirFiche(feuilleFiche)}
-          onModifier={() => modifier(feuilleFiche)}
-          onApercu={() => (fermerFeuille(), docs.ouvrirApercuFiche(feuilleFiche))}
-          onImprimer={() => (fermerFeuille(), docs.imprimerFiche(feuilleFiche))}
-          onSupprimer={() => demanderSuppression([feuilleFiche.id], referenceAffichee(feuilleFiche))}
-        />
-      )}
-      {docs.fenetreApercu}
-    </section>
+    <ContexteReferences.Provider value={references}>
+      <section className={`korvel-module${telephone ? ' korvel-module-telephone' : ''}`} data-testid={`module-${definition.id}`} data-vue={vue}>
+        {etroit && vue !== 'liste' && (
+          <BarreContexte vue={vue} modification={edite !== null} objetCentral={definition.objetCentral} onQuitter={quitter} />
+        )}
+        {vue === 'liste' && (
+          <TeteListe
+            definition={definition}
+            vue={liste}
+            peutEcrire={peutEcrire}
+            etroit={etroit}
+            outilsOuverts={etat.outilsOuverts}
+            onBasculerOutils={() => envoyer({ type: 'basculerOutils' })}
+            onFermerOutils={() => envoyer({ type: 'fermer', quoi: 'outils' })}
+            outils={
+              <>
+                {docs.outilsListe}
+                <OutilsCsv
+                  definition={definition}
+                  listes={listes}
+                  existants={lecture?.enregistrements ?? []}
+                  peutEcrire={peutEcrire}
+                  utilisateur={p.identifiant}
+                  formation={p.formation}
+                  enregistrerUn={contexte.soumettre && !p.formation ? async (v) => (await enregistrerFiche(contexte, v, null, 0)).ok : null}
+                  onMessage={direMessage}
+                  apresImport={async () => (await charger(), p.onDonneesModifiees?.())}
+                />
+              </>
+            }
+          />
+        )}
+        {etat.message !== '' && <LigneMessage message={etat.message} onFermer={() => envoyer({ type: 'message', message: '' })} />}
+        {vue === 'liste' && (
+          <ListeModule
+            definition={definition}
+            devise={devise}
+            permissions={permissions}
+            lecture={lecture}
+            erreurLecture={erreurLecture}
+            onRelire={() => void charger()}
+            vue={liste}
+            recherche={recherche}
+            statut={statut}
+            tri={tri}
+            selection={selection}
+            choisis={choisis}
+            telephone={telephone}
+            actions={actions}
+            docs={docs}
+            onRechercher={(texte) => envoyer({ type: 'rechercher', recherche: texte })}
+            onFiltrer={(choix) => envoyer({ type: 'filtrer', statut: choix })}
+            onEffacerFiltres={() => envoyer({ type: 'effacerFiltres' })}
+            onNouvelle={nouvelle}
+            onSupprimerSelection={() => demanderSuppression(selection, `${selection.length} élément(s) sélectionné(s)`)}
+          />
+        )}
+        {vue === 'fiche' && courant && (
+          <VueFiche
+            definition={definition}
+            enregistrement={courant}
+            devise={devise}
+            etroit={etroit}
+            permissions={permissions}
+            onRetour={quitter}
+            onModifier={() => modifier(courant)}
+            onSupprimer={() => demanderSuppression([courant.id], `cette fiche (${definition.objetCentral})`)}
+            actionsDocuments={docs.actionsFiche(courant, telephone)}
+          />
+        )}
+        {vue === 'formulaire' && (
+          <FormulaireModule
+            definition={definition}
+            modification={edite !== null}
+            valeurs={etat.valeurs}
+            erreurs={etat.erreurs}
+            devise={devise}
+            etroit={etroit}
+            occupe={etat.occupe}
+            onEntrerFormation={!p.formation && p.onEntrerFormation ? () => p.onEntrerFormation?.(definition.id) : undefined}
+            onChange={changer}
+            onEnregistrer={() => void enregistrerFormulaire()}
+            onQuitter={quitter}
+          />
+        )}
+        {etat.nonEnregistre && (
+          <DialogueNonEnregistre
+            onContinuer={() => envoyer({ type: 'fermer', quoi: 'nonEnregistre' })}
+            onAbandonner={() => envoyer({ type: 'abandonner' })}
+            onEnregistrer={() => void enregistrerFormulaire()}
+          />
+        )}
+        {etat.suppression && (
+          <DialogueSuppression
+            formation={p.formation}
+            suppression={etat.suppression}
+            occupe={etat.occupe}
+            onAnnuler={() => envoyer({ type: 'fermer', quoi: 'suppression' })}
+            onConfirmer={() => void confirmerSuppression()}
+          />
+        )}
+        {feuilleFiche && (
+          <FeuilleActions
+            enregistrement={feuilleFiche}
+            permissions={permissions}
+            onFermer={fermerFeuille}
+            onOuvrir={() => ouvrirFiche(feuilleFiche)}
+            onModifier={() => modifier(feuilleFiche)}
+            onApercu={() => (fermerFeuille(), docs.ouvrirApercuFiche(feuilleFiche))}
+            onImprimer={() => (fermerFeuille(), docs.imprimerFiche(feuilleFiche))}
+            onSupprimer={() => demanderSuppression([feuilleFiche.id], referenceAffichee(feuilleFiche))}
+          />
+        )}
+        {docs.fenetreApercu}
+      </section>
+    </ContexteReferences.Provider>
   );
 }

@@ -3,11 +3,12 @@
 // the screen are drawn, and a drawn row costs as little as possible: the layout of a column is one
 // style rule for all its cells, clicks are handled once for the whole body, and the pencil is drawn
 // by the style sheet.
-import { memo, useEffect, useMemo, useRef, useState, type CSSProperties, type MouseEvent, type RefObject } from 'react';
+import { memo, useContext, useEffect, useMemo, useRef, useState, type CSSProperties, type MouseEvent, type RefObject } from 'react';
 import type { DefinitionChamp, Enregistrement } from '../../core/definition';
 import { estChampMontant, referenceAffichee } from '../../core/modele';
 import { MESURES_DENSITE } from '../../documents/geometrie';
 import { LIGNE_ENTETE, resoudreAlignement, resoudreColonne, type Alignement, type MiseEnPage } from '../../documents/mise-en-page';
+import { ContexteReferences } from '../formulaire/ChampFormulaire';
 import { colonnesLarges, libelleEnteteLarge, texteCellule } from './liste';
 import { ariaTri, Badge, celluleAvecExemple, Espaceur, styleCorps, toutCoche, type ActionsTable, type AlignementTable, type ProprietesTable, type Tri } from './tables-communes';
 import { useInfobulles } from './infobulles';
@@ -101,6 +102,7 @@ const LigneLarge = memo(function LigneLarge(p: {
 }) {
   const { e, actions } = p;
   const rangee = useRef<HTMLTableRowElement>(null);
+  const references = useContext(ContexteReferences)?.fiches;
   useFocusAuRecord(rangee, e.id);
   return (
     <tr ref={rangee} data-cle={p.cle} aria-rowindex={p.rang + 2} className={p.coche ? 'korvel-ligne-choisie' : undefined}>
@@ -109,7 +111,7 @@ const LigneLarge = memo(function LigneLarge(p: {
       </td>
       {p.colonnes.map(({ champ, classe, statut }, i) => {
         const valeur = e[champ.cle];
-        const texte = statut ? '' : texteCellule(champ, valeur, p.devise);
+        const texte = statut ? '' : texteCellule(champ, valeur, p.devise, references);
         return (
           <td
             key={champ.cle}
@@ -202,6 +204,7 @@ export function TableLarge(p: ProprietesTable) {
     () => champs.map((c, i) => ({ champ: c, classe: `korvel-c${i} ${estChampMontant(c) ? 'korvel-num ' : ''}korvel-alignable`, statut: c.type === 'statut' })),
     [champs],
   );
+  const references = useContext(ContexteReferences)?.fiches;
   const al = p.alignement;
   const miseEnPage = al?.miseEnPage;
   const feuille = useMemo(() => feuilleColonnes(miseEnPage, champs), [miseEnPage, champs]);
@@ -214,7 +217,7 @@ export function TableLarge(p: ProprietesTable) {
   useInfobulles(corps, (rang, colonne) => {
     const c = colonnes[colonne - 1];
     const e = p.listes[rang];
-    return c && e && !c.statut ? texteCellule(c.champ, e[c.champ.cle], p.devise) : undefined;
+    return c && e && !c.statut ? texteCellule(c.champ, e[c.champ.cle], p.devise, references) : undefined;
   });
   const largeurTotale = champs.length + 2;
   const largeurs = champs.map((c, i) => largeurColonne(c, i === 0));

@@ -1,9 +1,10 @@
 // The phone list of a module screen: three chosen columns, a menu per row and the totals of the
 // money columns. Only the rows near the screen are drawn.
-import { memo, useMemo, useRef, type MouseEvent } from 'react';
+import { memo, useContext, useMemo, useRef, type MouseEvent } from 'react';
 import type { DefinitionChamp, Enregistrement } from '../../core/definition';
 import { estColonneArgent, referenceAffichee } from '../../core/modele';
 import { formaterMontant } from '../../core/montants';
+import { ContexteReferences } from '../formulaire/ChampFormulaire';
 import { alignementTelephone, colonnesTelephone, libelleEnteteTelephone, texteCelluleTelephone, totalColonne } from './liste';
 import { ariaTri, Badge, celluleAvecExemple, Espaceur, styleCorps, toutCoche, type ActionsTable, type ProprietesTable, type Tri } from './tables-communes';
 import { useInfobulles } from './infobulles';
@@ -24,6 +25,7 @@ const LigneTelephone = memo(function LigneTelephone(p: {
 }) {
   const { e, colonnes, actions } = p;
   const rangee = useRef<HTMLTableRowElement>(null);
+  const references = useContext(ContexteReferences)?.fiches;
   useFocusAuRecord(rangee, e.id);
   return (
     <tr ref={rangee} data-cle={p.cle} aria-rowindex={p.rang + 2} className={p.coche ? 'korvel-ligne-choisie' : undefined}>
@@ -34,7 +36,7 @@ const LigneTelephone = memo(function LigneTelephone(p: {
         const valeur = e[c.cle];
         return (
           <td key={c.cle} className={`korvel-cellule-${alignementTelephone(c)}`}>
-            {celluleAvecExemple(i === 0 && e.est_exemple === true, 'EX', c.type === 'statut' ? <Badge statut={valeur} /> : texteCelluleTelephone(c, valeur, p.devise))}
+            {celluleAvecExemple(i === 0 && e.est_exemple === true, 'EX', c.type === 'statut' ? <Badge statut={valeur} /> : texteCelluleTelephone(c, valeur, p.devise, references))}
           </td>
         );
       })}
@@ -83,13 +85,14 @@ function poidsColonneTelephone(c: DefinitionChamp): number {
 export function TableTelephone(p: ProprietesTable) {
   const corps = useRef<HTMLTableSectionElement>(null);
   const colonnes = useMemo(() => colonnesTelephone(p.definition), [p.definition]);
+  const references = useContext(ContexteReferences)?.fiches;
   const fenetre = useFenetre(corps, p.listes.length, HAUTEUR_LIGNE_TELEPHONE);
   const { debut, fin } = fenetre;
   const cleRangee = useClesRangees(corps, fenetre, (position) => p.listes[position]?.id);
   useInfobulles(corps, (rang, colonne) => {
     const c = colonnes[colonne - 1];
     const e = p.listes[rang];
-    return c && e ? texteCelluleTelephone(c, e[c.cle], p.devise) : undefined;
+    return c && e ? texteCelluleTelephone(c, e[c.cle], p.devise, references) : undefined;
   });
   const totaux = useMemo(() => {
     const argent = colonnes.filter((c) => estColonneArgent(c));

@@ -1,7 +1,8 @@
 // The detail view of one record: its reference and version, every field with its short label, and
 // the record's actions (delete, edit, and the documents side's print and export buttons).
-import type { ReactNode } from 'react';
+import { useContext, type ReactNode } from 'react';
 import type { DefinitionModule, Enregistrement } from '../../core/definition';
+import { ContexteReferences } from '../formulaire/ChampFormulaire';
 import { presenterChamp } from '../formulaire/presentation';
 import { referenceFiche, texteDetail } from './liste';
 import { Badge } from './Tables';
@@ -20,6 +21,7 @@ export function VueFiche(p: {
 }) {
   const { definition, enregistrement: e, devise } = p;
   const statut = definition.champs.find((c) => c.type === 'statut');
+  const references = useContext(ContexteReferences)?.fiches;
   return (
     <article className="korvel-fiche">
       <div className="korvel-module-tete korvel-tete-ligne">
@@ -36,7 +38,7 @@ export function VueFiche(p: {
       </div>
       <dl className="korvel-fiche-elements">
         {definition.champs.map((c) => {
-          const texte = texteDetail(c, e[c.cle], devise);
+          const texte = texteDetail(c, e[c.cle], devise, references);
           const large = c.type === 'textarea' || texte.length > 26;
           return (
             <div key={c.cle} className={`korvel-fiche-element${large ? ' korvel-fiche-large' : ''}`}>

@@ -4,6 +4,7 @@
 import type { DefinitionChamp, DefinitionModule, Enregistrement } from '../../core/definition';
 import { estChampMontant, estColonneArgent } from '../../core/modele';
 import { formaterMontant } from '../../core/montants';
+import { texteReference, type FichesReferencees } from '../../core/references';
 
 export const COLONNES_LARGES = 6;
 export const COLONNES_TELEPHONE = 3;
@@ -100,15 +101,17 @@ export function texteValeur(valeur: unknown): string {
   return valeur === undefined || valeur === null ? '' : String(valeur);
 }
 
-/** The text of a list cell: amount fields in amount format, anything else as text. */
-export function texteCellule(champ: DefinitionChamp, valeur: unknown, devise: string): string {
+/** The text of a list cell: amount fields in amount format, a reference by its record's label, anything else as text. */
+export function texteCellule(champ: DefinitionChamp, valeur: unknown, devise: string, fiches?: FichesReferencees): string {
   if (estChampMontant(champ)) return formaterMontant(valeur, devise);
+  if (champ.type === 'reference') return texteReference(champ, valeur, fiches);
   return texteValeur(valeur);
 }
 
-/** The text of a phone cell: money columns in amount format. */
-export function texteCelluleTelephone(champ: DefinitionChamp, valeur: unknown, devise: string): string {
+/** The text of a phone cell: money columns in amount format, a reference by its record's label. */
+export function texteCelluleTelephone(champ: DefinitionChamp, valeur: unknown, devise: string, fiches?: FichesReferencees): string {
   if (estColonneArgent(champ)) return formaterMontant(valeur, devise);
+  if (champ.type === 'reference') return texteReference(champ, valeur, fiches);
   return texteValeur(valeur);
 }
 
@@ -162,9 +165,10 @@ export function referenceFiche(definition: DefinitionModule, enregistrement: Rea
   return valeur !== '' ? valeur : texteValeur(enregistrement.id).slice(0, 8);
 }
 
-/** The value of a detail item: amount format for amount fields, "—" when missing. */
-export function texteDetail(champ: DefinitionChamp, valeur: unknown, devise: string): string {
+/** The value of a detail item: amount format for amount fields, a reference by its record's label, "—" when missing. */
+export function texteDetail(champ: DefinitionChamp, valeur: unknown, devise: string, fiches?: FichesReferencees): string {
   if (estChampMontant(champ)) return formaterMontant(valeur, devise);
   if (valeur === undefined || valeur === null || valeur === '') return '—';
+  if (champ.type === 'reference') return texteReference(champ, valeur, fiches) || '—';
   return String(valeur);
 }

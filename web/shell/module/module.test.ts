@@ -3,7 +3,9 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import { utiliserFabrique } from '../../core/base';
 import { CATALOGUE, definitionParId } from '../../core/catalogue';
 import type { Enregistrement } from '../../core/definition';
+import { enregistrer } from '../../core/enregistrements';
 import { chargerExemples } from '../../core/exemples';
+import { MAGASIN_BAUX } from '../../core/magasins';
 import { lireEnregistrements, viderMemoireLectures } from '../../core/lecture';
 import { calculerVue, lireModule, normaliserRecherche } from '../../core/vue';
 import { cleBrouillon, lireBrouillon, validerFiche, valeursEdition, valeursNouvelle, versionDeBase } from './fiche';
@@ -170,6 +172,16 @@ describe('enregistrement et suppression', () => {
     const s = await supprimerFiches({ definition: M1, utilisateur: 'awa', formation: false }, ['ex-module1-2', 'ex-module1-3']);
     expect(s).toEqual({ ok: true, message: '2 élément(s) supprimé(s) définitivement.', supprimes: ['ex-module1-2', 'ex-module1-3'] });
     expect((await lireEnregistrements(M1.table)).map((e) => e.id)).toEqual(['ex-module1-1']);
+  });
+
+  it('appareil principal : la suppression d’un client lié à un bail actif est refusée avec son message', async () => {
+    const M4 = definitionParId('module4');
+    await enregistrer(M4.table, { id: 'c1', nom_complet: 'Mme Prisca Moukoko' }, 'awa');
+    await enregistrer(M3.table, { id: 'b1', designation: 'Villa Bacongo' }, 'awa');
+    await enregistrer(MAGASIN_BAUX, { id: 'l1', locataire: 'c1', bien: 'b1', etat: 'Actif' }, 'awa');
+    const s = await supprimerFiches({ definition: M4, utilisateur: 'awa', formation: false }, ['c1']);
+    expect(s).toEqual({ ok: false, message: 'Suppression impossible : cette fiche est utilisée par le bail actif « Mme Prisca Moukoko — Villa Bacongo ».', supprimes: [] });
+    expect((await lireEnregistrements(M4.table)).map((e) => e.id)).toEqual(['c1']);
   });
 
   it('mode formation : enregistrement local même sur un appareil secondaire', async () => {

@@ -5,6 +5,7 @@ import { nouvelUuid } from '../../core/crypto';
 import type { DefinitionModule, Enregistrement } from '../../core/definition';
 import { enregistrer, supprimer } from '../../core/enregistrements';
 import { recalculer } from '../../core/modele';
+import { SuppressionRefusee } from '../../core/references';
 import type { Valeurs } from './fiche';
 
 export type Mutation =
@@ -151,8 +152,9 @@ export async function supprimerFiches(contexte: Contexte, ids: readonly string[]
 
 /**
  * A failed storage write or submission: the database's own texts are not French, so the user
- * gets the screen's sentence; the form and the list stay as they were.
+ * gets the screen's sentence, unless the refusal is one of ours and says why (a record an active
+ * lease refers to); the form and the list stay as they were.
  */
-function messageEchec(_erreur: unknown, defaut: string): string {
-  return defaut;
+function messageEchec(erreur: unknown, defaut: string): string {
+  return erreur instanceof SuppressionRefusee ? erreur.message : defaut;
 }
