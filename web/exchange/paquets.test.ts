@@ -262,6 +262,36 @@ describe('conflicts', () => {
     expect(conflitsEnAttente()).toEqual([]);
   });
 
+  it.each([
+    {
+      cas: 'the distant side of a payment whose lease was deleted meanwhile',
+      choix: 'distant' as const,
+      preparer: async () => {
+        await poser('baux', [{ ...bail(), version_enregistrement: 1 }]);
+        await poser('encaissements', [{ ...paiement('E1', '05/12/2026', 250000), version_enregistrement: 1 }]);
+        const r = await importerPaquet(paquet({ encaissements: [{ ...paiement('E1', '05/12/2026', 200000), version_enregistrement: 1 }] }), 'gerant');
+        await supprimer('baux', ['B1'], 'gerant');
+        return r.conflits;
+      },
+      faute: "Encaissement « E1 » : Le bail « B1 » n'existe pas : l'encaissement ne peut pas lui être rattaché.",
+    },
+    {
+      cas: 'the local side of a lease stored before the checks existed',
+      choix: 'local' as const,
+      preparer: async () => {
+        await poser('baux', [{ ...bail(), jour_echeance: 0, version_enregistrement: 1 }]);
+        return (await importerPaquet(paquet({ baux: [{ ...bail(), version_enregistrement: 1 }] }), 'gerant')).conflits;
+      },
+      faute: "Bail « B1 » : Le jour d'échéance doit être un nombre entier compris entre 1 et 31.",
+    },
+  ])('keeps neither side the rent rules refuse: $cas', async ({ choix, preparer, faute }) => {
+    const conflits = await preparer();
+    expect(conflits).toHaveLength(1);
+    const avant = await empreinteBase();
+    await expect(resoudreConflitPaquet(conflits[0]!, choix, 'gerant')).rejects.toThrow(`Conflit non résolu, rien n'a été écrit : ${faute}`);
+    expect(await empreinteBase()).toBe(avant);
+  });
+
   it('"Reporter" drops every pending conflict; a field on one side only shows "—" and differs', () => {
     const c = { table: T, id: 'a', local: { id: 'a', montant: 5, observations: 'x', op_uuid: '1' }, distant: { id: 'a', montant: 5, statut: 'Validée' }, source: 'paquet' as const };
     expect(lignesConflit(c)).toEqual([
