@@ -207,10 +207,16 @@ function retenuParSuppression(entrant: Record<string, unknown>, marqueur: Tombst
 
 export const ENTETE_PAQUET_REFUSE = "Fichier de synchronisation refusé, rien n'a été importé :";
 
-/** The rent cycle's checks of the leases and payments of a package: a payment's lease is one of the package or one held here. */
-async function controlerLoyers(tx: IDBTransaction, tables: ReadonlyMap<string, readonly unknown[]>): Promise<void> {
+/**
+ * The rent cycle's checks of the leases and payments of a package: a payment's lease is one of
+ * the package, one held here, or one deleted here or by the package. A deleted lease's payments
+ * stay (the money was received; they count in no due), so a later change to one of them, cancelled
+ * on the other device say, still comes in.
+ */
+async function controlerLoyers(tx: IDBTransaction, tables: ReadonlyMap<string, readonly unknown[]>, marqueurs: readonly Tombstone[]): Promise<void> {
   if (!magasinsControles(tables.keys())) return;
   const connus = new Set((await requete(tx.objectStore(MAGASIN_BAUX).getAllKeys())).map(String));
+  for (const m of [...(await lireDansTransaction(tx)), ...marqueurs]) if (m.table === MAGASIN_BAUX) connus.add(String(m.id));
   const fautes = controlerArrivees(tables, (id) => connus.has(id));
   if (fautes.length > 0) throw new DonneesRefusees(ENTETE_PAQUET_REFUSE, fautes);
 }
@@ -233,7 +239,7 @@ export async function importerPaquet(texte: string, utilisateur: string): Promis
   const touchees = new Set<string>();
   try {
     const r = await dansTransaction([...MAGASINS_PAQUET, MAGASIN_META, MAGASIN_JOURNAL], 'readwrite', async (tx) => {
-      await controlerLoyers(tx, lu.tables);
+      await controlerLoyers(tx, lu.tables, lu.tombstones);
       const t = await appliquerTombstonesDansTransaction(tx, lu.tombstones, qui);
       for (const table of t.tables) touchees.add(table);
       const marqueurs = new Map(t.liste.map((m) => [`${m.table}|${m.id}`, m]));

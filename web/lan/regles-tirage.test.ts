@@ -11,6 +11,7 @@ import type { EntreeJournal } from '../core/journal';
 import { MAGASIN_BAUX, MAGASIN_ENCAISSEMENTS } from '../core/magasins';
 import regles from '../core/regles-enregistrement.json';
 import { bail, paiement } from '../loyers/essai.test-outil';
+import { supprimer } from '../core/enregistrements';
 import { ecrireCompte } from '../security/comptes';
 import type { Compte } from '../security/roles';
 import { appliquerTirees, oublierTireesConnues } from './tirage';
@@ -104,9 +105,23 @@ describe('auteur sans compte connu sur cet ordinateur', () => {
     ]);
     expect((await tout<Enregistrement>(MAGASIN_BAUX)).map((b) => b.id)).toEqual(['B1']);
     expect((await tout<Enregistrement>(MAGASIN_ENCAISSEMENTS)).map((e) => [e.id, e['etat']])).toEqual([['E9', 'À vérifier']]);
-    expect(await journal()).toEqual([
-      'inconnu REFUS_MODIFICATION_WIFI baux:B9 Rôle Opérateur : les baux sont réservés au Gestionnaire ou au Propriétaire.',
+    expect((await journal()).sort()).toEqual([
       'inconnu CREATION encaissements:E9 version=1; montant=80000; mode=Wave; reference=W-77; etat=À vérifier',
+      'inconnu REFUS_MODIFICATION_WIFI baux:B9 Rôle Opérateur : les baux sont réservés au Gestionnaire ou au Propriétaire.',
     ]);
+  });
+});
+
+describe('encaissement dont le bail a été supprimé', () => {
+  it('reste modifiable depuis un téléphone : le bail supprimé compte comme connu', async () => {
+    await ecrireCompte(compte('awa', 'gestionnaire'));
+    await bailB1();
+    await dansTransaction(MAGASIN_ENCAISSEMENTS, 'readwrite', (tx) => requete(tx.objectStore(MAGASIN_ENCAISSEMENTS).put({ ...paiement('E5', '01/03/2026', 1000, { etat: 'À vérifier' }), version_enregistrement: 1 })));
+    await supprimer(MAGASIN_BAUX, ['B1'], 'gerant');
+    await appliquerTirees([
+      { op_uuid: 'op-e5', type: 'upsert', table: MAGASIN_ENCAISSEMENTS, record: paiement('E5', '01/03/2026', 1000, { etat: 'Validé' }), utilisateur: 'awa' },
+      { op_uuid: 'op-e6', type: 'upsert', table: MAGASIN_ENCAISSEMENTS, record: paiement('E6', '01/03/2026', 1000, { bail: 'B404' }), utilisateur: 'awa' },
+    ]);
+    expect((await tout<Enregistrement>(MAGASIN_ENCAISSEMENTS)).map((e) => [e.id, e['etat']])).toEqual([['E5', 'Validé']]);
   });
 });

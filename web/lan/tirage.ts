@@ -10,6 +10,7 @@ import { enregistrer, supprimer } from '../core/enregistrements';
 import { ficheDansLesLimites } from '../core/limites';
 import { journaliser } from '../core/journal';
 import { lireEnregistrements } from '../core/lecture';
+import { lireTombstones } from '../core/tombstones';
 import { CLES_META, MAGASIN_BAUX, MAGASIN_META, MAGASINS_PARTAGE } from '../core/magasins';
 import { etatImpose, refusLoyers, type DroitsLoyers } from '../loyers/droits';
 import { controlerArrivees, magasinsControles } from '../loyers/validation';
@@ -54,7 +55,9 @@ const DETAILS_REFUS_MAX = 500;
  */
 async function fautesDeLaFiche(table: string, record: Record<string, unknown>): Promise<string[]> {
   if (!magasinsControles([table])) return [];
+  // A deleted lease's payments stay (the money was received): a change to one still comes in.
   const baux = new Set((await lireEnregistrements(MAGASIN_BAUX)).map((b) => b.id));
+  for (const m of await lireTombstones()) if (m.table === MAGASIN_BAUX) baux.add(String(m.id));
   return controlerArrivees(new Map([[table, [record]]]), (id) => baux.has(id));
 }
 
