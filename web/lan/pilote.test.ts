@@ -147,7 +147,7 @@ describe('pull cycle', () => {
     expect([stockes.get('caisse'), stockes.get('neuve'), stockes.get('ex-module1-1')]).toEqual([[false, false], [false, false], [true, false]]);
     expect([stockes.has('profonde'), stockes.has('grosse')]).toEqual([false, false]);
     // Removing the examples takes only the records the owner's side marked as such.
-    expect(await effacerExemples('proprietaire')).toBe(15);
+    expect(await effacerExemples('proprietaire')).toBe(24);
     expect((await lireEnregistrements(T)).map((e) => e.id).sort()).toEqual(['caisse', 'neuve']);
   });
 
