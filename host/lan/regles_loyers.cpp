@@ -12,8 +12,8 @@ using nlohmann::json;
 
 /** The fields a cancellation may change on a validated payment; the record's metadata is the server's. */
 constexpr std::array<std::string_view, 9> CHAMPS_LIBRES_ANNULATION = {
-    "etat", "motif_annulation", "id", "op_uuid", "version_enregistrement", "cree_le", "modifie_le", "est_exemple",
-    "est_formation"};
+    "etat",    "motif_annulation", "id",          "op_uuid",      "version_enregistrement",
+    "cree_le", "modifie_le",       "est_exemple", "est_formation"};
 
 bool champ_libre(std::string_view cle) {
   for (const auto libre : CHAMPS_LIBRES_ANNULATION) {

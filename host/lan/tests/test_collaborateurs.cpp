@@ -167,8 +167,13 @@ TEST(Collaborateurs, DroitsSurLesBauxEtEncaissements) {
       {"gest", "delete", "encaissements", "e1", nullptr, 409, "encaissement_valide"},
       {"gest", "upsert", "encaissements", "e1", {{"etat", "Annulé"}}, 409, "encaissement_valide"},
       {"gest", "upsert", "encaissements", "e1", {{"etat", "Annulé"}, {"motif_annulation", "Doublon"}}, 200, ""},
-      {"gest", "upsert", "encaissements", "e1", {{"etat", "Annulé"}, {"motif_annulation", "x"}, {"mode", "Espèces"}},
-       409, "encaissement_valide"},
+      {"gest",
+       "upsert",
+       "encaissements",
+       "e1",
+       {{"etat", "Annulé"}, {"motif_annulation", "x"}, {"mode", "Espèces"}},
+       409,
+       "encaissement_valide"},
   };
   for (const auto& c : cas) {
     auto etat = etat_initial();
