@@ -51,10 +51,14 @@ enum class CodeRefus {
   identifiants_incorrects,
   enregistrement_trop_volumineux,
   enregistrement_trop_imbrique,
+  // The rent stores: leases are the managers', a validated payment is only cancelled.
+  role_baux_refuse,
+  encaissement_verrouille,
+  encaissement_valide,
 };
 
 /** Every code with its text, in the order of the enumeration. */
-inline constexpr std::array<std::pair<CodeRefus, std::string_view>, 32> CODES_REFUS = {{
+inline constexpr std::array<std::pair<CodeRefus, std::string_view>, 35> CODES_REFUS = {{
     {CodeRefus::jeton_manquant, "jeton_manquant"},
     {CodeRefus::session_invalide, "session_invalide"},
     {CodeRefus::session_revoquee, "session_revoquee"},
@@ -87,6 +91,9 @@ inline constexpr std::array<std::pair<CodeRefus, std::string_view>, 32> CODES_RE
     {CodeRefus::identifiants_incorrects, "identifiants_incorrects"},
     {CodeRefus::enregistrement_trop_volumineux, "enregistrement_trop_volumineux"},
     {CodeRefus::enregistrement_trop_imbrique, "enregistrement_trop_imbrique"},
+    {CodeRefus::role_baux_refuse, "role_baux_refuse"},
+    {CodeRefus::encaissement_verrouille, "encaissement_verrouille"},
+    {CodeRefus::encaissement_valide, "encaissement_valide"},
 }};
 
 // The table is indexed by the enumeration: a code added to one and not the other fails here.
@@ -94,7 +101,7 @@ static_assert([] {
   for (std::size_t i = 0; i < CODES_REFUS.size(); ++i) {
     if (static_cast<std::size_t>(CODES_REFUS[i].first) != i) return false;
   }
-  return static_cast<std::size_t>(CodeRefus::enregistrement_trop_imbrique) + 1 == CODES_REFUS.size();
+  return static_cast<std::size_t>(CodeRefus::encaissement_valide) + 1 == CODES_REFUS.size();
 }());
 
 /**

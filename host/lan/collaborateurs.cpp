@@ -7,6 +7,7 @@
 
 #include "lan/fiches_suivies.hpp"
 #include "lan/noms_communs.hpp"
+#include "lan/regles_loyers.hpp"
 #include "lan/requete_http.hpp"
 
 namespace korvel::lan {
@@ -84,6 +85,16 @@ Droits droits_du_role(const json& role) {
   if (texte == "proprietaire" || texte == "gestionnaire") return Droits::suppression;
   if (texte == "operateur") return Droits::ecriture;
   return Droits::lecture;
+}
+
+/** The record of `table` with that id, null when there is none. */
+const json* fiche_stockee(EtatPartage& etat, const std::string& table, const std::string& id) {
+  const auto position_table = etat.tables.find(table);
+  if (position_table == etat.tables.end() || !position_table->second.is_array()) return nullptr;
+  auto& liste = position_table->second.get_ref<json::array_t&>();
+  const auto& positions = positions_table(etat, table, liste);
+  const auto trouve = positions.find(id);
+  return trouve == positions.end() ? nullptr : &liste[trouve->second];
 }
 
 /** Keeps at most SESSIONS_PAR_COMPTE_MAX sessions per account, dropping the oldest. */
@@ -638,6 +649,17 @@ ReponseApi muter(EtatPartage& etat, const std::string& jeton, json corps, std::i
   if (droits == Droits::lecture) {
     return refus(403, CodeRefus::role_lecture_seule, "Rôle Lecteur : accès strictement en lecture seule.");
   }
+  // Leases and payments have rules of their own by role and by the payment's state.
+  const bool gere_loyers = droits == Droits::suppression;
+  const auto refuser_loyers = [&](const json* stocke, const json& envoye) -> std::optional<ReponseApi> {
+    auto refus_loyer = refus_loyers(demande.table, gere_loyers, demande.type, stocke, envoye);
+    if (!refus_loyer) return std::nullopt;
+    return refus(refus_loyer->statut, refus_loyer->code, std::move(refus_loyer->message));
+  };
+  // An Opérateur learns that leases are not theirs, whatever the operation.
+  if (demande.table == TABLE_BAUX && !gere_loyers) {
+    if (auto refus_bail = refuser_loyers(nullptr, json())) return std::move(*refus_bail);
+  }
   if (demande.type == "delete" && droits != Droits::suppression) {
     return refus(403, CodeRefus::role_suppression_refusee,
                  "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.");
@@ -678,6 +700,8 @@ ReponseApi muter(EtatPartage& etat, const std::string& jeton, json corps, std::i
     auto& positions = positions_table(etat, demande.table, liste);
     const auto trouve = positions.find(id_texte);
     json* existant = trouve == positions.end() ? nullptr : &liste[trouve->second];
+    if (auto refus_loyer = refuser_loyers(existant, copie)) return std::move(*refus_loyer);
+    imposer_etat(demande.table, gere_loyers, copie);
     std::int64_t version = 1;
     std::string cree_le = horodatage;
     // The example and training flags are the product's own: a change never sets them. A record
@@ -720,6 +744,9 @@ ReponseApi muter(EtatPartage& etat, const std::string& jeton, json corps, std::i
   if (demande.type == "delete") {
     if (demande.id.empty()) {
       return refus(400, CodeRefus::identifiant_suppression_manquant, "Identifiant à supprimer manquant.");
+    }
+    if (auto refus_loyer = refuser_loyers(fiche_stockee(etat, demande.table, demande.id), json())) {
+      return std::move(*refus_loyer);
     }
     retirer_fiche(etat, demande.table, demande.id, etat.revision + 1);
     retirer_tombstones(etat.tombstones, demande.table, demande.id);

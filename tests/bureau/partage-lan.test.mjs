@@ -190,12 +190,14 @@ describe('partage Wi-Fi local : fenêtre maître et téléphone collaborateur', 
     assert.deepEqual([refusee.statut, refusee.corps.code], [400, 'table_inconnue']);
     const encaissements = await attendreValeur(
       () => lireTable(pilote, 'encaissements'),
-      (liste) => liste.length > 0,
+      (liste) => liste.some((e) => e.id === 'ENC-LAN'),
       5000,
       "l'encaissement du téléphone n'est pas arrivé",
     );
-    assert.deepEqual(encaissements.map((e) => [e.id, e.etat, e.montant]), [['ENC-LAN', 'À vérifier', 250000]]);
-    assert.deepEqual((await lireTable(pilote, 'baux')).map((b) => b.id), ['BAIL-LAN']);
+    // Beside the examples' leases and payments.
+    const sansExemples = (liste) => liste.filter((e) => !e.est_exemple);
+    assert.deepEqual(sansExemples(encaissements).map((e) => [e.id, e.etat, e.montant]), [['ENC-LAN', 'À vérifier', 250000]]);
+    assert.deepEqual(sansExemples(await lireTable(pilote, 'baux')).map((b) => b.id), ['BAIL-LAN']);
     const journal = await attendreValeur(
       () => lireTable(pilote, 'journal'),
       (liste) => liste.some((e) => e.action === 'REFUS_MODIFICATION_WIFI'),
@@ -212,7 +214,7 @@ describe('partage Wi-Fi local : fenêtre maître et téléphone collaborateur', 
         telephone.evaluate(async () => {
           const jeton = sessionStorage.getItem('korvel-wifi-secondary-token');
           const r = await fetch('/api/wifi/snapshot', { headers: { Accept: 'application/json', Authorization: `Bearer ${jeton}` }, cache: 'no-store' });
-          return (await r.json()).tables.encaissements.map((e) => e.id);
+          return (await r.json()).tables.encaissements.filter((e) => !e.est_exemple).map((e) => e.id);
         }),
       (ids) => ids.length === 1 && ids[0] === 'ENC-LAN',
       5000,
@@ -249,6 +251,51 @@ describe('partage Wi-Fi local : fenêtre maître et téléphone collaborateur', 
     assert.equal(await carteCollaborateur(), 'Wi-Fi synchronisé');
     assert.equal(await bandeau().locator('strong').count(), 0);
     assert.equal(await bandeau().evaluate((e) => getComputedStyle(e).backgroundColor), 'rgb(29, 63, 145)');
+  });
+
+  it("hors ligne, un encaissement saisi sur le téléphone attend dans la file puis arrive chez le propriétaire « À vérifier », en un tirage, journalisé au nom de la collaboratrice", async () => {
+    const record = {
+      id: 'ENC-HORS-LIGNE', bail: 'BAIL-LAN', date_paiement: '05/01/2027', montant: 175000, nature: 'Loyer et charges', mode: 'Airtel Money',
+      operateur: 'Airtel Money', reference_operateur: 'AM-2701-0042', numero_payeur: '+242 05 532 18 40', nom_payeur: 'Mme Nkounkou', encaisse_par: 'awa', etat: 'À vérifier',
+    };
+    await contexte.setOffline(true);
+    // No rent screen yet: the payment goes through the function the module screens submit with,
+    // the shell's own (found from the banner up the component tree), and so through its queue.
+    const reponse = await telephone.evaluate(async (r) => {
+      const element = document.querySelector('.korvel-lan-bandeau');
+      const cle = Object.keys(element).find((k) => k.startsWith('__reactFiber$'));
+      let fibre = element[cle];
+      while (fibre && !fibre.memoizedProps?.secondaire?.soumettre) fibre = fibre.return;
+      const { ok, horsLigne } = await fibre.memoizedProps.secondaire.soumettre({ type: 'upsert', table: 'encaissements', record: r });
+      return { ok, horsLigne };
+    }, record);
+    assert.deepEqual(reponse, { ok: true, horsLigne: true });
+    await bandeau().getByText(/1 opération\(s\) en attente/).waitFor();
+    assert.ok(!(await lireTable(pilote, 'encaissements')).some((e) => e.id === record.id));
+
+    await contexte.setOffline(false);
+    // The queue empties at the phone's next synchronisation; one pull of the owner's window (every 2 s) brings it.
+    await attendreValeur(() => bandeau().locator('strong').count(), (n) => n === 0, 15_000, 'la file du téléphone ne se vide pas');
+    const envoye = Date.now();
+    const arrives = await attendreValeur(
+      () => lireTable(pilote, 'encaissements'),
+      (liste) => liste.some((e) => e.id === record.id),
+      5000,
+      "l'encaissement hors ligne n'est pas arrivé",
+    );
+    const delai = Date.now() - envoye;
+    assert.ok(delai < 5000, `arrivé en ${delai} ms`);
+    const arrive = arrives.find((e) => e.id === record.id);
+    assert.deepEqual([arrive.etat, arrive.montant, arrive.est_exemple], ['À vérifier', 175000, false]);
+    const journal = await attendreValeur(
+      () => lireTable(pilote, 'journal'),
+      (liste) => liste.some((e) => e.cible === `encaissements:${record.id}`),
+      5000,
+      "pas d'entrée de journal",
+    );
+    const entree = journal.find((e) => e.cible === `encaissements:${record.id}`);
+    assert.deepEqual([entree.utilisateur, entree.action], ['awa', 'CREATION']);
+    assert.equal(entree.details, 'version=1; montant=175000; mode=Airtel Money; reference=AM-2701-0042; etat=À vérifier');
   });
 
   it('un conflit de version ouvre le dialogue ; garder la version locale la range au-dessus de la version distante', async () => {

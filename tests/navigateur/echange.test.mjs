@@ -120,7 +120,7 @@ describe('sauvegardes, paquets et CSV', () => {
     await restauration.getByText('Phrase secrète incorrecte ou fichier de sauvegarde invalide.').waitFor();
     await restauration.getByLabel('Phrase secrète *').fill('phrase-secrete');
     await restauration.getByRole('button', { name: 'Déchiffrer et restaurer' }).click();
-    await neuf.page.getByText('Sauvegarde restaurée : 5 module(s), 15 fiche(s).').waitFor();
+    await neuf.page.getByText('Sauvegarde restaurée : 5 module(s), 24 fiche(s).').waitFor();
     await attendreEnVue(neuf.page, '.korvel-parametres > .korvel-message');
     assert.deepEqual(Object.values(await compterMagasins(neuf.page)), [3, 3, 3, 3, 3]);
     assert.deepEqual([...erreurs, ...neuf.erreurs], []);

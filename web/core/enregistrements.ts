@@ -6,7 +6,7 @@ import { dansTransaction, ouvrirBase, requete } from './base';
 import { nouvelUuid } from './crypto';
 import type { Enregistrement } from './definition';
 import { signalerEcritureFiches } from './lecture';
-import { estMagasinFiches, MAGASIN_BAUX, MAGASIN_JOURNAL, MAGASIN_META, referencesDe } from './magasins';
+import { estMagasinFiches, MAGASIN_BAUX, MAGASIN_ENCAISSEMENTS, MAGASIN_JOURNAL, MAGASIN_META, referencesDe } from './magasins';
 import { bailActifQuiReference, bauxPeuventReferencer, libelleFiche, SuppressionRefusee, type FichesParId } from './references';
 import { ecrireDansTransaction, estMarqueDansTransaction, fusionnerListes, lireDansTransaction, type RefusMarqueur, type Tombstone } from './tombstones';
 
@@ -25,6 +25,22 @@ function texteOuRien(valeur: unknown): string | null {
 function versionStockee(valeur: unknown): number {
   const n = Number(valeur);
   return Number.isFinite(n) && n > 0 ? Math.floor(n) : 0;
+}
+
+/**
+ * The journal details of a save: its version, and for a payment what the office checks it by and
+ * what an owner asks about later (amount, mode, operator's reference, state, reason of a
+ * cancellation), since the record itself may change afterwards.
+ */
+function detailsJournal(table: string, fiche: Readonly<Record<string, unknown>>, version: number): string {
+  const details = [`version=${version}`];
+  if (table === MAGASIN_ENCAISSEMENTS) {
+    for (const [cle, champ] of [['montant', 'montant'], ['mode', 'mode'], ['reference', 'reference_operateur'], ['etat', 'etat'], ['motif', 'motif_annulation']] as const) {
+      const valeur = fiche[champ];
+      if ((typeof valeur === 'string' && valeur.trim() !== '') || typeof valeur === 'number') details.push(`${cle}=${String(valeur)}`);
+    }
+  }
+  return details.join('; ');
 }
 
 /** One record to save and the store it goes to. */
@@ -70,7 +86,7 @@ async function ecrireFiche(
     const marqueurs = await lireDansTransaction(tx);
     await ecrireDansTransaction(tx, marqueurs.filter((t) => !(t.table === table && t.id === id)));
   }
-  const entree: NouvelleEntree = { utilisateur, action: stocke ? 'MODIFICATION' : 'CREATION', cible: `${table}:${id}`, details: `version=${version}` };
+  const entree: NouvelleEntree = { utilisateur, action: stocke ? 'MODIFICATION' : 'CREATION', cible: `${table}:${id}`, details: detailsJournal(table, nouveau, version) };
   return { fiche: nouveau, ecrit: true, entree };
 }
 

@@ -114,10 +114,12 @@ describe('the rent stores have the record lifecycle', () => {
     expect(await lireTombstones()).toEqual([]);
     await enregistrer(table, { id: 'exercice' }, 'eleve', { formation: true });
     await supprimer(table, ['exercice'], 'eleve', true);
+    // A payment's entry also carries its amount.
+    const montant = (m: number) => (table === MAGASIN_ENCAISSEMENTS ? `; montant=${m}` : '');
     expect(await journal()).toEqual([
-      `awa CREATION ${table}:a version=1`,
+      `awa CREATION ${table}:a version=1${montant(1000)}`,
       `gerant SUPPRESSION_GROUPEE ${table} nb=1`,
-      `gerant CREATION ${table}:a version=1`,
+      `gerant CREATION ${table}:a version=1${montant(2000)}`,
     ]);
   });
 });
@@ -138,7 +140,7 @@ describe('several records in one transaction', () => {
       `gerant CREATION ${T}:op1 version=1`,
       `gerant MODIFICATION ${T}:op1 version=2`,
       `gerant CREATION ${CATALOGUE[4]!.table}:caisse1 version=1`,
-      `gerant CREATION ${MAGASIN_ENCAISSEMENTS}:e1 version=1`,
+      `gerant CREATION ${MAGASIN_ENCAISSEMENTS}:e1 version=1; montant=55000`,
     ]);
     expect(await verifier_journal()).toEqual({ intact: true, total: 4 });
     // Repeated as a whole (the same operation ids), it changes nothing.

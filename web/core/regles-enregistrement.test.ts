@@ -21,6 +21,8 @@ interface Attendu {
 
 interface Cas {
   nom: string;
+  /** A rent store: its rules are the owner's pull's, run by web/lan/regles-tirage.test.ts. */
+  table?: string;
   depart: { enregistrements: Enregistrement[]; tombstones: Tombstone[]; operations_appliquees?: string[] };
   operation: { type: string; op_uuid: string; record?: Record<string, unknown>; id?: string; base_version?: number; force?: boolean; role?: string };
   attendu: Attendu;
@@ -67,6 +69,10 @@ describe('règles d’enregistrement (table commune avec le serveur Wi-Fi)', () 
   });
 
   for (const c of cas) {
+    if (c.table !== undefined) {
+      it.skip(`${c.nom} — règles des baux et encaissements : rejouée par le tirage (web/lan/regles-tirage.test.ts)`, () => {});
+      continue;
+    }
     if (c.local?.sans_objet) {
       // Listed, with the table's reason, rather than left out silently.
       it.skip(`${c.nom} — sans objet ici : ${c.local.sans_objet}`, () => {});

@@ -181,8 +181,9 @@ describe('tombstones', () => {
 });
 
 describe('examples', () => {
-  it('load 15 records with computed values once, and none the second time', async () => {
-    expect(await chargerExemples('gerant')).toBe(15);
+  it('load the 15 module examples and the rent examples with computed values once, and none the second time', async () => {
+    // 15 module records, 3 leases and 6 payments.
+    expect(await chargerExemples('gerant')).toBe(24);
     expect(await chargerExemples('gerant')).toBe(0);
     const dossiers = (await tout<Enregistrement>(T)).sort((a, b) => (a.id < b.id ? -1 : 1));
     expect(dossiers.map((e) => [e.id, e.op_uuid, e['montant_total'], e['reste_a_payer']])).toEqual([
@@ -192,19 +193,19 @@ describe('examples', () => {
     ]);
     expect(dossiers[0]).toMatchObject({ version_enregistrement: 1, est_exemple: true, est_formation: false });
     expect((await tout<Enregistrement>('portefeuille_biens')).map((e) => e['valeur_stock']).sort()).toEqual([18000000, 35000000, 500000].sort());
-    expect(await journal()).toEqual(['GENERATION_EXEMPLES tous_modules nb=15', 'GENERATION_EXEMPLES tous_modules nb=0']);
+    expect(await journal()).toEqual(['GENERATION_EXEMPLES tous_modules nb=24', 'GENERATION_EXEMPLES tous_modules nb=0']);
     expect(await lireTombstones()).toEqual([]);
   });
 
   it('are removed except the one edited through the form, which is not loaded again', async () => {
     await chargerExemples('gerant');
     await enregistrer('mandats_baremes', { id: 'ex-module2-2', statut: 'Clôturé / Loué' }, 'gerant', { exemple: false });
-    expect(await effacerExemples('gerant')).toBe(14);
+    expect(await effacerExemples('gerant')).toBe(23);
     expect((await tout<Enregistrement>('mandats_baremes')).map((e) => [e.id, e.version_enregistrement])).toEqual([['ex-module2-2', 2]]);
     expect(await lireTombstones()).toEqual([]);
-    expect(await chargerExemples('gerant')).toBe(14);
+    expect(await chargerExemples('gerant')).toBe(23);
     expect((await tout<Enregistrement>('mandats_baremes')).find((e) => e.id === 'ex-module2-2')!['statut']).toBe('Clôturé / Loué');
-    expect((await journal()).filter((l) => l.startsWith('EFFACEMENT'))).toEqual(['EFFACEMENT_EXEMPLES tous_modules nb=14']);
+    expect((await journal()).filter((l) => l.startsWith('EFFACEMENT'))).toEqual(['EFFACEMENT_EXEMPLES tous_modules nb=23']);
   });
 });
 

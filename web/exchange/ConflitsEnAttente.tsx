@@ -13,6 +13,7 @@ import {
   type Conflit,
 } from './conflits';
 import { DialogueConflit } from './DialogueConflit';
+import { DonneesRefusees } from '../core/refus';
 
 /** Resolution of a LAN conflict on a secondary device: send or drop, clean the offline queue, refresh. */
 export type ResoudreConflitWifi = (conflit: Conflit, choix: ChoixConflit) => Promise<void>;
@@ -34,9 +35,9 @@ export function ConflitsEnAttente(p: { utilisateur: string; resoudreWifi?: Resou
         p.apresResolution();
       }
       retirerPremierConflit();
-    } catch {
+    } catch (erreur) {
       // The conflict stays first in the queue; the user may try again or put it off.
-      annoncerMessageSync('Résolution du conflit impossible : réessayez.');
+      annoncerMessageSync(erreur instanceof DonneesRefusees ? erreur.message : 'Résolution du conflit impossible : réessayez.');
     } finally {
       setOccupe(false);
     }

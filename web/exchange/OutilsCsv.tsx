@@ -1,13 +1,21 @@
-// The "CSV" and "Importer CSV" buttons of a module screen's tools. A long import reports its
-// progress in the screen's message line and keeps the buttons busy until it ends.
+// The "CSV" and "Importer CSV" buttons of a module screen's tools, and of the leases' and
+// payments' lists (given `CSV_BAUX` or `CSV_ENCAISSEMENTS` as definition). A long import reports
+// its progress in the screen's message line and keeps the buttons busy until it ends.
 import { useRef, useState, type ChangeEvent } from 'react';
 import type { DefinitionModule } from '../core/definition';
+import { DonneesRefusees } from '../core/refus';
+import type { DroitsLoyers } from '../loyers/droits';
 import { Icone } from '../ui/Icone';
-import { exporterCsv, MESSAGES_CSV } from './csv';
+import { exporterCsv, MESSAGES_CSV, type TableCsv } from './csv';
+import { importerCsvLoyers, tableCsvLoyers } from './csv-loyers';
 import { enregistrerLotLocal, importerCsv, messageProgres, type EnregistrerLot } from './import-csv';
 
+export const MESSAGE_CSV_LOYERS_SECONDAIRE = "L'import CSV des baux et des encaissements se fait sur l'appareil maître.";
+
 export function OutilsCsv(p: {
-  definition: DefinitionModule;
+  definition: DefinitionModule | (TableCsv & { table: string });
+  /** For the leases and payments: what the user's role allows there (the permissions of their role). */
+  droitsLoyers?: DroitsLoyers;
   /** The records listed now: search, filter and sort applied. */
   listes: readonly Readonly<Record<string, unknown>>[];
   /** Every record the screen loaded, whose codes an import's automatic codes avoid. */
@@ -39,6 +47,12 @@ export function OutilsCsv(p: {
     e.target.value = '';
     if (!choisi) return;
     if (!p.peutEcrire) return p.onMessage(MESSAGES_CSV.refus);
+    const loyers = tableCsvLoyers(p.definition.table);
+    if (loyers || !('colonnes' in p.definition)) {
+      if (p.enregistrerUn) return p.onMessage(MESSAGE_CSV_LOYERS_SECONDAIRE);
+      return importerLoyers(choisi, p.definition.table);
+    }
+    const definition = p.definition;
     const un = p.enregistrerUn;
     const lot: EnregistrerLot = un
       ? async (valeurs) => {
@@ -46,7 +60,7 @@ export function OutilsCsv(p: {
           for (const v of valeurs) if (await un(v)) n++;
           return n;
         }
-      : enregistrerLotLocal(p.definition.table, p.utilisateur, p.formation);
+      : enregistrerLotLocal(definition.table, p.utilisateur, p.formation);
     setOccupe(true);
     try {
       let octets: Uint8Array;
@@ -55,9 +69,25 @@ export function OutilsCsv(p: {
       } catch {
         return p.onMessage(MESSAGES_CSV.illisible);
       }
-      const r = await importerCsv(octets, p.definition, { peutEcrire: p.peutEcrire, enregistrerLot: lot, existants: p.existants, progres: (n, total) => p.onMessage(messageProgres(n, total)) });
+      const r = await importerCsv(octets, definition, { peutEcrire: p.peutEcrire, enregistrerLot: lot, existants: p.existants, progres: (n, total) => p.onMessage(messageProgres(n, total)) });
       if (r.importes > 0) await p.apresImport();
       p.onMessage(r.message);
+    } finally {
+      setOccupe(false);
+    }
+  };
+
+  /** Leases or payments: the whole file checked, then written at once or not at all. */
+  const importerLoyers = async (choisi: File, table: string) => {
+    setOccupe(true);
+    try {
+      const octets = new Uint8Array(await choisi.arrayBuffer());
+      const droits = p.droitsLoyers ?? { peutEncaisser: p.peutEcrire, peutGererLoyers: false };
+      const r = await importerCsvLoyers(octets, table, { droits, utilisateur: p.utilisateur, formation: p.formation });
+      if (r.importes > 0) await p.apresImport();
+      p.onMessage(r.message);
+    } catch (erreur) {
+      p.onMessage(erreur instanceof DonneesRefusees ? erreur.message : MESSAGES_CSV.illisible);
     } finally {
       setOccupe(false);
     }

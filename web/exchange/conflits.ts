@@ -8,7 +8,9 @@ import { nouvelUuid } from '../core/crypto';
 import type { Enregistrement } from '../core/definition';
 import { ajouterAuJournal, MAGASIN_JOURNAL } from '../core/journal';
 import { signalerEcriture } from '../core/lecture';
-import { MAGASIN_META } from '../core/magasins';
+import { MAGASIN_BAUX, MAGASIN_META } from '../core/magasins';
+import { DonneesRefusees } from '../core/refus';
+import { controlerArrivees, magasinsControles } from '../loyers/validation';
 import { ecrireDansTransaction, estMarqueDansTransaction, lireDansTransaction } from '../core/tombstones';
 
 export type SourceConflit = 'paquet' | 'wifi';
@@ -104,16 +106,28 @@ export function nomModuleConflit(table: string): string {
   return definitionParTable(table)?.nom ?? table;
 }
 
+export const ENTETE_CONFLIT_REFUSE = "Conflit non résolu, rien n'a été écrit :";
+
 /**
  * Writes the chosen side of a package conflict one version above both sides, with a new
  * operation id and `modifie_le` now, and its journal entry, in one transaction. Returns the
- * message for the information box. The caller takes the conflict off the queue.
+ * message for the information box. The caller takes the conflict off the queue. A lease or
+ * payment the rent rules refuse is not written: the call rejects with their faults.
  */
 export async function resoudreConflitPaquet(c: Conflit, choix: ChoixConflit, utilisateur: string): Promise<string> {
   const version = Math.max(versionDe(c.local), versionDe(c.distant)) + 1;
   const choisi = choix === 'local' ? c.local : c.distant;
   const ecrit = { ...choisi, id: c.id, version_enregistrement: version, op_uuid: nouvelUuid(), modifie_le: new Date().toISOString() } as Enregistrement;
-  await dansTransaction([c.table, MAGASIN_JOURNAL, MAGASIN_META], 'readwrite', async (tx) => {
+  const controle = magasinsControles([c.table]);
+  const magasins = [...new Set([c.table, ...(controle ? [MAGASIN_BAUX] : [])]), MAGASIN_JOURNAL, MAGASIN_META];
+  await dansTransaction(magasins, 'readwrite', async (tx) => {
+    // The side kept passes the rent rules' checks as the import did: the database may have changed
+    // since (a lease deleted meanwhile), and the local side may predate the checks.
+    if (controle) {
+      const baux = new Set((await requete(tx.objectStore(MAGASIN_BAUX).getAllKeys())).map(String));
+      const fautes = controlerArrivees(new Map([[c.table, [ecrit]]]), (id) => baux.has(id));
+      if (fautes.length > 0) throw new DonneesRefusees(ENTETE_CONFLIT_REFUSE, fautes);
+    }
     await requete(tx.objectStore(c.table).put(ecrit));
     if (await estMarqueDansTransaction(tx, c.table, c.id)) {
       await ecrireDansTransaction(tx, (await lireDansTransaction(tx)).filter((t) => !(t.table === c.table && t.id === c.id)));

@@ -6,6 +6,9 @@ import { enregistrerFichier } from '../core/enregistrement-fichier';
 import type { DefinitionChamp, DefinitionModule } from '../core/definition';
 import { generateurValeursAuto, valeurCalculee, type GenerateurValeursAuto } from '../core/regles';
 
+/** What CSV reads of a table: a module's definition, or the columns of another store of records. */
+export type TableCsv = Pick<DefinitionModule, 'id' | 'champs'>;
+
 export const MESSAGES_CSV = {
   refus: 'Rôle Lecteur : import CSV refusé.',
   vide: 'Le fichier CSV ne contient aucune donnée à importer.',
@@ -43,7 +46,7 @@ export function citerCellule(texte: string): string {
   return /[;"\r\n]/.test(texte) ? `"${texte.replace(/"/g, '""')}"` : texte;
 }
 
-export function texteCsv(definition: DefinitionModule, enregistrements: readonly Readonly<Record<string, unknown>>[]): string {
+export function texteCsv(definition: TableCsv, enregistrements: readonly Readonly<Record<string, unknown>>[]): string {
   const champs = definition.champs;
   const lignes = new Array<string>(enregistrements.length + 1);
   lignes[0] = champs.map((c) => citerCellule(c.libelle)).join(';');
@@ -60,7 +63,7 @@ export function texteCsv(definition: DefinitionModule, enregistrements: readonly
 }
 
 /** "<module id>-DD-MM-YYYY.csv" with today's local date. */
-export function nomFichierCsv(definition: DefinitionModule, maintenant = new Date()): string {
+export function nomFichierCsv(definition: TableCsv, maintenant = new Date()): string {
   return `${definition.id}-${aujourdhui(maintenant).replace(/\//g, '-')}.csv`;
 }
 
@@ -134,7 +137,7 @@ export function nombreCellule(cellule: string): number {
   return Number.isFinite(n) ? n : 0;
 }
 
-function valeurCellule(champ: DefinitionChamp, cellule: string): unknown {
+export function valeurCellule(champ: DefinitionChamp, cellule: string): unknown {
   if (NUMERIQUES.has(champ.type)) return nombreCellule(cellule);
   // One apostrophe put in front of a formula character by the export comes off.
   if (apostrophesPuisFormule(cellule)) return cellule.slice(1);
@@ -150,7 +153,7 @@ export interface LectureCsv {
 }
 
 /** Decodes the file as strict UTF-8 and reads its header; `null` when it holds no data line. */
-export function lireFichierCsv(octets: Uint8Array, definition: DefinitionModule): LectureCsv | null {
+export function lireFichierCsv(octets: Uint8Array, definition: TableCsv): LectureCsv | null {
   let texte = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true }).decode(octets);
   if (texte.startsWith(BOM)) texte = texte.slice(1);
   const lignes = decouperLignes(texte);
@@ -185,7 +188,7 @@ export function valeursLigne(definition: DefinitionModule, lecture: LectureCsv, 
 
 /** Saves the listed records as CSV and returns the message line's text; nothing listed, nothing done. */
 export async function exporterCsv(
-  definition: DefinitionModule,
+  definition: TableCsv,
   listes: readonly Readonly<Record<string, unknown>>[],
   enregistrer: (nom: string, type: string, octets: Uint8Array, ouvrir: boolean) => Promise<{ ok: boolean; message: string }> = enregistrerFichier,
 ): Promise<string | null> {

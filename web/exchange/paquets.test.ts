@@ -10,7 +10,10 @@ import { viderMemoireLectures } from '../core/lecture';
 import { lireTombstones } from '../core/tombstones';
 import { ajouterConflits, conflitsEnAttente, lignesConflit, resoudreConflitPaquet, retirerPremierConflit, titreConflit, viderConflits } from './conflits';
 import { empreinteBase, poser, tout } from './essai-outils.test-outil';
-import { bail, paiement } from '../loyers/essai.test-outil';
+import { bail, jour, paiement } from '../loyers/essai.test-outil';
+import type { Bail, Encaissement } from '../loyers/bail-encaissement';
+import { echeancierDuMois, impayesPar, situationDuBail, tableauDeBord } from '../loyers/echeancier';
+import { indexerEncaissements } from '../loyers/imputation';
 import { construirePaquet, differentes, exporterPaquet, importerPaquet, MESSAGE_PAQUET_INVALIDE } from './paquets';
 
 const T = 'caisse_immo';
@@ -253,6 +256,35 @@ describe('leases and payments', () => {
   });
 });
 
+describe('a package deleting a lease that has payments here', () => {
+  it('keeps the payments, since the money was received, and the rent figures leave them out without failing', async () => {
+    await poser('baux', [{ ...bail(), version_enregistrement: 1 }, { ...bail({ id: 'B2', locataire: 'L2' }), version_enregistrement: 1 }]);
+    const payes = [paiement('E1', '05/12/2026', 250000), paiement('E2', '05/01/2027', 250000), paiement('E3', '05/12/2026', 250000, { bail: 'B2' })];
+    await poser('encaissements', payes.map((e) => ({ ...e, version_enregistrement: 1 })));
+    const r = await importerPaquet(paquet({}, [{ table: 'baux', id: 'B1', deleted_at: new Date().toISOString(), deleted_by: 'autre' }]), 'gerant');
+    expect(r.supprimes).toBe(1);
+    expect((await tout('baux')).map((b) => b['id'])).toEqual(['B2']);
+    const encaissements = (await tout('encaissements')) as unknown as Encaissement[];
+    expect(encaissements.map((e) => e.id)).toEqual(['E1', 'E2', 'E3']);
+
+    // The figures read every payment held and the leases held: those of B1 count in no due.
+    const baux = (await tout('baux')) as unknown as Bail[];
+    const index = indexerEncaissements(encaissements);
+    const le = jour('10/02/2027');
+    const echeancier = echeancierDuMois(baux, index, { annee: 2027, mois: 2 }, le);
+    expect([echeancier.lignes.map((l) => l.bail.id), echeancier.totaux]).toEqual([['B2'], { du: 250000, paye: 0, reste: 250000 }]);
+    expect(tableauDeBord(baux, index, le, { annee: 2027, mois: 1 }).encaisse_mois).toBe(0);
+    expect(impayesPar(baux, index, le, 'proprietaire').map((g) => [g.cle, g.impayes.total])).toEqual([['P1', 500000]]);
+    expect(situationDuBail(baux[0]!, index.get('B2'), le).verse).toBe(250000);
+
+    // Cancelled on the other device afterwards, one of them still comes in; a payment on a lease
+    // never held anywhere is still refused.
+    const annule = { ...payes[0]!, etat: 'Annulé', motif_annulation: 'Saisi deux fois', version_enregistrement: 2 };
+    expect((await importerPaquet(paquet({ encaissements: [annule] }), 'gerant')).remplaces).toBe(1);
+    await expect(importerPaquet(paquet({ encaissements: [paiement('E9', '05/12/2026', 1000, { bail: 'B404' })] }), 'gerant')).rejects.toThrow("Le bail « B404 » n'existe pas");
+  });
+});
+
 describe('conflicts', () => {
   it('three conflicts: the title counts down, each resolution one version above both sides', async () => {
     await poser(T, [fiche('a', 2), fiche('b', 3), fiche('c', 1)]);
@@ -275,6 +307,36 @@ describe('conflicts', () => {
     }
     expect(titres).toEqual(['Conflit de synchronisation (3 restants)', 'Conflit de synchronisation (2 restants)', 'Conflit de synchronisation (1 restant)']);
     expect(conflitsEnAttente()).toEqual([]);
+  });
+
+  it.each([
+    {
+      cas: 'the distant side of a payment whose lease was deleted meanwhile',
+      choix: 'distant' as const,
+      preparer: async () => {
+        await poser('baux', [{ ...bail(), version_enregistrement: 1 }]);
+        await poser('encaissements', [{ ...paiement('E1', '05/12/2026', 250000), version_enregistrement: 1 }]);
+        const r = await importerPaquet(paquet({ encaissements: [{ ...paiement('E1', '05/12/2026', 200000), version_enregistrement: 1 }] }), 'gerant');
+        await supprimer('baux', ['B1'], 'gerant');
+        return r.conflits;
+      },
+      faute: "Encaissement « E1 » : Le bail « B1 » n'existe pas : l'encaissement ne peut pas lui être rattaché.",
+    },
+    {
+      cas: 'the local side of a lease stored before the checks existed',
+      choix: 'local' as const,
+      preparer: async () => {
+        await poser('baux', [{ ...bail(), jour_echeance: 0, version_enregistrement: 1 }]);
+        return (await importerPaquet(paquet({ baux: [{ ...bail(), version_enregistrement: 1 }] }), 'gerant')).conflits;
+      },
+      faute: "Bail « B1 » : Le jour d'échéance doit être un nombre entier compris entre 1 et 31.",
+    },
+  ])('keeps neither side the rent rules refuse: $cas', async ({ choix, preparer, faute }) => {
+    const conflits = await preparer();
+    expect(conflits).toHaveLength(1);
+    const avant = await empreinteBase();
+    await expect(resoudreConflitPaquet(conflits[0]!, choix, 'gerant')).rejects.toThrow(`Conflit non résolu, rien n'a été écrit : ${faute}`);
+    expect(await empreinteBase()).toBe(avant);
   });
 
   it('"Reporter" drops every pending conflict; a field on one side only shows "—" and differs', () => {

@@ -209,10 +209,16 @@ function retenuParSuppression(entrant: Record<string, unknown>, marqueur: Tombst
 
 export const ENTETE_PAQUET_REFUSE = "Fichier de synchronisation refusé, rien n'a été importé :";
 
-/** The rent cycle's checks of the leases and payments of a package: a payment's lease is one of the package or one held here. */
-async function controlerLoyers(tx: IDBTransaction, tables: ReadonlyMap<string, readonly unknown[]>): Promise<void> {
+/**
+ * The rent cycle's checks of the leases and payments of a package: a payment's lease is one of
+ * the package, one held here, or one deleted here or by the package. A deleted lease's payments
+ * stay (the money was received; they count in no due), so a later change to one of them, cancelled
+ * on the other device say, still comes in.
+ */
+async function controlerLoyers(tx: IDBTransaction, tables: ReadonlyMap<string, readonly unknown[]>, marqueurs: readonly Tombstone[]): Promise<void> {
   if (!magasinsControles(tables.keys())) return;
   const connus = new Set((await requete(tx.objectStore(MAGASIN_BAUX).getAllKeys())).map(String));
+  for (const m of [...(await lireDansTransaction(tx)), ...marqueurs]) if (m.table === MAGASIN_BAUX) connus.add(String(m.id));
   const fautes = controlerArrivees(tables, (id) => connus.has(id));
   if (fautes.length > 0) throw new DonneesRefusees(ENTETE_PAQUET_REFUSE, fautes);
 }
@@ -235,7 +241,7 @@ export async function importerPaquet(texte: string, utilisateur: string): Promis
   const touchees = new Set<string>();
   try {
     const r = await dansTransaction([...MAGASINS_PAQUET, MAGASIN_META, MAGASIN_JOURNAL], 'readwrite', async (tx) => {
-      await controlerLoyers(tx, lu.tables);
+      await controlerLoyers(tx, lu.tables, lu.tombstones);
       // A deletion of a record an active lease refers to is skipped and reported, as on this computer.
       const refuser = await refusParLesBaux(tx, lu.tombstones.map((m) => String(m.table)));
       const t = await appliquerTombstonesDansTransaction(tx, lu.tombstones, qui, refuser);

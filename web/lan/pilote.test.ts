@@ -8,7 +8,7 @@ import { lireEntreesRecentes, type EntreeJournal } from '../core/journal';
 import { lireEnregistrements } from '../core/lecture';
 import { structureParDefaut } from '../core/parametres';
 import { lireTombstones } from '../core/tombstones';
-import { MAGASIN_COMPTES, lireComptes } from '../security/comptes';
+import { ecrireCompte, MAGASIN_COMPTES, lireComptes } from '../security/comptes';
 import { bail, paiement } from '../loyers/essai.test-outil';
 import { ecrireInvitationsDansTransaction, lireInvitations, type Invitation } from '../security/invitations';
 import type { Compte } from '../security/roles';
@@ -147,12 +147,14 @@ describe('pull cycle', () => {
     expect([stockes.get('caisse'), stockes.get('neuve'), stockes.get('ex-module1-1')]).toEqual([[false, false], [false, false], [true, false]]);
     expect([stockes.has('profonde'), stockes.has('grosse')]).toEqual([false, false]);
     // Removing the examples takes only the records the owner's side marked as such.
-    expect(await effacerExemples('proprietaire')).toBe(15);
+    expect(await effacerExemples('proprietaire')).toBe(24);
     expect((await lireEnregistrements(T)).map((e) => e.id).sort()).toEqual(['caisse', 'neuve']);
   });
 
   it("takes a collector's payment on a known lease, and refuses leases and payments with bad values by a journal entry", async () => {
     const pont = pontFactice();
+    // A manager, whose role lets a lease in: only its values are refused.
+    await ecrireCompte({ id: 'c-awa', identifiant: 'awa', nom_affiche: 'Awa', nom_complet: 'Awa Diallo', role: 'gestionnaire', sel_hex: '', pin_hash_hex: '', actif: true, cree_le: '2026-12-01T00:00:00.000Z' });
     await enregistrements.enregistrer('baux', { ...bail() }, 'proprietaire');
     await basculerPartage('proprietaire');
     pont.tirer({
@@ -171,7 +173,7 @@ describe('pull cycle', () => {
     expect(refus).toEqual([
       ['awa', 'REFUS_MODIFICATION_WIFI', 'baux:B2', "Bail « B2 » : Le jour d'échéance doit être un nombre entier compris entre 1 et 31."],
       ['awa', 'REFUS_MODIFICATION_WIFI', 'encaissements:E2', "Encaissement « E2 » : Le bail « B404 » n'existe pas : l'encaissement ne peut pas lui être rattaché."],
-      ['awa', 'CREATION', 'encaissements:E1', 'version=1'],
+      ['awa', 'CREATION', 'encaissements:E1', 'version=1; montant=250000; mode=Espèces; etat=À vérifier'],
     ]);
     expect(await lireTireesEnAttente()).toEqual([]);
   });

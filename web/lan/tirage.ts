@@ -10,12 +10,14 @@ import { enregistrer, supprimer } from '../core/enregistrements';
 import { ficheDansLesLimites } from '../core/limites';
 import { journaliser } from '../core/journal';
 import { lireEnregistrements } from '../core/lecture';
+import { lireTombstones } from '../core/tombstones';
 import { CLES_META, MAGASIN_BAUX, MAGASIN_META, MAGASINS_PARTAGE } from '../core/magasins';
 import { SuppressionRefusee } from '../core/references';
+import { etatImpose, refusLoyers, type DroitsLoyers } from '../loyers/droits';
 import { controlerArrivees, magasinsControles } from '../loyers/validation';
-import { MAGASIN_COMPTES } from '../security/comptes';
+import { lireComptes, MAGASIN_COMPTES } from '../security/comptes';
 import { ecrireInvitationsDansTransaction, lireInvitationsDansTransaction, statutsDuServeur } from '../security/invitations';
-import type { Compte } from '../security/roles';
+import { permissionsDuRole, trouverCompte, type Compte } from '../security/roles';
 import type { MutationTiree } from './commandes';
 import { publierEntierEnsuite } from './publieur';
 
@@ -54,8 +56,32 @@ const DETAILS_REFUS_MAX = 500;
  */
 async function fautesDeLaFiche(table: string, record: Record<string, unknown>): Promise<string[]> {
   if (!magasinsControles([table])) return [];
+  // A deleted lease's payments stay (the money was received): a change to one still comes in.
   const baux = new Set((await lireEnregistrements(MAGASIN_BAUX)).map((b) => b.id));
+  for (const m of await lireTombstones()) if (m.table === MAGASIN_BAUX) baux.add(String(m.id));
   return controlerArrivees(new Map([[table, [record]]]), (id) => baux.has(id));
+}
+
+/**
+ * What the author of a pulled change may do in the rent stores, by the role this computer's
+ * accounts give them: an author without a known account is taken for an Opérateur at most.
+ */
+function droitsDeLAuteur(comptes: readonly Compte[], utilisateur: string): DroitsLoyers {
+  return permissionsDuRole(trouverCompte(comptes, utilisateur)?.role ?? 'operateur');
+}
+
+/**
+ * The faults of a change to a lease or payment: the rent rules' refusal by the author's role
+ * (the server's own, applied again here), then the values the rent rules refuse. Returns the
+ * record to write, its state as the author may set it.
+ */
+async function examinerFiche(table: string, fiche: Record<string, unknown>, droits: DroitsLoyers): Promise<{ fautes: string[]; aEcrire: Record<string, unknown> }> {
+  if (!magasinsControles([table])) return { fautes: [], aEcrire: fiche };
+  const stocke = (await lireEnregistrements(table)).find((e) => e.id === texte(fiche['id']));
+  const refus = refusLoyers(table, droits, 'upsert', stocke, fiche);
+  if (refus) return { fautes: [refus.message], aEcrire: fiche };
+  const aEcrire = etatImpose(table, droits, fiche);
+  return { fautes: await fautesDeLaFiche(table, aEcrire), aEcrire };
 }
 
 /**
@@ -78,6 +104,7 @@ export async function appliquerTirees(nouvelles: readonly MutationTiree[]): Prom
   videConnue = false;
   if (nouvelles.length > 0) await ecrireTirees(liste);
   let appliquees = 0;
+  let comptes: readonly Compte[] | null = null;
   for (const m of liste) {
     const table = texte(m.table);
     if (!MAGASINS_PARTAGE.includes(table)) continue;
@@ -87,13 +114,14 @@ export async function appliquerTirees(nouvelles: readonly MutationTiree[]): Prom
       // The server refuses such a record at intake; one it kept from before is not let in here.
       if (!ficheDansLesLimites(record)) continue;
       const fiche = record as Record<string, unknown>;
-      const fautes = await fautesDeLaFiche(table, fiche);
+      if (magasinsControles([table])) comptes ??= await lireComptes();
+      const { fautes, aEcrire } = await examinerFiche(table, fiche, droitsDeLAuteur(comptes ?? [], utilisateur));
       if (fautes.length > 0) {
         await journaliser(utilisateur, 'REFUS_MODIFICATION_WIFI', `${table}:${texte(fiche['id'])}`, fautes.join(' ').slice(0, DETAILS_REFUS_MAX));
         publierEntierEnsuite();
       } else {
         // The change's example and training flags are not read: the stored record's stay.
-        await enregistrer(table, fiche, utilisateur);
+        await enregistrer(table, aEcrire, utilisateur);
       }
       appliquees++;
     } else if (m.type === 'delete' && texte(m.id)) {

@@ -138,6 +138,81 @@ TEST(Collaborateurs, DroitsParRole) {
       "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.");
 }
 
+// Leases are the managers'; a payment waits "À vérifier" when an Opérateur sent it, and a
+// validated one is only cancelled. The shared table (test_regles_enregistrement.cpp) holds the
+// cases of the record; these are the refusals by role and operation.
+TEST(Collaborateurs, DroitsSurLesBauxEtEncaissements) {
+  const json paiement = {{"id", "e1"}, {"bail", "B1"}, {"montant", 150000}, {"mode", "Wave"}, {"etat", "Validé"}};
+  struct Cas {
+    std::string identifiant;
+    std::string type;
+    std::string table;
+    std::string id;
+    json modifs;  // laid over the stored record, for an upsert
+    int statut;
+    std::string code;  // empty when accepted
+  };
+  const Cas cas[] = {
+      {"lect", "upsert", "baux", "B1", {{"loyer", 1}}, 403, "role_lecture_seule"},
+      {"op", "upsert", "baux", "B1", {{"loyer", 1}}, 403, "role_baux_refuse"},
+      {"op", "upsert", "baux", "B9", json::object(), 403, "role_baux_refuse"},
+      {"op", "delete", "baux", "B1", nullptr, 403, "role_baux_refuse"},
+      {"gest", "upsert", "baux", "B1", {{"loyer", 1}}, 200, ""},
+      {"proprio", "delete", "baux", "B1", nullptr, 200, ""},
+      {"op", "upsert", "encaissements", "e9", {{"id", "e9"}, {"etat", "Validé"}}, 200, ""},
+      {"op", "upsert", "encaissements", "e2", {{"id", "e2"}, {"montant", 1}}, 200, ""},
+      {"op", "upsert", "encaissements", "e1", {{"montant", 1}}, 403, "encaissement_verrouille"},
+      {"op", "delete", "encaissements", "e2", nullptr, 403, "role_suppression_refusee"},
+      {"gest", "delete", "encaissements", "e2", nullptr, 200, ""},
+      {"gest", "delete", "encaissements", "e1", nullptr, 409, "encaissement_valide"},
+      {"gest", "upsert", "encaissements", "e1", {{"etat", "Annulé"}}, 409, "encaissement_valide"},
+      {"gest", "upsert", "encaissements", "e1", {{"etat", "Annulé"}, {"motif_annulation", "Doublon"}}, 200, ""},
+      {"gest",
+       "upsert",
+       "encaissements",
+       "e1",
+       {{"etat", "Annulé"}, {"motif_annulation", "x"}, {"mode", "Espèces"}},
+       409,
+       "encaissement_valide"},
+  };
+  for (const auto& c : cas) {
+    auto etat = etat_initial();
+    etat.tables_autorisees = {"baux", "encaissements"};
+    etat.tables["baux"] = json::array({{{"id", "B1"}, {"loyer", 250000}, {"version_enregistrement", 1}}});
+    auto a_verifier = paiement;
+    a_verifier["id"] = "e2";
+    a_verifier["etat"] = "À vérifier";
+    etat.tables["encaissements"] = json::array({paiement, a_verifier});
+    const auto avant = etat.tables;
+    const auto jeton = connexion(etat, c.identifiant);
+    json corps = {{"op_uuid", "op"}, {"type", c.type}, {"table", c.table}};
+    if (c.type == "delete") {
+      corps["id"] = c.id;
+    } else {
+      json record = c.table == "baux" ? etat.tables["baux"][0] : (c.id == "e2" ? a_verifier : paiement);
+      record.update(c.modifs);
+      record["id"] = c.id;
+      corps["record"] = record;
+    }
+    const auto r = muter(etat, jeton, corps, T0);
+    const auto trace = c.identifiant + " " + c.type + " " + c.table + ":" + c.id;
+    EXPECT_EQ(r.code, c.statut) << trace << " " << r.corps.dump();
+    if (c.code.empty()) {
+      EXPECT_EQ(etat.file_modifications.size(), 1U) << trace;
+      if (c.type == "upsert" && c.table == "encaissements") {
+        // An Opérateur's payment waits to be checked, whatever state was sent.
+        EXPECT_EQ(r.corps["record"]["etat"], c.identifiant == "op" ? "À vérifier" : c.modifs.value("etat", "Validé"))
+            << trace;
+      }
+    } else {
+      EXPECT_EQ(r.corps["code"], c.code) << trace;
+      EXPECT_TRUE(r.corps["erreur"].get<std::string>().size() > 10) << trace;
+      EXPECT_EQ(etat.tables, avant) << trace;
+      EXPECT_TRUE(etat.file_modifications.empty()) << trace;
+    }
+  }
+}
+
 TEST(Collaborateurs, RefusDeMutation) {
   auto etat = etat_initial();
   const auto jeton = connexion(etat, "gest");

@@ -69,7 +69,7 @@ TEST_P(ReglesEnregistrement, Cas) {
     GTEST_SKIP() << cas["nom"].get<std::string>()
                  << " — sans objet ici : " << cas["serveur"]["sans_objet"].get<std::string>();
   }
-  const auto table = regles()["table"].get<std::string>();
+  const auto table = cas.value("table", regles()["table"].get<std::string>());
   const auto utilisateur = regles()["utilisateur"].get<std::string>();
   const auto maintenant = instant_ms(regles()["maintenant"].get<std::string>());
   const json& operation = cas["operation"];
@@ -127,6 +127,9 @@ TEST_P(ReglesEnregistrement, Cas) {
     ASSERT_EQ(issue, "refuse");
     EXPECT_EQ(reponse.code, attendu["code"].get<int>()) << reponse.corps.dump();
     EXPECT_EQ(reponse.corps["erreur"], attendu["message"]);
+    if (attendu.contains("code_refus")) {
+      EXPECT_EQ(reponse.corps["code"], attendu["code_refus"]);
+    }
   }
 
   EXPECT_EQ(tries_par_id(etat.tables[table]), attendu["enregistrements"]);

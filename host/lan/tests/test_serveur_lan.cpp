@@ -183,7 +183,10 @@ TEST_F(ServeurLan, ChaqueRefusPorteSonCodeEtSonMessage) {
                                    {{"code", "333333"}, {"statut", "active"}, {"expire_le_ms", maintenant - 1}},
                                    {{"code", "444444"}, {"statut", "active"}, {"collaborateur_id", "c-absent"}},
                                    {{"code", "555555"}, {"statut", "active"}, {"collaborateur_id", "c-parti"}}})},
-      {"tables", {{"biens", json::array({{{"id", "b1"}, {"version_enregistrement", 2}}})}}}};
+      {"tables",
+       {{"biens", json::array({{{"id", "b1"}, {"version_enregistrement", 2}}})},
+        {"baux", json::array({{{"id", "B1"}, {"version_enregistrement", 1}}})},
+        {"encaissements", json::array({{{"id", "e1"}, {"etat", "Validé"}, {"montant", 1000}}})}}}};
   ASSERT_TRUE(runtime_->maj_snapshot(snapshot.dump()).ok());
 
   const auto envoyer = [this](const std::string& methode, const std::string& cible, const std::string& corps,
@@ -294,6 +297,15 @@ TEST_F(ServeurLan, ChaqueRefusPorteSonCodeEtSonMessage) {
       {"POST", mutate, R"({"op_uuid":"o1","type":"delete","table":"biens","id":"b1"})", de("op"), 403,
        CodeRefus::role_suppression_refusee,
        "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire."},
+      {"POST", mutate, R"({"op_uuid":"o2","type":"upsert","table":"baux","record":{"id":"B1"}})", de("op"), 403,
+       CodeRefus::role_baux_refuse, "Rôle Opérateur : les baux sont réservés au Gestionnaire ou au Propriétaire."},
+      {"POST", mutate, R"({"op_uuid":"o3","type":"upsert","table":"encaissements","record":{"id":"e1"}})", de("op"),
+       403, CodeRefus::encaissement_verrouille,
+       "Rôle Opérateur : cet encaissement est « Validé » ; seul un encaissement « À vérifier » se corrige depuis un "
+       "téléphone."},
+      {"POST", mutate, R"({"op_uuid":"g9","type":"delete","table":"encaissements","id":"e1"})", de("gest"), 409,
+       CodeRefus::encaissement_valide,
+       "Un encaissement validé ne se modifie pas : annulez-le avec un motif puis saisissez-le à nouveau."},
       {"POST", mutate, R"({"type":"upsert","table":"biens"})", de("gest"), 400, CodeRefus::mutation_incomplete,
        "Paramètres de mutation incomplets (table/op_uuid)."},
       {"POST", mutate, R"({"op_uuid":"g1","type":"upsert","table":"comptes"})", de("gest"), 400,
