@@ -198,122 +198,121 @@ function Ecran(p: ProprietesEcranModule) {
   const feuilleFiche = feuille ? listes.find((e) => e.id === feuille) ?? lecture?.enregistrements.find((e) => e.id === feuille) ?? null : null;
   const fermerFeuille = () => envoyer({ type: 'fermer', quoi: 'feuille' });
 
-  return (
-    <ContexteReferences.Provider value={references}>
-      <section className={`korvel-module${telephone ? ' korvel-module-telephone' : ''}`} data-testid={`module-${definition.id}`} data-vue={vue}>
-        {etroit && vue !== 'liste' && (
-          <BarreContexte vue={vue} modification={edite !== null} objetCentral={definition.objetCentral} onQuitter={quitter} />
-        )}
-        {vue === 'liste' && (
-          <TeteListe
-            definition={definition}
-            vue={liste}
-            peutEcrire={peutEcrire}
-            etroit={etroit}
-            outilsOuverts={etat.outilsOuverts}
-            onBasculerOutils={() => envoyer({ type: 'basculerOutils' })}
-            onFermerOutils={() => envoyer({ type: 'fermer', quoi: 'outils' })}
-            outils={
-              <>
-                {docs.outilsListe}
-                <OutilsCsv
-                  definition={definition}
-                  listes={listes}
-                  existants={lecture?.enregistrements ?? []}
-                  peutEcrire={peutEcrire}
-                  utilisateur={p.identifiant}
-                  formation={p.formation}
-                  enregistrerUn={contexte.soumettre && !p.formation ? async (v) => (await enregistrerFiche(contexte, v, null, 0)).ok : null}
-                  onMessage={direMessage}
-                  apresImport={async () => (await charger(), p.onDonneesModifiees?.())}
-                />
-              </>
-            }
-          />
-        )}
-        {etat.message !== '' && <LigneMessage message={etat.message} onFermer={() => envoyer({ type: 'message', message: '' })} />}
-        {vue === 'liste' && (
-          <ListeModule
-            definition={definition}
-            devise={devise}
-            permissions={permissions}
-            lecture={lecture}
-            erreurLecture={erreurLecture}
-            onRelire={() => void charger()}
-            vue={liste}
-            recherche={recherche}
-            statut={statut}
-            tri={tri}
-            selection={selection}
-            choisis={choisis}
-            telephone={telephone}
-            actions={actions}
-            docs={docs}
-            onRechercher={(texte) => envoyer({ type: 'rechercher', recherche: texte })}
-            onFiltrer={(choix) => envoyer({ type: 'filtrer', statut: choix })}
-            onEffacerFiltres={() => envoyer({ type: 'effacerFiltres' })}
-            onNouvelle={nouvelle}
-            onSupprimerSelection={() => demanderSuppression(selection, `${selection.length} élément(s) sélectionné(s)`)}
-          />
-        )}
-        {vue === 'fiche' && courant && (
-          <VueFiche
-            definition={definition}
-            enregistrement={courant}
-            devise={devise}
-            etroit={etroit}
-            permissions={permissions}
-            onRetour={quitter}
-            onModifier={() => modifier(courant)}
-            onSupprimer={() => demanderSuppression([courant.id], `cette fiche (${definition.objetCentral})`)}
-            actionsDocuments={docs.actionsFiche(courant, telephone)}
-          />
-        )}
-        {vue === 'formulaire' && (
-          <FormulaireModule
-            definition={definition}
-            modification={edite !== null}
-            valeurs={etat.valeurs}
-            erreurs={etat.erreurs}
-            devise={devise}
-            etroit={etroit}
-            occupe={etat.occupe}
-            onEntrerFormation={!p.formation && p.onEntrerFormation ? () => p.onEntrerFormation?.(definition.id) : undefined}
-            onChange={changer}
-            onEnregistrer={() => void enregistrerFormulaire()}
-            onQuitter={quitter}
-          />
-        )}
-        {etat.nonEnregistre && (
-          <DialogueNonEnregistre
-            onContinuer={() => envoyer({ type: 'fermer', quoi: 'nonEnregistre' })}
-            onAbandonner={() => envoyer({ type: 'abandonner' })}
-            onEnregistrer={() => void enregistrerFormulaire()}
-          />
-        )}
-        {etat.suppression && (
-          <DialogueSuppression
-            formation={p.formation}
-            suppression={etat.suppression}
-            occupe={etat.occupe}
-            onAnnuler={() => envoyer({ type: 'fermer', quoi: 'suppression' })}
-            onConfirmer={() => void confirmerSuppression()}
-          />
-        )}
-        {feuilleFiche && (
-          <FeuilleActions
-            enregistrement={feuilleFiche}
-            permissions={permissions}
-            onFermer={fermerFeuille}
-            onOuvrir={() => ouvrirFiche(feuilleFiche)}
-            onModifier={() => modifier(feuilleFiche)}
-            onApercu={() => (fermerFeuille(), docs.ouvrirApercuFiche(feuilleFiche))}
-            onImprimer={() => (fermerFeuille(), docs.imprimerFiche(feuilleFiche))}
-            onSupprimer={() => demanderSuppression([feuilleFiche.id], referenceAffichee(feuilleFiche))}
-          />
-        )}
-        {docs.fenetreApercu}
-      </section>
-    </ContexteReferences.Provider>
+  const ecran = (
+    <section className={`korvel-module${telephone ? ' korvel-module-telephone' : ''}`} data-testid={`module-${definition.id}`} data-vue={vue}>
+      {etroit && vue !== 'liste' && (
+        <BarreContexte vue={vue} modification={edite !== null} objetCentral={definition.objetCentral} onQuitter={quitter} />
+      )}
+      {vue === 'liste' && (
+        <TeteListe
+          definition={definition}
+          vue={liste}
+          peutEcrire={peutEcrire}
+          etroit={etroit}
+          outilsOuverts={etat.outilsOuverts}
+          onBasculerOutils={() => envoyer({ type: 'basculerOutils' })}
+          onFermerOutils={() => envoyer({ type: 'fermer', quoi: 'outils' })}
+          outils={
+            <>
+              {docs.outilsListe}
+              <OutilsCsv
+                definition={definition}
+                listes={listes}
+                existants={lecture?.enregistrements ?? []}
+                peutEcrire={peutEcrire}
+                utilisateur={p.identifiant}
+                formation={p.formation}
+                enregistrerUn={contexte.soumettre && !p.formation ? async (v) => (await enregistrerFiche(contexte, v, null, 0)).ok : null}
+                onMessage={direMessage}
+                apresImport={async () => (await charger(), p.onDonneesModifiees?.())}
+              />
+            </>
+          }
+        />
+      )}
+      {etat.message !== '' && <LigneMessage message={etat.message} onFermer={() => envoyer({ type: 'message', message: '' })} />}
+      {vue === 'liste' && (
+        <ListeModule
+          definition={definition}
+          devise={devise}
+          permissions={permissions}
+          lecture={lecture}
+          erreurLecture={erreurLecture}
+          onRelire={() => void charger()}
+          vue={liste}
+          recherche={recherche}
+          statut={statut}
+          tri={tri}
+          selection={selection}
+          choisis={choisis}
+          telephone={telephone}
+          actions={actions}
+          docs={docs}
+          onRechercher={(texte) => envoyer({ type: 'rechercher', recherche: texte })}
+          onFiltrer={(choix) => envoyer({ type: 'filtrer', statut: choix })}
+          onEffacerFiltres={() => envoyer({ type: 'effacerFiltres' })}
+          onNouvelle={nouvelle}
+          onSupprimerSelection={() => demanderSuppression(selection, `${selection.length} élément(s) sélectionné(s)`)}
+        />
+      )}
+      {vue === 'fiche' && courant && (
+        <VueFiche
+          definition={definition}
+          enregistrement={courant}
+          devise={devise}
+          etroit={etroit}
+          permissions={permissions}
+          onRetour={quitter}
+          onModifier={() => modifier(courant)}
+          onSupprimer={() => demanderSuppression([courant.id], `cette fiche (${definition.objetCentral})`)}
+          actionsDocuments={docs.actionsFiche(courant, telephone)}
+        />
+      )}
+      {vue === 'formulaire' && (
+        <FormulaireModule
+          definition={definition}
+          modification={edite !== null}
+          valeurs={etat.valeurs}
+          erreurs={etat.erreurs}
+          devise={devise}
+          etroit={etroit}
+          occupe={etat.occupe}
+          onEntrerFormation={!p.formation && p.onEntrerFormation ? () => p.onEntrerFormation?.(definition.id) : undefined}
+          onChange={changer}
+          onEnregistrer={() => void enregistrerFormulaire()}
+          onQuitter={quitter}
+        />
+      )}
+      {etat.nonEnregistre && (
+        <DialogueNonEnregistre
+          onContinuer={() => envoyer({ type: 'fermer', quoi: 'nonEnregistre' })}
+          onAbandonner={() => envoyer({ type: 'abandonner' })}
+          onEnregistrer={() => void enregistrerFormulaire()}
+        />
+      )}
+      {etat.suppression && (
+        <DialogueSuppression
+          formation={p.formation}
+          suppression={etat.suppression}
+          occupe={etat.occupe}
+          onAnnuler={() => envoyer({ type: 'fermer', quoi: 'suppression' })}
+          onConfirmer={() => void confirmerSuppression()}
+        />
+      )}
+      {feuilleFiche && (
+        <FeuilleActions
+          enregistrement={feuilleFiche}
+          permissions={permissions}
+          onFermer={fermerFeuille}
+          onOuvrir={() => ouvrirFiche(feuilleFiche)}
+          onModifier={() => modifier(feuilleFiche)}
+          onApercu={() => (fermerFeuille(), docs.ouvrirApercuFiche(feuilleFiche))}
+          onImprimer={() => (fermerFeuille(), docs.imprimerFiche(feuilleFiche))}
+          onSupprimer={() => demanderSuppression([feuilleFiche.id], referenceAffichee(feuilleFiche))}
+        />
+      )}
+      {docs.fenetreApercu}
+    </section>
   );
+  return <ContexteReferences.Provider value={references}>{ecran}</ContexteReferences.Provider>;
 }
