@@ -11,8 +11,10 @@ import { ficheDansLesLimites } from '../core/limites';
 import { journaliser } from '../core/journal';
 import { lireEnregistrements } from '../core/lecture';
 import { lireTombstones } from '../core/tombstones';
-import { CLES_META, MAGASIN_BAUX, MAGASIN_META, MAGASINS_PARTAGE } from '../core/magasins';
+import { CLES_META, MAGASIN_BAUX, MAGASIN_ENCAISSEMENTS, MAGASIN_META, MAGASINS_PARTAGE } from '../core/magasins';
 import { SuppressionRefusee } from '../core/references';
+import type { Encaissement } from '../loyers/bail-encaissement';
+import { etatALaSaisie } from '../loyers/doublons';
 import { etatImpose, refusLoyers, type DroitsLoyers } from '../loyers/droits';
 import { controlerArrivees, magasinsControles } from '../loyers/validation';
 import { lireComptes, MAGASIN_COMPTES } from '../security/comptes';
@@ -80,7 +82,13 @@ async function examinerFiche(table: string, fiche: Record<string, unknown>, droi
   const stocke = (await lireEnregistrements(table)).find((e) => e.id === texte(fiche['id']));
   const refus = refusLoyers(table, droits, 'upsert', stocke, fiche);
   if (refus) return { fautes: [refus.message], aEcrire: fiche };
-  const aEcrire = etatImpose(table, droits, fiche);
+  let aEcrire = etatImpose(table, droits, fiche);
+  // The server does not look for duplicates: a new payment repeating an operator's reference
+  // already held here is recorded "Doublon probable", whatever state it came with.
+  if (table === MAGASIN_ENCAISSEMENTS && !stocke) {
+    const existants = (await lireEnregistrements(MAGASIN_ENCAISSEMENTS)) as unknown as readonly Encaissement[];
+    aEcrire = { ...aEcrire, etat: etatALaSaisie(aEcrire as unknown as Encaissement, existants) };
+  }
   return { fautes: await fautesDeLaFiche(table, aEcrire), aEcrire };
 }
 
