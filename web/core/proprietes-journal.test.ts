@@ -7,7 +7,8 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import { baseNeuve } from './base-essai';
 import { dansTransaction, requete } from './base';
 import { CATALOGUE } from './catalogue';
-import { MAGASINS_MODULES } from './magasins';
+import { MAGASIN_BAUX, MAGASIN_DOSSIERS, MAGASINS_MODULES } from './magasins';
+import { SuppressionRefusee } from './references';
 import type { Enregistrement } from './definition';
 import { enregistrer, supprimer } from './enregistrements';
 import { chargerExemples, effacerExemples, idExemple } from './exemples';
@@ -82,6 +83,14 @@ async function appliquer(op: Operation, modele: Modele, derniere: { table: strin
       return { lignes: [`${avant ? 'MODIFICATION' : 'CREATION'} ${derniere.table}:${derniere.fiche.id} version=${(avant?.version ?? 0) + 1}`], derniere: null };
     }
     case 'supprimer': {
+      // An example lease refers to the example rental file: while it is active, deleting the file
+      // is refused whole, and nothing changes.
+      const bauxActifs = (await toutes(MAGASIN_BAUX)).filter((b) => b['etat'] === 'Actif' && b['est_formation'] !== true);
+      const refusee = op.table === MAGASIN_DOSSIERS && bauxActifs.some((b) => op.ids.includes(String(b['dossier'])));
+      if (refusee) {
+        await expect(supprimer(op.table, op.ids, 'gerant')).rejects.toBeInstanceOf(SuppressionRefusee);
+        return { lignes: [], derniere };
+      }
       await supprimer(op.table, op.ids, 'gerant');
       for (const id of op.ids) modele.get(op.table)!.delete(id);
       return { lignes: op.ids.length > 0 ? [`SUPPRESSION_GROUPEE ${op.table} nb=${op.ids.length}`] : [], derniere };

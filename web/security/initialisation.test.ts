@@ -75,6 +75,8 @@ describe('soumission', () => {
       afficherLogo: false,
       apposerSignature: false,
       apposerCachet: false,
+      delaiGraceLoyers: 5,
+      tauxHonorairesDefaut: 10,
     });
     const rdc = structureInitiale({ ...brouillonInitial(), paysCode: 'CD', nomOrganisme: ' Immo Kin ', signataireNom: ' M. Ilunga ' });
     expect([rdc.nomOrganisme, rdc.devise, rdc.mentionsDroite, rdc.signataireNom, rdc.signataireFonction]).toEqual([
