@@ -30,6 +30,11 @@ function versionStockee(valeur: unknown): number {
 export interface Ecriture {
   table: string;
   enregistrement: Readonly<Record<string, unknown>>;
+  /**
+   * What the journal entry says besides the version, for a change whose facts must stay readable
+   * in the journal after the record changes again (a cancelled payment's amount and reason).
+   */
+  detailsJournal?: string;
 }
 
 /**
@@ -43,6 +48,7 @@ async function ecrireFiche(
   utilisateur: string,
   options: OptionsEnregistrement,
   maintenant: string,
+  detailsJournal: string | undefined,
 ): Promise<{ fiche: Enregistrement; ecrit: boolean; entree: NouvelleEntree | null }> {
   const formation = options.formation === true;
   const id = texteOuRien(enregistrement['id']) ?? nouvelUuid();
@@ -69,7 +75,7 @@ async function ecrireFiche(
     const marqueurs = await lireDansTransaction(tx);
     await ecrireDansTransaction(tx, marqueurs.filter((t) => !(t.table === table && t.id === id)));
   }
-  const entree: NouvelleEntree = { utilisateur, action: stocke ? 'MODIFICATION' : 'CREATION', cible: `${table}:${id}`, details: `version=${version}` };
+  const entree: NouvelleEntree = { utilisateur, action: stocke ? 'MODIFICATION' : 'CREATION', cible: `${table}:${id}`, details: detailsJournal ? `version=${version}; ${detailsJournal}` : `version=${version}` };
   return { fiche: nouveau, ecrit: true, entree };
 }
 
@@ -92,8 +98,8 @@ export async function enregistrerPlusieurs(
   const resultats = await dansTransaction([...tables, MAGASIN_JOURNAL, MAGASIN_META], 'readwrite', async (tx) => {
     const fiches: Enregistrement[] = [];
     const entrees: NouvelleEntree[] = [];
-    for (const { table, enregistrement } of ecritures) {
-      const r = await ecrireFiche(tx, table, enregistrement, utilisateur, options, maintenant);
+    for (const { table, enregistrement, detailsJournal } of ecritures) {
+      const r = await ecrireFiche(tx, table, enregistrement, utilisateur, options, maintenant, detailsJournal);
       fiches.push(r.fiche);
       if (r.ecrit) ecrits.set(table, [...(ecrits.get(table) ?? []), r.fiche]);
       if (r.entree) entrees.push(r.entree);
@@ -124,6 +130,8 @@ export interface OptionsEnregistrement {
    * change marked as an example would leave the totals and go with "Effacer les exemples".
    */
   exemple?: boolean;
+  /** For `enregistrer`: what the journal entry says besides the version (see `Ecriture`). */
+  detailsJournal?: string;
 }
 
 /**
@@ -136,7 +144,9 @@ export async function enregistrer(
   utilisateur: string,
   options: OptionsEnregistrement = {},
 ): Promise<Enregistrement> {
-  const [resultat] = await enregistrerPlusieurs([{ table, enregistrement }], utilisateur, options);
+  const { detailsJournal, ...reste } = options;
+  const ecriture: Ecriture = detailsJournal ? { table, enregistrement, detailsJournal } : { table, enregistrement };
+  const [resultat] = await enregistrerPlusieurs([ecriture], utilisateur, reste);
   return resultat!;
 }
 
