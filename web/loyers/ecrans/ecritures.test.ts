@@ -18,6 +18,7 @@ import {
   supprimerEncaissement,
   validerEncaissementSaisi,
   type ContexteEcriture,
+  type ResultatEcriture,
   type SaisieBail,
   type SaisieEncaissement,
 } from './ecritures';
@@ -58,7 +59,10 @@ async function creerBail(): Promise<FicheBail> {
 
 async function encaisser(c: ContexteEcriture, bail: string, champs: Partial<SaisieEncaissement> = {}): Promise<FicheEncaissement> {
   const existants = await tout<FicheEncaissement>(MAGASIN_ENCAISSEMENTS);
-  const r = await enregistrerEncaissement(c, paiement(bail, champs), null, existants, (id) => id === bail);
+  return fiche(await enregistrerEncaissement(c, paiement(bail, champs), null, existants, (id) => id === bail));
+}
+
+function fiche(r: ResultatEcriture): FicheEncaissement {
   if (!r.ok) throw new Error(r.messages.join(' '));
   return r.fiche as FicheEncaissement;
 }
@@ -67,7 +71,7 @@ describe('écritures des loyers', () => {
   beforeEach(baseNeuve);
 
   it('refuse un bail ou un encaissement fautif sans rien écrire', async () => {
-    const cas: [string, () => Promise<{ ok: boolean }>, string][] = [
+    const cas: [string, () => Promise<ResultatEcriture>, string][] = [
       ['jour 32', () => enregistrerBail(contexte('proprietaire'), { ...SAISIE_BAIL, jour_echeance: 32 }, null), "Le jour d'échéance doit être un nombre entier compris entre 1 et 31."],
       ['fin avant début', () => enregistrerBail(contexte('proprietaire'), { ...SAISIE_BAIL, date_fin: '30/11/2026' }, null), 'La date de fin ne peut pas précéder la date de début.'],
       ['loyer décimal', () => enregistrerBail(contexte('proprietaire'), { ...SAISIE_BAIL, loyer: 1.5 }, null), 'Le loyer doit être un montant entier positif ou nul, en FCFA sans décimales.'],
@@ -80,7 +84,7 @@ describe('écritures des loyers', () => {
     for (const [nom, faire, message] of cas) {
       const r = await faire();
       expect(r.ok, nom).toBe(false);
-      expect((r as { messages: string[] }).messages, nom).toContain(message);
+      expect(r.ok ? [] : r.messages, nom).toContain(message);
     }
     expect(await tout(MAGASIN_BAUX)).toEqual([]);
     expect(await tout(MAGASIN_ENCAISSEMENTS)).toEqual([]);
@@ -120,17 +124,17 @@ describe('écritures des loyers', () => {
     // Waiting to be checked: its collector may correct it, a reader may not, nobody validates but a manager.
     const corrige = await enregistrerEncaissement(operateur, paiement(bail.id, { montant: 200000 }), saisi, [saisi], () => true);
     expect(corrige).toMatchObject({ ok: true, fiche: { montant: 200000, etat: 'À vérifier', encaisse_par: 'operateur' } });
-    const courant = (corrige as { fiche: FicheEncaissement }).fiche;
+    const courant = fiche(corrige);
     expect(await validerEncaissementSaisi(operateur, courant)).toEqual({ ok: false, messages: [MESSAGES_LOYERS.refusGestion] });
 
     const valide = await validerEncaissementSaisi(gestion, courant);
     expect(valide).toMatchObject({ ok: true, fiche: { etat: 'Validé' } });
-    const fiche = (valide as { fiche: FicheEncaissement }).fiche;
-    expect(await enregistrerEncaissement(gestion, paiement(bail.id, { montant: 1 }), fiche, [fiche], () => true)).toEqual({ ok: false, messages: [MESSAGES_LOYERS.valideNonModifiable] });
-    expect(await supprimerEncaissement(gestion, fiche)).toEqual({ ok: false, messages: [MESSAGES_LOYERS.suppressionValide] });
-    expect(await annulerEncaissement(gestion, fiche, '   ')).toEqual({ ok: false, messages: [MESSAGES_LOYERS.motifObligatoire] });
+    const validee = fiche(valide);
+    expect(await enregistrerEncaissement(gestion, paiement(bail.id, { montant: 1 }), validee, [validee], () => true)).toEqual({ ok: false, messages: [MESSAGES_LOYERS.valideNonModifiable] });
+    expect(await supprimerEncaissement(gestion, validee)).toEqual({ ok: false, messages: [MESSAGES_LOYERS.suppressionValide] });
+    expect(await annulerEncaissement(gestion, validee, '   ')).toEqual({ ok: false, messages: [MESSAGES_LOYERS.motifObligatoire] });
 
-    const annule = await annulerEncaissement(gestion, fiche, 'Transaction\nrenvoyée par MTN');
+    const annule = await annulerEncaissement(gestion, validee, 'Transaction\nrenvoyée par MTN');
     expect(annule).toMatchObject({ ok: true, fiche: { etat: 'Annulé', motif_annulation: 'Transaction renvoyée par MTN', montant: 200000 } });
     const stockes = await tout<Enregistrement>(MAGASIN_ENCAISSEMENTS);
     expect(stockes).toHaveLength(1);

@@ -127,7 +127,7 @@ export type SaisieBail = Omit<Bail, 'id'>;
 /** Saves a new lease (`edite` null) or changes one. */
 export async function enregistrerBail(c: ContexteEcriture, saisie: SaisieBail, edite: FicheBail | null): Promise<ResultatEcriture> {
   if (!c.permissions.peutGererLoyers) return refus(MESSAGES_LOYERS.refusBail);
-  const fiche = sansVides({ ...saisie, revisions: [...saisie.revisions] } as Record<string, unknown>);
+  const fiche = sansVides(saisie as unknown as Record<string, unknown>);
   fiche['revisions'] = saisie.revisions.map((r) => ({ date_effet: r.date_effet.trim(), loyer: r.loyer }));
   const erreurs = validerBail(fiche);
   if (erreurs.length > 0) return { ok: false, messages: erreurs };
