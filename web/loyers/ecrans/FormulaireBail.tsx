@@ -2,7 +2,7 @@
 // dates, frequency, due day, rent, charges, revisions, deposit, advance, fee rate, state and notes.
 // A new lease asked for from a rental file starts from that file's client, property and rent. The
 // checks' messages show under their field; nothing is written while one remains.
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { ChoixReference } from '../../ui/ChoixReference';
 import { ETATS_BAIL, FREQUENCES, TYPES_BAIL, type EtatBail, type Frequence, type TypeBail } from '../bail-encaissement';
 import { validerBail } from '../validation';
@@ -31,7 +31,10 @@ export function FormulaireBail(p: PropsVueLoyers & { id: string | null; dossier?
   const options = useMemo(() => optionsDesDonnees(donnees), [donnees]);
   const { formulaireModifie } = proprietes;
   useEffect(() => annoncer(''), []);
-  useEffect(() => () => formulaireModifie(false), [formulaireModifie]);
+  // Leaving the form by any way (back, a tab, another screen) leaves no unsaved input behind.
+  const modifie = useRef(formulaireModifie);
+  modifie.current = formulaireModifie;
+  useEffect(() => () => modifie.current(false), []);
 
   const changer = <K extends keyof SaisiesBail>(cle: K, valeur: SaisiesBail[K]) => {
     setSaisies((s) => ({ ...s, [cle]: valeur }));

@@ -3,7 +3,7 @@
 // the payer's number; the payer's name for any mode. Opened from "Encaisser", it starts with the
 // lease and what is left due on it. A validated payment is never edited: the form says so and
 // saves nothing.
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { formaterMontant } from '../../core/montants';
 import { ChoixReference } from '../../ui/ChoixReference';
 import { MODES_ENCAISSEMENT, NATURES_ENCAISSEMENT, type ModeEncaissement, type NatureEncaissement } from '../bail-encaissement';
@@ -45,7 +45,10 @@ export function FormulaireEncaissement(p: PropsVueLoyers & { id: string | null; 
   const options = useMemo(() => optionsDesDonnees(d).baux, [d]);
   const { formulaireModifie } = proprietes;
   useEffect(() => annoncer(''), []);
-  useEffect(() => () => formulaireModifie(false), [formulaireModifie]);
+  // Leaving the form by any way (back, a tab, another screen) leaves no unsaved input behind.
+  const modifie = useRef(formulaireModifie);
+  modifie.current = formulaireModifie;
+  useEffect(() => () => modifie.current(false), []);
 
   const changer = <K extends keyof SaisiesEncaissement>(cle: K, valeur: SaisiesEncaissement[K]) => {
     setSaisies((s) => ({ ...s, [cle]: valeur }));
