@@ -140,6 +140,7 @@ describe('baux et encaissements', () => {
       await ouvrirPageDuBail(page);
       await encaisser(page, { montant: 250000, reference: 'MP261205.0002' });
       await encaisser(page, { montant: 50000, reference: 'MP261205.0002' });
+      await contenu(page).getByRole('button', { name: 'Retour aux baux' }).click();
       for (const [taille, dimensions] of Object.entries(TAILLES)) {
         await page.setViewportSize(dimensions);
         const nom = (vue) => `loyers-${vue}-${dimensions.width}x${dimensions.height}-${theme}`;
