@@ -1,8 +1,8 @@
-// The sentence the last write of the rent screen left, with a button that dismisses it.
+// The sentence the last write of the rent screen left on the view shown, with a button that dismisses it.
 import { useAnnonce } from './annonce';
 
-export function Annonce() {
-  const [message, effacer] = useAnnonce();
+export function Annonce({ vue }: { vue: string }) {
+  const [message, effacer] = useAnnonce(vue);
   return (
     <div role="status" className="korvel-loyers-annonce-zone">
       {message && (

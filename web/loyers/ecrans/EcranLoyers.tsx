@@ -86,7 +86,7 @@ export function EcranLoyers(p: ProprietesLoyers) {
           {erreur}
         </p>
       )}
-      <Annonce />
+      <Annonce vue={JSON.stringify(vue)} />
       <div id="korvel-loyers-contenu" role={vue.type === 'onglet' ? 'tabpanel' : undefined} aria-labelledby={ongletActif ? `korvel-loyers-onglet-${ongletActif}` : undefined}>
         {donnees ? (
           <Vue vue={vue} props={{ proprietes: p, donnees, aujourdhui: jour, naviguer, apresEcriture }} retour={() => retour.current()} />

@@ -30,7 +30,6 @@ export function FormulaireBail(p: PropsVueLoyers & { id: string | null; dossier?
   const [occupe, setOccupe] = useState(false);
   const options = useMemo(() => optionsDesDonnees(donnees), [donnees]);
   const { formulaireModifie } = proprietes;
-  useEffect(() => annoncer(''), []);
   // Leaving the form by any way (back, a tab, another screen) leaves no unsaved input behind.
   const modifie = useRef(formulaireModifie);
   modifie.current = formulaireModifie;
@@ -58,8 +57,8 @@ export function FormulaireBail(p: PropsVueLoyers & { id: string | null; dossier?
     }
     formulaireModifie(false);
     await p.apresEcriture();
-    annoncer(r.message);
     p.fermer();
+    annoncer(r.message);
   };
 
   if (!proprietes.permissions.peutGererLoyers) {

@@ -44,7 +44,6 @@ export function FormulaireEncaissement(p: PropsVueLoyers & { id: string | null; 
   const [occupe, setOccupe] = useState(false);
   const options = useMemo(() => optionsDesDonnees(d).baux, [d]);
   const { formulaireModifie } = proprietes;
-  useEffect(() => annoncer(''), []);
   // Leaving the form by any way (back, a tab, another screen) leaves no unsaved input behind.
   const modifie = useRef(formulaireModifie);
   modifie.current = formulaireModifie;
@@ -77,8 +76,8 @@ export function FormulaireEncaissement(p: PropsVueLoyers & { id: string | null; 
     }
     formulaireModifie(false);
     await p.apresEcriture();
-    annoncer(r.message);
     p.fermer();
+    annoncer(r.message);
   };
 
   if (!proprietes.permissions.peutEncaisser) return <p className="korvel-erreur">{MESSAGES_LOYERS.refusEncaissement}</p>;

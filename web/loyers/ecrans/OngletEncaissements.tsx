@@ -104,8 +104,9 @@ export function OngletEncaissements(p: PropsVueLoyers) {
               {lignes.map((l) => (
                 <tr key={l.encaissement.id} data-etat={l.etat}>
                   <td>{l.encaissement.date_paiement}</td>
-                  <td>
-                    {l.bail}
+                  <td className="korvel-loyers-colonne-bail">
+                    {l.locataire}
+                    <span className="korvel-loyers-discret korvel-loyers-bloc">{l.bien}</span>
                     <span className="korvel-loyers-discret korvel-loyers-bloc">{l.encaissement.nature}</span>
                   </td>
                   <td className="korvel-loyers-nombre">{formaterMontant(l.encaissement.montant)}</td>
@@ -116,7 +117,7 @@ export function OngletEncaissements(p: PropsVueLoyers) {
                     <PastilleEtat etat={l.etat} />
                     {l.encaissement.motif_annulation && <span className="korvel-loyers-discret korvel-loyers-bloc">Motif : {l.encaissement.motif_annulation}</span>}
                   </td>
-                  <td>{actions(l)}</td>
+                  <td className="korvel-loyers-colonne-actions">{actions(l)}</td>
                 </tr>
               ))}
             </tbody>

@@ -1,5 +1,6 @@
-// The sentence a form leaves behind when it closes ("Encaissement enregistré."), shown above the
-// view it returns to until it is dismissed or replaced.
+// The sentence a write leaves ("Encaissement enregistré."), shown above the view it leaves the
+// person on: a form announces after it closed, so the sentence belongs to the view it returned
+// to, and goes when the person moves on to another view (or dismisses it).
 import { useEffect, useState } from 'react';
 
 const abonnes = new Set<(message: string) => void>();
@@ -8,14 +9,21 @@ export function annoncer(message: string): void {
   for (const a of abonnes) a(message);
 }
 
-/** The last sentence announced while the screen is open, and a way to dismiss it. */
-export function useAnnonce(): [string, () => void] {
-  const [message, setMessage] = useState('');
+/** The sentence for the view shown now (`vue`, a key of that view), and a way to dismiss it. */
+export function useAnnonce(vue: string): [string, () => void] {
+  // `vue` null: announced, not yet tied to the view it shows on.
+  const [etat, setEtat] = useState<{ message: string; vue: string | null }>({ message: '', vue: null });
   useEffect(() => {
-    abonnes.add(setMessage);
+    const recevoir = (message: string) => setEtat({ message, vue: null });
+    abonnes.add(recevoir);
     return () => {
-      abonnes.delete(setMessage);
+      abonnes.delete(recevoir);
     };
   }, []);
-  return [message, () => setMessage('')];
+  useEffect(() => {
+    if (etat.message === '') return;
+    if (etat.vue === null) setEtat({ message: etat.message, vue });
+    else if (etat.vue !== vue) setEtat({ message: '', vue: null });
+  }, [etat, vue]);
+  return [etat.message, () => setEtat({ message: '', vue: null })];
 }

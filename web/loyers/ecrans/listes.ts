@@ -43,7 +43,10 @@ export interface LigneEncaissement {
   encaissement: FicheEncaissement;
   /** The state shown: the stored one, or "Doublon probable" when it repeats another payment. */
   etat: EtatEncaissement;
+  /** The lease as one label (tenant — property), and its tenant and property apart for the table. */
   bail: string;
+  locataire: string;
+  bien: string;
 }
 
 const A_VERIFIER: readonly EtatEncaissement[] = ['À vérifier', 'Doublon probable'];
@@ -52,9 +55,14 @@ const A_VERIFIER: readonly EtatEncaissement[] = ['À vérifier', 'Doublon probab
 export function lignesEncaissements(d: DonneesLoyers, bail?: string): LigneEncaissement[] {
   const doublons = doublonsProbables(d.encaissements);
   const jour = (e: FicheEncaissement) => jourDe(e.date_paiement) ?? 0;
+  const baux = new Map(d.baux.map((b) => [b.id, b]));
   return d.encaissements
     .filter((e) => bail === undefined || e.bail === bail)
-    .map((e) => ({ encaissement: e, etat: etatAffiche(e, doublons), bail: libelleDuBail(d, e.bail) }))
+    .map((e) => {
+      const b = baux.get(e.bail);
+      const libelle = libelleDuBail(d, e.bail);
+      return { encaissement: e, etat: etatAffiche(e, doublons), bail: libelle, locataire: b ? libelleClient(d, b.locataire) : libelle, bien: b ? libelleBien(d, b.bien) : '' };
+    })
     .sort((a, b) => {
       const va = A_VERIFIER.includes(a.etat) ? 0 : 1;
       const vb = A_VERIFIER.includes(b.etat) ? 0 : 1;
