@@ -93,9 +93,7 @@ export function OngletEncaissements(p: PropsVueLoyers) {
                 <th scope="col" className="korvel-loyers-nombre">
                   Montant
                 </th>
-                <th scope="col">Mode</th>
-                <th scope="col">Référence</th>
-                <th scope="col">Encaissé par</th>
+                <th scope="col">Mode et référence</th>
                 <th scope="col">État</th>
                 <th scope="col">Actions</th>
               </tr>
@@ -103,16 +101,20 @@ export function OngletEncaissements(p: PropsVueLoyers) {
             <tbody>
               {lignes.map((l) => (
                 <tr key={l.encaissement.id} data-etat={l.etat}>
-                  <td>{l.encaissement.date_paiement}</td>
+                  <td>
+                    {l.encaissement.date_paiement}
+                    <span className="korvel-loyers-discret korvel-loyers-bloc">par {l.encaissement.encaisse_par || '—'}</span>
+                  </td>
                   <td className="korvel-loyers-colonne-bail">
                     {l.locataire}
                     <span className="korvel-loyers-discret korvel-loyers-bloc">{l.bien}</span>
                     <span className="korvel-loyers-discret korvel-loyers-bloc">{l.encaissement.nature}</span>
                   </td>
                   <td className="korvel-loyers-nombre">{formaterMontant(l.encaissement.montant)}</td>
-                  <td>{l.encaissement.mode}</td>
-                  <td>{reference(l)}</td>
-                  <td>{l.encaissement.encaisse_par || '—'}</td>
+                  <td>
+                    {l.encaissement.mode}
+                    <span className="korvel-loyers-discret korvel-loyers-bloc">Réf. {reference(l)}</span>
+                  </td>
                   <td>
                     <PastilleEtat etat={l.etat} />
                     {l.encaissement.motif_annulation && <span className="korvel-loyers-discret korvel-loyers-bloc">Motif : {l.encaissement.motif_annulation}</span>}
