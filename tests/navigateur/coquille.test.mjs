@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { violationsGraves } from '../outils/axe.mjs';
 import { describe, it } from 'node:test';
-import { bancNavigateur, capture, creerProprietaire, TAILLES } from '../outils/banc-navigateur.mjs';
+import { bancNavigateur, capture, creerProprietaire, lireJournal, TAILLES } from '../outils/banc-navigateur.mjs';
 
 const banc = bancNavigateur();
 
@@ -68,20 +68,6 @@ async function deverrouiller(page, compte, pin) {
   else await champ.fill(compte);
   await page.getByLabel('Code PIN (6 chiffres) *').fill(pin);
   await page.getByRole('button', { name: "Déverrouiller l'application" }).click();
-}
-
-async function lireJournal(page) {
-  return page.evaluate(
-    () =>
-      new Promise((ok, ko) => {
-        const r = indexedDB.open('korvel_com_korvel_agence_immobiliere');
-        r.onsuccess = () => {
-          const g = r.result.transaction('journal').objectStore('journal').index('horodatage').getAll();
-          g.onsuccess = () => (r.result.close(), ok(g.result.map((e) => `${e.utilisateur} ${e.action} ${e.cible} ${e.details}`)));
-          g.onerror = () => ko(g.error);
-        };
-      }),
-  );
 }
 
 describe('premier démarrage', () => {

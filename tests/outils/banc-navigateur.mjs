@@ -73,3 +73,19 @@ export async function chargerExemples(page) {
   await bouton.click();
   await bouton.waitFor({ state: 'detached' });
 }
+
+/** The audit journal of the page's database, oldest first, each entry as "user action target details". */
+export async function lireJournal(page) {
+  return page.evaluate(
+    () =>
+      new Promise((ok, ko) => {
+        const r = indexedDB.open('korvel_com_korvel_agence_immobiliere');
+        r.onsuccess = () => {
+          const g = r.result.transaction('journal').objectStore('journal').index('horodatage').getAll();
+          g.onsuccess = () => (r.result.close(), ok(g.result.map((e) => `${e.utilisateur} ${e.action} ${e.cible} ${e.details}`)));
+          g.onerror = () => ko(g.error);
+        };
+        r.onerror = () => ko(r.error);
+      }),
+  );
+}

@@ -32,8 +32,10 @@ function versionStockee(valeur: unknown): number {
  * what an owner asks about later (amount, mode, operator's reference, state, reason of a
  * cancellation), since the record itself may change afterwards.
  */
-function detailsJournal(table: string, fiche: Readonly<Record<string, unknown>>, version: number): string {
+function detailsDeLaSauvegarde(table: string, fiche: Readonly<Record<string, unknown>>, version: number, mots: string | undefined): string {
   const details = [`version=${version}`];
+  // The caller's own words (what the save is: a cancellation) come before the record's facts.
+  if (mots) details.push(mots);
   if (table === MAGASIN_ENCAISSEMENTS) {
     for (const [cle, champ] of [['montant', 'montant'], ['mode', 'mode'], ['reference', 'reference_operateur'], ['etat', 'etat'], ['motif', 'motif_annulation']] as const) {
       const valeur = fiche[champ];
@@ -47,6 +49,11 @@ function detailsJournal(table: string, fiche: Readonly<Record<string, unknown>>,
 export interface Ecriture {
   table: string;
   enregistrement: Readonly<Record<string, unknown>>;
+  /**
+   * What the journal entry says besides the version, for a change whose facts must stay readable
+   * in the journal after the record changes again (a cancelled payment's amount and reason).
+   */
+  detailsJournal?: string;
 }
 
 /**
@@ -60,6 +67,7 @@ async function ecrireFiche(
   utilisateur: string,
   options: OptionsEnregistrement,
   maintenant: string,
+  detailsJournal: string | undefined,
 ): Promise<{ fiche: Enregistrement; ecrit: boolean; entree: NouvelleEntree | null }> {
   const formation = options.formation === true;
   const id = texteOuRien(enregistrement['id']) ?? nouvelUuid();
@@ -86,7 +94,7 @@ async function ecrireFiche(
     const marqueurs = await lireDansTransaction(tx);
     await ecrireDansTransaction(tx, marqueurs.filter((t) => !(t.table === table && t.id === id)));
   }
-  const entree: NouvelleEntree = { utilisateur, action: stocke ? 'MODIFICATION' : 'CREATION', cible: `${table}:${id}`, details: detailsJournal(table, nouveau, version) };
+  const entree: NouvelleEntree = { utilisateur, action: stocke ? 'MODIFICATION' : 'CREATION', cible: `${table}:${id}`, details: detailsDeLaSauvegarde(table, nouveau, version, detailsJournal) };
   return { fiche: nouveau, ecrit: true, entree };
 }
 
@@ -109,8 +117,8 @@ export async function enregistrerPlusieurs(
   const resultats = await dansTransaction([...tables, MAGASIN_JOURNAL, MAGASIN_META], 'readwrite', async (tx) => {
     const fiches: Enregistrement[] = [];
     const entrees: NouvelleEntree[] = [];
-    for (const { table, enregistrement } of ecritures) {
-      const r = await ecrireFiche(tx, table, enregistrement, utilisateur, options, maintenant);
+    for (const { table, enregistrement, detailsJournal } of ecritures) {
+      const r = await ecrireFiche(tx, table, enregistrement, utilisateur, options, maintenant, detailsJournal);
       fiches.push(r.fiche);
       if (r.ecrit) ecrits.set(table, [...(ecrits.get(table) ?? []), r.fiche]);
       if (r.entree) entrees.push(r.entree);
@@ -141,6 +149,8 @@ export interface OptionsEnregistrement {
    * change marked as an example would leave the totals and go with "Effacer les exemples".
    */
   exemple?: boolean;
+  /** For `enregistrer`: what the journal entry says besides the version (see `Ecriture`). */
+  detailsJournal?: string;
 }
 
 /**
@@ -153,7 +163,9 @@ export async function enregistrer(
   utilisateur: string,
   options: OptionsEnregistrement = {},
 ): Promise<Enregistrement> {
-  const [resultat] = await enregistrerPlusieurs([{ table, enregistrement }], utilisateur, options);
+  const { detailsJournal, ...reste } = options;
+  const ecriture: Ecriture = detailsJournal ? { table, enregistrement, detailsJournal } : { table, enregistrement };
+  const [resultat] = await enregistrerPlusieurs([ecriture], utilisateur, reste);
   return resultat!;
 }
 

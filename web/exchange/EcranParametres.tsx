@@ -13,6 +13,7 @@ import { BlocOrientations } from '../documents/BlocOrientations';
 import { imageImprimableDuFichier } from '../documents/images';
 import { MESSAGE_ENREGISTREMENT, changerPays, type Structure } from '../core/parametres';
 import { BoutonsSauvegarde } from './BoutonsSauvegarde';
+import { ReglagesLoyers } from './ReglagesLoyers';
 import './parametres.css';
 
 export const MESSAGE_VISUEL_IMPORTE = 'Visuel importé et activé pour vos documents A4.';
@@ -117,6 +118,7 @@ export function EcranParametres(p: ProprietesParametres) {
     <div className="korvel-parametres">
       <nav className="korvel-liens-sections korvel-telephone-seulement" aria-label="Sections des paramètres">
         <a href="#korvel-identite" onClick={sauter('korvel-identite')}>Identité</a>
+        <a href="#korvel-loyers" onClick={sauter('korvel-loyers')}>Loyers</a>
         <a href="#korvel-visuels" onClick={sauter('korvel-visuels')}>Visuels A4</a>
         <a href="#korvel-orientation" onClick={sauter('korvel-orientation')}>Orientation</a>
         <a href="#korvel-affichage" onClick={sauter('korvel-affichage')}>Affichage</a>
@@ -155,6 +157,10 @@ export function EcranParametres(p: ProprietesParametres) {
             Enregistrer l'identité
           </button>
         </div>
+      </section>
+      <section id="korvel-loyers" className="korvel-section">
+        <h2>Loyers &amp; Gérance</h2>
+        <ReglagesLoyers structure={structure} occupe={occupe} modifier={p.modifier} enregistrer={(s) => void enregistrer(s, 'Réglages des loyers enregistrés.')} />
       </section>
       <section id="korvel-visuels" className="korvel-section">
         <h2>Logo, signature et cachet client sur vos documents A4 (UNI-17)</h2>

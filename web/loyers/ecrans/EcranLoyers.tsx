@@ -5,6 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { aujourdhui } from '../../core/dates';
 import { jourDe } from '../jours';
 import { ONGLETS, type Onglet, type PropsVueLoyers, type ProprietesLoyers, type VueLoyers } from './proprietes-loyers';
+import { Annonce } from './Annonce';
 import { FormulaireBail } from './FormulaireBail';
 import { FormulaireEncaissement } from './FormulaireEncaissement';
 import { OngletBaux } from './OngletBaux';
@@ -14,6 +15,7 @@ import { OngletImpayes } from './OngletImpayes';
 import { PageBail } from './PageBail';
 import { useDonneesLoyers } from './useDonneesLoyers';
 import './loyers.css';
+import './ecritures.css';
 
 const ACCUEIL: VueLoyers = { type: 'onglet', onglet: 'echeancier' };
 
@@ -84,6 +86,7 @@ export function EcranLoyers(p: ProprietesLoyers) {
           {erreur}
         </p>
       )}
+      <Annonce vue={JSON.stringify(vue)} />
       <div id="korvel-loyers-contenu" role={vue.type === 'onglet' ? 'tabpanel' : undefined} aria-labelledby={ongletActif ? `korvel-loyers-onglet-${ongletActif}` : undefined}>
         {donnees ? (
           <Vue vue={vue} props={{ proprietes: p, donnees, aujourdhui: jour, naviguer, apresEcriture }} retour={() => retour.current()} />

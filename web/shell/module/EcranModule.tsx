@@ -51,6 +51,8 @@ export interface ProprietesEcranModule {
   onVueChangee?: (vue: VueEcran) => void;
   /** A calendar popover of the form opened or closed. */
   onCalendrierOuvert?: (ouvert: boolean) => void;
+  /** "Créer le bail" on a record of this module (a rental file), for those who manage rents. */
+  onCreerBail?: ((fiche: Enregistrement) => void) | undefined;
 }
 
 /** A module or a training switch starts the screen afresh. */
@@ -265,7 +267,16 @@ function Ecran(p: ProprietesEcranModule) {
           onRetour={quitter}
           onModifier={() => modifier(courant)}
           onSupprimer={() => demanderSuppression([courant.id], `cette fiche (${definition.objetCentral})`)}
-          actionsDocuments={docs.actionsFiche(courant, telephone)}
+          actionsDocuments={
+            <>
+              {p.onCreerBail && (
+                <button type="button" className="korvel-bouton" onClick={() => p.onCreerBail?.(courant)}>
+                  Créer le bail
+                </button>
+              )}
+              {docs.actionsFiche(courant, telephone)}
+            </>
+          }
         />
       )}
       {vue === 'formulaire' && (

@@ -4,6 +4,7 @@
 import { nouvelUuid } from '../../core/crypto';
 import type { DefinitionModule, Enregistrement } from '../../core/definition';
 import { enregistrer, supprimer } from '../../core/enregistrements';
+import { MESSAGES_ENVOI } from '../../core/messages-envoi';
 import { recalculer } from '../../core/modele';
 import { SuppressionRefusee } from '../../core/references';
 import type { Valeurs } from './fiche';
@@ -28,14 +29,7 @@ export const MESSAGES = {
   refusModification: 'Rôle Lecteur : la modification n\'est pas autorisée.',
   refusEnregistrement: 'Rôle Lecteur : enregistrement refusé (lecture seule).',
   refusSuppression: "Votre rôle ne permet pas la suppression d'enregistrements.",
-  cree: 'Enregistrement créé avec succès.',
-  modifie: 'Modifications enregistrées.',
-  nonApplique: 'Enregistrement non appliqué.',
-  conflit: 'Conflit détecté : choisissez la version dans la fenêtre de résolution.',
-  horsLigne: 'Hors ligne : fiche enregistrée en brouillon et mise en attente de synchronisation.',
-  refuseMaitre: "Enregistrement refusé par l'appareil maître.",
-  suppressionRefusee: "Suppression refusée par l'appareil maître.",
-  suppressionNonAppliquee: 'Suppression non appliquée.',
+  ...MESSAGES_ENVOI,
 } as const;
 
 export function messageSupprimes(nombre: number): string {
