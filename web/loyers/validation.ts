@@ -67,8 +67,8 @@ export function validerBail(b: Valeurs): string[] {
   }
   montant(erreurs, 'Le loyer', b.loyer);
   montant(erreurs, 'Le montant des charges', b.charges);
-  for (const [cle, libelle] of [['mois_caution', 'caution'], ['mois_avance', 'avance']] as const) {
-    if (!estMontant(b[cle])) erreurs.push(`Le nombre de mois de ${libelle} doit être un nombre entier positif ou nul.`);
+  for (const [cle, libelle] of [['mois_caution', 'de caution'], ['mois_avance', "d'avance"]] as const) {
+    if (!estMontant(b[cle])) erreurs.push(`Le nombre de mois ${libelle} doit être un nombre entier positif ou nul.`);
   }
   const taux = b.taux_honoraires;
   if (typeof taux !== 'number' || !Number.isFinite(taux) || taux < 0 || taux > 100) {

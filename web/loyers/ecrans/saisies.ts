@@ -145,7 +145,7 @@ const DEBUTS_BAIL: readonly [string, string][] = [
   ['Le loyer', 'loyer'],
   ['Le montant des charges', 'charges'],
   ['Le nombre de mois de caution', 'mois_caution'],
-  ['Le nombre de mois de avance', 'mois_avance'],
+  ["Le nombre de mois d'avance", 'mois_avance'],
   ["Le taux d'honoraires", 'taux_honoraires'],
 ];
 
