@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Enregistrement } from '../../core/definition';
 import { echeancierDuMois, totaliser } from '../echeancier';
+import { donneesDesTables } from './donnees';
 import { bail, jour, paiement } from '../essai.test-outil';
 import {
   impayesParProprietaire,
@@ -121,5 +122,17 @@ describe('choix du mois', () => {
 
   it('taux de recouvrement en pour cent entier', () => {
     expect([texteTaux(null), texteTaux(0.8666), texteTaux(1.25)]).toEqual(['—', '87\u00a0%', '125\u00a0%']);
+  });
+});
+
+describe('données lues', () => {
+  it('garde les baux et paiements du mode, et compte à part ceux qui échouent aux contrôles', () => {
+    const tables = {
+      baux: [bail({ id: 'A' }), bail({ id: 'F', est_formation: true } as never), bail({ id: 'X', jour_echeance: 40 })],
+      encaissements: [paiement('p1', '01/12/2026', 1000), paiement('p2', '31/02/2027', 1000), paiement('p3', '01/12/2026', 1000, { bail: 'disparu' })],
+    } as never;
+    const d = donneesDesTables(tables, false);
+    expect([d.baux.map((b) => b.id), d.encaissements.map((e) => e.id), d.illisibles]).toEqual([['A'], ['p1', 'p3'], 2]);
+    expect(donneesDesTables(tables, true).baux.map((b) => b.id)).toEqual(['F']);
   });
 });
