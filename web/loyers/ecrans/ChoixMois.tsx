@@ -1,12 +1,13 @@
 // The month of the Échéancier: the previous and next month by buttons, any month in the field.
 // A field cleared or typed halfway keeps the month shown until it holds a whole month again.
-import { useState } from 'react';
+import { useId, useState } from 'react';
 import { Icone } from '../../ui/Icone';
 import type { Mois } from '../jours';
 import { libelleMois, moisDecale, moisDeValeur, valeurMois } from './lectures';
 
 export function ChoixMois({ mois, changer }: { mois: Mois; changer(m: Mois): void }) {
   const [saisie, setSaisie] = useState<string | null>(null);
+  const id = useId();
   const aller = (m: Mois) => {
     setSaisie(null);
     changer(m);
@@ -16,9 +17,10 @@ export function ChoixMois({ mois, changer }: { mois: Mois; changer(m: Mois): voi
       <button type="button" className="korvel-bouton-icone" aria-label="Mois précédent" title="Mois précédent" onClick={() => aller(moisDecale(mois, -1))}>
         <Icone nom="chevron-gauche" />
       </button>
-      <label className="korvel-champ">
-        Mois
+      <div className="korvel-champ">
+        <label htmlFor={id}>Mois</label>
         <input
+          id={id}
           type="month"
           value={saisie ?? valeurMois(mois)}
           onChange={(e) => {
@@ -28,7 +30,7 @@ export function ChoixMois({ mois, changer }: { mois: Mois; changer(m: Mois): voi
           }}
           onBlur={() => setSaisie(null)}
         />
-      </label>
+      </div>
       <button type="button" className="korvel-bouton-icone" aria-label="Mois suivant" title="Mois suivant" onClick={() => aller(moisDecale(mois, 1))}>
         <Icone nom="chevron-droite" />
       </button>

@@ -2,7 +2,7 @@
 // due, paid, left, state), the totals of the rows shown, filters by owner and by state, and
 // "Encaisser" on a row. A table on wide screens, cards on a phone; long months are drawn a slice
 // at a time.
-import { useMemo, useState } from 'react';
+import { useId, useMemo, useState } from 'react';
 import { formaterMontant } from '../../core/montants';
 import { libelleReference } from '../../core/references';
 import { ETATS_ECHEANCE, type EtatEcheance } from '../bail-encaissement';
@@ -22,6 +22,7 @@ export function OngletEcheancier({ proprietes: p, donnees, aujourdhui, naviguer 
   const [mois, setMois] = useState<Mois>(() => moisDuJour(aujourdhui));
   const [proprietaire, setProprietaire] = useState('');
   const [etat, setEtat] = useState<EtatEcheance | ''>('');
+  const idEtat = useId();
   const index = indexDesDonnees(donnees);
   const { delaiGrace } = p;
   const echeancier = useMemo(() => echeancierDuMois(donnees.baux, index, mois, aujourdhui, { delaiGrace }), [donnees.baux, index, mois, aujourdhui, delaiGrace]);
@@ -52,9 +53,9 @@ export function OngletEcheancier({ proprietes: p, donnees, aujourdhui, naviguer 
       <div className="korvel-loyers-filtres">
         <ChoixMois mois={mois} changer={setMois} />
         <ChoixProprietaire valeur={proprietaire} options={proprietaires} changer={setProprietaire} />
-        <label className="korvel-champ">
-          État
-          <select value={etat} onChange={(e) => setEtat(e.target.value as EtatEcheance | '')}>
+        <div className="korvel-champ">
+          <label htmlFor={idEtat}>État</label>
+          <select id={idEtat} value={etat} onChange={(e) => setEtat(e.target.value as EtatEcheance | '')}>
             <option value="">Tous les états</option>
             {ETATS_ECHEANCE.map((x) => (
               <option key={x} value={x}>
@@ -62,7 +63,7 @@ export function OngletEcheancier({ proprietes: p, donnees, aujourdhui, naviguer 
               </option>
             ))}
           </select>
-        </label>
+        </div>
       </div>
       <Figures
         classe="korvel-loyers-totaux"
