@@ -53,25 +53,42 @@ async function chrono(travail: () => Promise<unknown>): Promise<number> {
 }
 
 /**
- * Round by round, a bare getAll then the application's read of the same stores (its memory emptied
+ * Round by round, a bare getAll and the application's read of the same stores (its memory emptied
  * first): the two rent stores through `lireEnregistrements` and the checks `lireDonneesLoyers`
  * applies, and the whole `lireDonneesLoyers` (five stores) against a bare getAll of those five.
  */
 async function lecture(tours: number) {
   const deux = [MAGASIN_BAUX, MAGASIN_ENCAISSEMENTS];
   const r = { nuDeux: [] as number[], appliDeux: [] as number[], nuCinq: [] as number[], appliCinq: [] as number[] };
+  // The order alternates round by round: a read right after another of the same store finds it
+  // warmer, and neither side should always get that.
+  const paire = async (nu: () => Promise<unknown>, appli: () => Promise<unknown>, t: number) => {
+    if (t % 2 === 0) return [await chrono(nu), await chrono(appli)] as const;
+    const a = await chrono(appli);
+    return [await chrono(nu), a] as const;
+  };
   for (let t = 0; t < tours; t++) {
-    r.nuDeux.push(await chrono(() => getAllNu(deux)));
-    viderMemoireLectures();
-    r.appliDeux.push(
-      await chrono(async () => {
-        const [baux, encaissements] = await Promise.all(deux.map((t) => lireEnregistrements(t)));
+    const [nuDeux, appliDeux] = await paire(
+      () => getAllNu(deux),
+      async () => {
+        viderMemoireLectures();
+        const [baux, encaissements] = await Promise.all(deux.map((table) => lireEnregistrements(table)));
         donneesDesTables({ [MAGASIN_BAUX]: baux, [MAGASIN_ENCAISSEMENTS]: encaissements }, false);
-      }),
+      },
+      t,
     );
-    r.nuCinq.push(await chrono(() => getAllNu(TABLES_LOYERS)));
-    viderMemoireLectures();
-    r.appliCinq.push(await chrono(() => lireDonneesLoyers(false)));
+    r.nuDeux.push(nuDeux);
+    r.appliDeux.push(appliDeux);
+    const [nuCinq, appliCinq] = await paire(
+      () => getAllNu(TABLES_LOYERS),
+      () => {
+        viderMemoireLectures();
+        return lireDonneesLoyers(false);
+      },
+      t,
+    );
+    r.nuCinq.push(nuCinq);
+    r.appliCinq.push(appliCinq);
   }
   const rapport = (a: number[], n: number[]) => mediane(a.map((x, i) => x / n[i]!));
   return {

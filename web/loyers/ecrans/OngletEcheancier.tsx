@@ -40,7 +40,7 @@ export function OngletEcheancier({ proprietes: p, donnees, aujourdhui, naviguer 
     [echeancier, proprietaire, etat, libelles],
   );
   const totaux = useMemo(() => totaliser(lignes), [lignes]);
-  const { montres, sentinelle, suite } = useTranche(lignes.length, `${mois.annee}-${mois.mois}|${proprietaire}|${etat}|${donnees.baux.length}`);
+  const { montres, sentinelle, suite } = useTranche(lignes.length, `${mois.annee}-${mois.mois}|${proprietaire}|${etat}|${donnees.baux.length}`, p.telephone);
   const visibles = lignes.slice(0, montres);
   const encaisser = p.permissions.peutEncaisser ? (bail: string) => naviguer({ type: 'formulaireEncaissement', id: null, bail }) : null;
   const ouvrir = (id: string) => naviguer({ type: 'bail', id });

@@ -23,7 +23,7 @@ export function OngletImpayes({ proprietes: p, donnees, aujourdhui, naviguer }: 
   );
   const lignes = useMemo(() => lignesImpayes(groupes), [groupes]);
   const proprietaires = useMemo(() => proprietairesDesBaux(donnees.baux, donnees.clients), [donnees.baux, donnees.clients]);
-  const { montres, sentinelle, suite } = useTranche(lignes.length, `${proprietaire}|${donnees.baux.length}`);
+  const { montres, sentinelle, suite } = useTranche(lignes.length, `${proprietaire}|${donnees.baux.length}`, p.telephone);
   const visibles = lignes.slice(0, montres);
   const nom = (id: string) => libelleReference(TABLE_CLIENTS, id, donnees.clients);
   const ouvrir = (bail: string) => naviguer({ type: 'bail', id: bail });

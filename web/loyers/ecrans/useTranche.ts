@@ -3,14 +3,16 @@
 // what a screen shows and not the whole list.
 import { useCallback, useEffect, useState } from 'react';
 
-export const PAS_TRANCHE = 60;
+/** Lines drawn at once: a few screens' worth on a phone, more on a wide screen. */
+export const PAS_TRANCHE = { telephone: 20, large: 50 } as const;
 
 /**
  * How many of `nombre` items to draw, starting again from one slice whenever `cle` changes (another
  * month, another filter); `sentinelle` goes on an element after the list, `suite` draws one more
  * slice (the button beside the sentinel, for keyboards and for a list the observer cannot see).
  */
-export function useTranche(nombre: number, cle: string, pas = PAS_TRANCHE): { montres: number; sentinelle: (e: HTMLElement | null) => void; suite: () => void } {
+export function useTranche(nombre: number, cle: string, telephone: boolean): { montres: number; sentinelle: (e: HTMLElement | null) => void; suite: () => void } {
+  const pas: number = telephone ? PAS_TRANCHE.telephone : PAS_TRANCHE.large;
   const [etat, setEtat] = useState({ cle, montres: pas });
   const montres = etat.cle === cle ? Math.min(nombre, etat.montres) : Math.min(nombre, pas);
   if (etat.cle !== cle) setEtat({ cle, montres: pas });
