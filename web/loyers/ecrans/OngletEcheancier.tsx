@@ -79,35 +79,37 @@ export function OngletEcheancier({ proprietes: p, donnees, aujourdhui, naviguer 
           ))}
         </ul>
       ) : (
-        <table className="korvel-loyers-table">
-          <thead>
-            <tr>
-              <th scope="col">Locataire</th>
-              <th scope="col">Bien</th>
-              <th scope="col">Échéance</th>
-              <th scope="col" className="korvel-nombre">
-                Dû
-              </th>
-              <th scope="col" className="korvel-nombre">
-                Payé
-              </th>
-              <th scope="col" className="korvel-nombre">
-                Reste
-              </th>
-              <th scope="col">État</th>
-              {encaisser && (
-                <th scope="col">
-                  <span className="korvel-loyers-cache">Actions</span>
+        <div className="korvel-loyers-defilement">
+          <table className="korvel-loyers-table">
+            <thead>
+              <tr>
+                <th scope="col">Locataire</th>
+                <th scope="col">Bien</th>
+                <th scope="col">Échéance</th>
+                <th scope="col" className="korvel-nombre">
+                  Dû
                 </th>
-              )}
-            </tr>
-          </thead>
-          <tbody>
-            {visibles.map((l) => (
-              <RangeeLigne key={l.bail.id} ligne={l} locataire={libelles.locataire(l.bail.locataire)} bien={libelles.bien(l.bail.bien)} ouvrir={ouvrir} encaisser={encaisser} />
-            ))}
-          </tbody>
-        </table>
+                <th scope="col" className="korvel-nombre">
+                  Payé
+                </th>
+                <th scope="col" className="korvel-nombre">
+                  Reste
+                </th>
+                <th scope="col">État</th>
+                {encaisser && (
+                  <th scope="col">
+                    <span className="korvel-loyers-cache">Actions</span>
+                  </th>
+                )}
+              </tr>
+            </thead>
+            <tbody>
+              {visibles.map((l) => (
+                <RangeeLigne key={l.bail.id} ligne={l} locataire={libelles.locataire(l.bail.locataire)} bien={libelles.bien(l.bail.bien)} ouvrir={ouvrir} encaisser={encaisser} />
+              ))}
+            </tbody>
+          </table>
+        </div>
       )}
       <SuiteListe reste={lignes.length - visibles.length} sentinelle={sentinelle} suite={suite} />
     </section>

@@ -48,38 +48,40 @@ export function OngletImpayes({ proprietes: p, donnees, aujourdhui, naviguer }: 
           {visibles.map((l) => (l.type === 'proprietaire' ? <TeteCarte key={`p-${l.groupe.proprietaire}`} nom={nom(l.groupe.proprietaire)} impayes={l.groupe.impayes} /> : <CarteLocataire key={cle(l)} ligne={l} nom={nom(l.ligne.locataire)} ouvrir={ouvrir} />))}
         </div>
       ) : (
-        <table className="korvel-loyers-table korvel-loyers-table-impayes">
-          <thead>
-            <tr>
-              <th scope="col">Locataire</th>
-              {TRANCHES.map((t) => (
-                <th key={t.cle} scope="col" className="korvel-nombre">
-                  {t.libelle}
+        <div className="korvel-loyers-defilement">
+          <table className="korvel-loyers-table korvel-loyers-table-impayes">
+            <thead>
+              <tr>
+                <th scope="col">Locataire</th>
+                {TRANCHES.map((t) => (
+                  <th key={t.cle} scope="col" className="korvel-nombre">
+                    {t.libelle}
+                  </th>
+                ))}
+                <th scope="col" className="korvel-nombre">
+                  Total
                 </th>
-              ))}
-              <th scope="col" className="korvel-nombre">
-                Total
-              </th>
-            </tr>
-          </thead>
-          <tbody>
-            {visibles.map((l) =>
-              l.type === 'proprietaire' ? (
-                <tr key={`p-${l.groupe.proprietaire}`} className="korvel-loyers-groupe">
-                  <th scope="rowgroup">{`Propriétaire : ${nom(l.groupe.proprietaire)}`}</th>
-                  <Montants impayes={l.groupe.impayes} />
-                </tr>
-              ) : (
-                <tr key={cle(l)}>
-                  <td>
-                    <Locataire ligne={l} nom={nom(l.ligne.locataire)} ouvrir={ouvrir} />
-                  </td>
-                  <Montants impayes={l.ligne.impayes} />
-                </tr>
-              ),
-            )}
-          </tbody>
-        </table>
+              </tr>
+            </thead>
+            <tbody>
+              {visibles.map((l) =>
+                l.type === 'proprietaire' ? (
+                  <tr key={`p-${l.groupe.proprietaire}`} className="korvel-loyers-groupe">
+                    <th scope="rowgroup">{`Propriétaire : ${nom(l.groupe.proprietaire)}`}</th>
+                    <Montants impayes={l.groupe.impayes} />
+                  </tr>
+                ) : (
+                  <tr key={cle(l)}>
+                    <td>
+                      <Locataire ligne={l} nom={nom(l.ligne.locataire)} ouvrir={ouvrir} />
+                    </td>
+                    <Montants impayes={l.ligne.impayes} />
+                  </tr>
+                ),
+              )}
+            </tbody>
+          </table>
+        </div>
       )}
       <SuiteListe reste={lignes.length - visibles.length} sentinelle={sentinelle} suite={suite} />
     </section>
