@@ -25,6 +25,7 @@ try {
   const l = await page.evaluate((t) => globalThis.bancLoyers.lecture(t), tours);
   console.log(`getAll nu des baux et encaissements : ${ms(l.nuDeux)} ; des cinq magasins lus par l'écran : ${ms(l.nuCinq)} (médianes de ${tours})`);
   ligne('baux et encaissements lus par lireEnregistrements, contrôlés / getAll nu', `${ms(l.appliDeux)} ×${l.rapportDeux.toFixed(2)}`, '×1,10', l.rapportDeux <= 1.1);
+  console.log(`      dont les contrôles des baux et encaissements, déjà en mémoire : ${ms(l.controles)} (médiane)`);
   ligne('lireDonneesLoyers (cinq magasins) / getAll nu des cinq', `${ms(l.appliCinq)} ×${l.rapportCinq.toFixed(2)}`, '×1,10', l.rapportCinq <= 1.1);
 
   const cdp = await page.context().newCDPSession(page);

@@ -90,9 +90,16 @@ async function lecture(tours: number) {
     r.nuCinq.push(nuCinq);
     r.appliCinq.push(appliCinq);
   }
+  // The checks alone, over the lists already in memory: what the application's path adds to a bare read.
+  const listes = await Promise.all(deux.map((table) => lireEnregistrements(table)));
+  const controles: number[] = [];
+  for (let t = 0; t < tours; t++) {
+    controles.push(await chrono(async () => donneesDesTables({ [MAGASIN_BAUX]: listes[0], [MAGASIN_ENCAISSEMENTS]: listes[1] }, false)));
+  }
   const rapport = (a: number[], n: number[]) => mediane(a.map((x, i) => x / n[i]!));
   return {
     nuDeux: mediane(r.nuDeux), appliDeux: mediane(r.appliDeux), rapportDeux: rapport(r.appliDeux, r.nuDeux),
+    controles: mediane(controles),
     nuCinq: mediane(r.nuCinq), appliCinq: mediane(r.appliCinq), rapportCinq: rapport(r.appliCinq, r.nuCinq),
   };
 }
