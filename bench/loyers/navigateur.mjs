@@ -33,8 +33,9 @@ try {
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
   const onglet = [];
   const froid = [];
+  const echeancier = [];
   for (let t = 0; t < tours; t++) {
-    await page.evaluate(() => globalThis.bancLoyers.ouvrirEcran('echeancier'));
+    echeancier.push(await page.evaluate(() => globalThis.bancLoyers.ouvrirEcran('echeancier')));
     onglet.push(await page.evaluate(() => globalThis.bancLoyers.ongletImpayes()));
     froid.push(await page.evaluate(() => globalThis.bancLoyers.ouvrirEcran('impayes')));
   }
@@ -43,6 +44,7 @@ try {
   console.log(`Impayés sur téléphone : ${cartes} cartes dessinées d'abord, page de ${largeur} px de large pour 390 px`);
   const m = mediane(onglet);
   ligne(`onglet Impayés, 390 px, CPU ×4 : appui → cartes peintes (médiane de ${tours})`, ms(m), '300 ms', m <= 300);
+  console.log(`      écran ouvert sur l'Échéancier du mois (données en mémoire, index construit), CPU ×4 : ${ms(mediane(echeancier))} (médiane)`);
   console.log(`      écran ouvert directement sur les Impayés (index des paiements construit), CPU ×4 : ${ms(mediane(froid))} (médiane)`);
 } finally {
   await navigateur.close();
