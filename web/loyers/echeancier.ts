@@ -147,7 +147,8 @@ export function ligneDuBail(
   return { bail, echeances, du, paye, reste: du - paye, etat };
 }
 
-function totaliser(lignes: readonly LigneEcheancier[]): Totaux {
+/** Due, paid and left over rows (all of a month's, or those a filter kept). */
+export function totaliser(lignes: readonly LigneEcheancier[]): Totaux {
   const totaux = { du: 0, paye: 0, reste: 0 };
   for (const l of lignes) {
     totaux.du += l.du;

@@ -1,5 +1,7 @@
-// The dashboard: the organisation, the session, the indicators and one button per module.
-import { useState } from 'react';
+// The dashboard: the organisation, the session, the indicators, the rent cards and one button per
+// module. The rent cards come in a script of their own (with the rent rules behind them), loaded
+// once the dashboard is on screen, so that the start-up script stays as small as it was.
+import { lazy, Suspense, useState } from 'react';
 import { CATALOGUE } from '../core/catalogue';
 import { chargerExemples } from '../core/exemples';
 import { messageErreur } from '../core/natif';
@@ -9,6 +11,8 @@ import { totalComptes } from './comptages';
 import type { ContexteEcran } from './contexte';
 import { Icone } from '../ui/Icone';
 import './tableau-de-bord.css';
+
+const CartesLoyers = lazy(() => import('../loyers/ecrans/CartesLoyers').then((m) => ({ default: m.CartesLoyers })));
 
 export function TableauDeBord({ contexte: c }: { contexte: ContexteEcran }) {
   const [occupe, setOccupe] = useState(false);
@@ -73,6 +77,15 @@ export function TableauDeBord({ contexte: c }: { contexte: ContexteEcran }) {
           </div>
         )}
       </div>
+      <Suspense fallback={null}>
+        <CartesLoyers
+          formation={c.formation}
+          secondaire={c.donneesSecondaire}
+          delaiGrace={c.structure.delaiGraceLoyers}
+          actualisation={c.comptages}
+          ouvrir={() => c.ouvrirEcran('loyers')}
+        />
+      </Suspense>
       <h2 className="korvel-sous-titre">Accès rapide aux cinq modules</h2>
       <div className="korvel-acces-rapide">
         {CATALOGUE.map((d) => (

@@ -37,21 +37,36 @@ function parId(liste: readonly Enregistrement[]): Map<string, Enregistrement> {
   return new Map(liste.map((e) => [e.id, e]));
 }
 
+/**
+ * The records of one mode that pass a check, in one pass over the store's list (48 000 payments
+ * are read on every opening of the screen), and how many failed it.
+ */
+function lisibles<T>(liste: readonly Enregistrement[] | undefined, formation: boolean, valide: (e: Enregistrement) => boolean): { gardes: T[]; rejetes: number } {
+  const gardes: T[] = [];
+  let rejetes = 0;
+  for (const e of liste ?? []) {
+    if ((e.est_formation === true) !== formation) continue;
+    if (valide(e)) gardes.push(e as unknown as T);
+    else rejetes++;
+  }
+  return { gardes, rejetes };
+}
+
+const tousLesBaux = () => true;
+
 /** The rent data of a set of tables (the LAN copy, or what was read locally), for one mode. */
 export function donneesDesTables(tables: Tables, formation: boolean): DonneesLoyers {
-  const tousBaux = duMode(tables[MAGASIN_BAUX], formation);
-  const baux = tousBaux.filter((b) => validerBail(b).length === 0) as FicheBail[];
-  const tousEncaissements = duMode(tables[MAGASIN_ENCAISSEMENTS], formation);
+  const baux = lisibles<FicheBail>(tables[MAGASIN_BAUX], formation, (b) => validerBail(b).length === 0);
   // A payment whose lease is gone stays (money was received); every figure is computed per lease, so
   // it counts in none.
-  const encaissements = tousEncaissements.filter((e) => validerEncaissement(e, () => true).length === 0) as FicheEncaissement[];
+  const encaissements = lisibles<FicheEncaissement>(tables[MAGASIN_ENCAISSEMENTS], formation, (e) => validerEncaissement(e, tousLesBaux).length === 0);
   return {
-    baux,
-    encaissements,
+    baux: baux.gardes,
+    encaissements: encaissements.gardes,
     clients: parId(duMode(tables[TABLE_CLIENTS], formation)),
     biens: parId(duMode(tables[TABLE_BIENS], formation)),
     dossiers: parId(duMode(tables[TABLE_DOSSIERS], formation)),
-    illisibles: tousBaux.length - baux.length + (tousEncaissements.length - encaissements.length),
+    illisibles: baux.rejetes + encaissements.rejetes,
   };
 }
 
