@@ -3,7 +3,7 @@
 // waits to be checked, for them or for its collector. Each names its payment for screen readers.
 import type { ContexteEcriture } from './ecritures';
 import { peutRetoucher } from './ecritures';
-import type { LigneEncaissement } from './listes';
+import type { LigneEncaissement } from './ordre-listes';
 
 export type ActionEncaissement = 'valider' | 'annuler' | 'modifier' | 'supprimer';
 

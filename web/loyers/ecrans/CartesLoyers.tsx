@@ -10,7 +10,7 @@ import { TRANCHES } from '../bail-encaissement';
 import { tableauDeBord } from '../echeancier';
 import { jourDe, moisDuJour } from '../jours';
 import { TABLE_CLIENTS } from './donnees';
-import { indexDesDonnees, libelleMois, texteTaux } from './lectures';
+import { indexDesDonnees, libelleMois, texteTaux } from './calculs-affichage';
 import type { ProprietesLoyers } from './proprietes-loyers';
 import { useDonneesLoyers } from './useDonneesLoyers';
 import './cartes-loyers.css';

@@ -3,7 +3,7 @@
 import { useId, useState } from 'react';
 import { Icone } from '../../ui/Icone';
 import type { Mois } from '../jours';
-import { libelleMois, moisDecale, moisDeValeur, valeurMois } from './lectures';
+import { libelleMois, moisDecale, moisDeValeur, valeurMois } from './calculs-affichage';
 
 export function ChoixMois({ mois, changer }: { mois: Mois; changer(m: Mois): void }) {
   const [saisie, setSaisie] = useState<string | null>(null);

@@ -3,7 +3,7 @@
 import { useMemo, useState } from 'react';
 import { formaterMontant } from '../../core/montants';
 import { ETATS_BAIL, type EtatBail } from '../bail-encaissement';
-import { lignesBaux } from './listes';
+import { lignesBaux } from './ordre-listes';
 import { PastilleEtat } from './PastilleEtat';
 import type { PropsVueLoyers } from './proprietes-loyers';
 

@@ -9,7 +9,7 @@ import { ETATS_ECHEANCE, type EtatEcheance } from '../bail-encaissement';
 import { echeancierDuMois, filtrerLignes, totaliser, type LigneEcheancier, type Totaux } from '../echeancier';
 import { moisDuJour, type Mois } from '../jours';
 import { TABLE_BIENS, TABLE_CLIENTS } from './donnees';
-import { classeEtat, indexDesDonnees, proprietairesDesBaux, trierLignes } from './lectures';
+import { classeEtat, indexDesDonnees, proprietairesDesBaux, trierLignes } from './calculs-affichage';
 import { ChoixMois } from './ChoixMois';
 import { ChoixProprietaire } from './ChoixProprietaire';
 import { Figures } from './Figures';

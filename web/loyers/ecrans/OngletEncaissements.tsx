@@ -9,7 +9,7 @@ import { contexteEcriture } from './contexte-ecriture';
 import { DialogueMotif } from './DialogueMotif';
 import { DialogueSuppression } from './DialogueSuppression';
 import { annulerEncaissement, supprimerEncaissement, validerEncaissementSaisi, type ResultatEcriture } from './ecritures';
-import { lignesEncaissements, type LigneEncaissement } from './listes';
+import { lignesEncaissements, type LigneEncaissement } from './ordre-listes';
 import { PastilleEtat } from './PastilleEtat';
 import type { PropsVueLoyers } from './proprietes-loyers';
 

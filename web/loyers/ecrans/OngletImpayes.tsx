@@ -6,7 +6,7 @@ import { formaterMontant } from '../../core/montants';
 import { libelleReference } from '../../core/references';
 import { TRANCHES, type Impayes } from '../bail-encaissement';
 import { TABLE_CLIENTS } from './donnees';
-import { impayesParProprietaire, indexDesDonnees, lignesImpayes, proprietairesDesBaux, type LigneImpayes } from './lectures';
+import { impayesParProprietaire, indexDesDonnees, lignesImpayes, proprietairesDesBaux, type LigneImpayes } from './calculs-affichage';
 import { ChoixProprietaire } from './ChoixProprietaire';
 import { Figures } from './Figures';
 import { SuiteListe } from './SuiteListe';

@@ -9,7 +9,7 @@ import { situationDuBail } from '../echeancier';
 import { indexerEncaissements } from '../imputation';
 import { texteDuJour } from '../jours';
 import { libelleBien, libelleClient, libelleDossier } from './libelles';
-import { lignesEncaissements } from './listes';
+import { lignesEncaissements } from './ordre-listes';
 import { PastilleEtat } from './PastilleEtat';
 import type { PropsVueLoyers } from './proprietes-loyers';
 

@@ -4,7 +4,7 @@ import type { Enregistrement } from '../../core/definition';
 import type { Encaissement } from '../bail-encaissement';
 import { bail, paiement } from '../essai.test-outil';
 import type { DonneesLoyers, FicheBail, FicheEncaissement } from './donnees';
-import { lignesBaux, lignesEncaissements } from './listes';
+import { lignesBaux, lignesEncaissements } from './ordre-listes';
 
 const fiche = <T extends object>(x: T) => x as T & Enregistrement;
 const client = (id: string, nom_complet: string) => fiche({ id, nom_complet }) as unknown as Enregistrement;

@@ -13,7 +13,7 @@ import {
   texteTaux,
   trierLignes,
   valeurMois,
-} from './lectures';
+} from './calculs-affichage';
 
 // Seen on 10/02/2027, monthly leases from 01/12/2026 due on the 5th have three dues: 05/12 (67 days
 // late, 61–90), 05/01 (36 days, 31–60) and 05/02 (5 days, 0–30); payments fill the oldest first.
