@@ -103,7 +103,9 @@ describe('baux et encaissements', () => {
 
     await contenu(page).getByRole('button', { name: 'Retour aux baux' }).click();
     await contenu(page).getByRole('tab', { name: 'Encaissements' }).click();
-    await contenu(page).getByRole('button', { name: /^Annuler l'encaissement du .*, 100000 FCFA$/ }).click();
+    // The examples hold payments of the same day and amount: the test's are told by their reference.
+    const lignesMtn = contenu(page).locator('tbody tr', { hasText: 'mp261205.0001' });
+    await lignesMtn.getByRole('button', { name: /^Annuler l'encaissement du .*, 100000 FCFA$/ }).click();
     const dialogue = page.getByRole('dialog', { name: "Annuler l'encaissement" });
     await dialogue.getByRole('button', { name: "Confirmer l'annulation" }).click();
     await dialogue.getByText("Le motif d'annulation est obligatoire.").waitFor();
@@ -113,7 +115,7 @@ describe('baux et encaissements', () => {
     await dialogue.waitFor({ state: 'detached' });
     await contenu(page).getByText('Motif : Saisi deux fois : même transaction MTN').waitFor();
     // A validated payment has no edit or delete.
-    assert.equal(await contenu(page).getByRole('button', { name: /^(Modifier|Supprimer) l'encaissement/ }).count(), 0);
+    assert.equal(await lignesMtn.getByRole('button', { name: /^(Modifier|Supprimer) l'encaissement/ }).count(), 0);
 
     await ouvrirPageDuBail(page);
     assert.equal(await chiffre(page, 'verse'), fcfa(250000));
