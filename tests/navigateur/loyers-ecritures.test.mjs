@@ -4,6 +4,7 @@
 // recomputed and the journal verified; then screenshots of the five views at two sizes in both
 // themes, each checked by axe-core.
 import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
 import { describe, it } from 'node:test';
 import { violationsGraves } from '../outils/axe.mjs';
 import { bancNavigateur, capture, chargerExemples, creerProprietaire, lireJournal, TAILLES } from '../outils/banc-navigateur.mjs';
@@ -174,5 +175,27 @@ describe('baux et encaissements', () => {
       }
       assert.deepEqual(erreurs, []);
     }
+  });
+
+  it('CSV des baux : export de la liste, import du même fichier refusé en entier', async () => {
+    const { page, erreurs } = await banc.ouvrirPage({ telechargements: true });
+    await creerProprietaire(page);
+    await chargerExemples(page);
+    await navigation(page).getByRole('button', { name: 'Loyers' }).click();
+    await contenu(page).getByRole('tab', { name: 'Baux' }).click();
+    const compte = await contenu(page).locator('.korvel-loyers-compte').textContent();
+    const telechargement = page.waitForEvent('download');
+    await contenu(page).getByRole('button', { name: 'CSV', exact: true }).click();
+    const fichier = await telechargement;
+    assert.match(fichier.suggestedFilename(), /\.csv$/);
+    const octets = await readFile(await fichier.path());
+    const lignes = octets.toString('utf8').trim().split(/\r?\n/);
+    assert.equal(lignes.length, 1 + Number(compte.replace(/\D/g, '')));
+    assert.match(lignes[0], /Locataire/);
+    // Each line names a lease already held: the whole file is refused and nothing changes.
+    await contenu(page).getByLabel('Fichier CSV').setInputFiles({ name: fichier.suggestedFilename(), mimeType: 'text/csv', buffer: octets });
+    await page.getByText(/^Fichier CSV refusé, rien n'a été importé :.*existe déjà/).waitFor();
+    assert.equal(await contenu(page).locator('.korvel-loyers-compte').textContent(), compte);
+    assert.deepEqual(erreurs, []);
   });
 });

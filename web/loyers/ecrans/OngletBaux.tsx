@@ -4,6 +4,7 @@ import { useMemo, useState } from 'react';
 import { formaterMontant } from '../../core/montants';
 import { ETATS_BAIL, type EtatBail } from '../bail-encaissement';
 import { lignesBaux } from './ordre-listes';
+import { OutilsCsvLoyers } from './OutilsCsvLoyers';
 import { PastilleEtat } from './PastilleEtat';
 import type { PropsVueLoyers } from './proprietes-loyers';
 
@@ -20,11 +21,14 @@ export function OngletBaux(p: PropsVueLoyers) {
         <h2 id="korvel-baux-titre" className="korvel-loyers-titre">
           Baux <span className="korvel-loyers-compte">({lignes.length === total ? total : `${lignes.length} sur ${total}`})</span>
         </h2>
-        {p.proprietes.permissions.peutGererLoyers && (
-          <button type="button" className="korvel-bouton korvel-bouton-primaire" onClick={() => p.naviguer({ type: 'formulaireBail', id: null })}>
-            Nouveau bail
-          </button>
-        )}
+        <div className="korvel-loyers-actions-tete">
+          <OutilsCsvLoyers vue={p} quoi="baux" listes={lignes.map((l) => l.bail)} />
+          {p.proprietes.permissions.peutGererLoyers && (
+            <button type="button" className="korvel-bouton korvel-bouton-primaire" onClick={() => p.naviguer({ type: 'formulaireBail', id: null })}>
+              Nouveau bail
+            </button>
+          )}
+        </div>
       </div>
       <div className="korvel-loyers-filtres">
         <label className="korvel-champ">

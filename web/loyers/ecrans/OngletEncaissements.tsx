@@ -10,6 +10,7 @@ import { DialogueMotif } from './DialogueMotif';
 import { DialogueSuppression } from './DialogueSuppression';
 import { annulerEncaissement, supprimerEncaissement, validerEncaissementSaisi, type ResultatEcriture } from './ecritures';
 import { lignesEncaissements, type LigneEncaissement } from './ordre-listes';
+import { OutilsCsvLoyers } from './OutilsCsvLoyers';
 import { PastilleEtat } from './PastilleEtat';
 import type { PropsVueLoyers } from './proprietes-loyers';
 
@@ -57,11 +58,14 @@ export function OngletEncaissements(p: PropsVueLoyers) {
         <h2 id="korvel-encaissements-titre" className="korvel-loyers-titre">
           Encaissements <span className="korvel-loyers-compte">({lignes.length}{aVerifier > 0 ? `, dont ${aVerifier} à vérifier` : ''})</span>
         </h2>
-        {p.proprietes.permissions.peutEncaisser && (
-          <button type="button" className="korvel-bouton korvel-bouton-primaire" onClick={() => p.naviguer({ type: 'formulaireEncaissement', id: null })}>
-            Nouvel encaissement
-          </button>
-        )}
+        <div className="korvel-loyers-actions-tete">
+          <OutilsCsvLoyers vue={p} quoi="encaissements" listes={lignes.map((l) => l.encaissement)} />
+          {p.proprietes.permissions.peutEncaisser && (
+            <button type="button" className="korvel-bouton korvel-bouton-primaire" onClick={() => p.naviguer({ type: 'formulaireEncaissement', id: null })}>
+              Nouvel encaissement
+            </button>
+          )}
+        </div>
       </div>
       {lignes.length === 0 ? (
         <p className="korvel-loyers-vide">Aucun encaissement enregistré.</p>
