@@ -605,7 +605,9 @@ ReponseApi demander_defi(EtatPartage& etat, const std::string& appareil, std::in
   }
   json* compte = compte_par_id(etat.comptes, connu->compte_id);
   if (compte == nullptr) return refus(401, CodeRefus::appareil_inconnu, std::string(MESSAGE_APPAREIL_INCONNU));
-  if (!est_actif(*compte)) return refus(403, CodeRefus::compte_revoque, "Ce compte a été révoqué par le Propriétaire.");
+  if (!est_actif(*compte)) {
+    return refus(403, CodeRefus::compte_revoque, "Ce compte collaborateur a été révoqué par le Propriétaire.");
+  }
   std::erase_if(etat.defis, [&](const EtatPartage::Defi& d) { return d.expire_le_ms < maintenant; });
   const auto defi = en_hex(octets_aleatoires(16));
   etat.defis.push_back({defi, appareil, maintenant + DUREE_DEFI_MS});

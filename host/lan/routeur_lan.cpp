@@ -126,11 +126,12 @@ ReponseHttp executer(AccesApi& runtime, const Route& route, const RequeteHttp& r
     if (garde && !garde(etat)) {
       return ReponseApi{401, Refus{CodeRefus::message_refuse, std::string(MESSAGE_MESSAGE_REFUSE)}, false};
     }
+    // The channel's counter is written with the next change of the state file, not for each read:
+    // a read replayed after a restart is answered under that process's own key, which only the
+    // phone can open, and a replayed change is recognised by its operation id.
     auto reponse = route.operation(etat, maintenant, requete, corps);
     cle = reponse.cle_reponse;
     contexte = reponse.contexte_reponse;
-    // The channel's counter moved: the state file keeps it, so a restart refuses replays too.
-    if (garde) reponse.sauvegarder = true;
     return reponse;
   });
 }

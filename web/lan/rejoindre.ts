@@ -155,6 +155,7 @@ export async function seConnecter(client: ClientLan, s: SaisieConnexion, connuAv
     const corps: Corps = {
       identifiant,
       preuve: preuveConnexion(cle, pin, motDePasse, defi, client.idAppareil(), identifiant),
+      code_invite: connu.code,
       nouveau_sel_hex: '',
       nouveau_pin_hash_hex: '',
       nouveau_mdp_hash_hex: '',
