@@ -40,13 +40,14 @@ function lireOuvert(clair) {
   const fin = texte.indexOf('\n');
   const tete = JSON.parse(texte.slice(0, fin));
   const corpsTexte = texte.slice(fin + 1);
-  let corps = null;
-  try {
-    corps = corpsTexte ? JSON.parse(corpsTexte) : null;
-  } catch {
-    corps = corpsTexte;
-  }
-  return { statut: tete.statut, etag: tete.etag ?? '', corps };
+  const lire = () => {
+    try {
+      return corpsTexte ? JSON.parse(corpsTexte) : null;
+    } catch {
+      return corpsTexte;
+    }
+  };
+  return { statut: tete.statut, etag: tete.etag ?? '', corps: lire() };
 }
 
 /** The code and secret of an invitation link (its fragment holds the secret). */
