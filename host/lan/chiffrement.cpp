@@ -67,8 +67,8 @@ ContexteChiffrement preparer(std::string_view cle, std::string_view nonce, std::
                            chiffrer ? 1 : 0) == 1);
   int ecrits = 0;
   if (!donnees_associees.empty()) {
-    exiger(EVP_CipherUpdate(contexte.get(), nullptr, &ecrits, octets(donnees_associees),
-                            longueur(donnees_associees)) == 1);
+    exiger(EVP_CipherUpdate(contexte.get(), nullptr, &ecrits, octets(donnees_associees), longueur(donnees_associees)) ==
+           1);
   }
   return contexte;
 }
@@ -85,7 +85,9 @@ std::string hkdf_sha256(std::string_view cle, std::string_view sel, std::string_
   std::size_t n = 0;
   parametres.at(n++) = OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, condensat.data(), 0);
   parametres.at(n++) = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, donnees(cle), cle.size());
-  if (!sel.empty()) parametres.at(n++) = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, donnees(sel), sel.size());
+  if (!sel.empty()) {
+    parametres.at(n++) = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, donnees(sel), sel.size());
+  }
   parametres.at(n++) = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, donnees(info), info.size());
   parametres.at(n) = OSSL_PARAM_construct_end();
   std::string sortie(longueur, '\0');
@@ -115,7 +117,9 @@ std::string sceller(std::string_view cle, std::string_view nonce, std::string_vi
   auto contexte = preparer(cle, nonce, donnees_associees, true);
   std::string sortie(clair.size() + OCTETS_ETIQUETTE_AEAD, '\0');
   int ecrits = 0;
-  if (!clair.empty()) exiger(EVP_CipherUpdate(contexte.get(), octets(sortie), &ecrits, octets(clair), longueur(clair)) == 1);
+  if (!clair.empty()) {
+    exiger(EVP_CipherUpdate(contexte.get(), octets(sortie), &ecrits, octets(clair), longueur(clair)) == 1);
+  }
   int fin = 0;
   exiger(EVP_CipherFinal_ex(contexte.get(), octets(sortie) + ecrits, &fin) == 1);
   exiger(EVP_CIPHER_CTX_ctrl(contexte.get(), EVP_CTRL_AEAD_GET_TAG, static_cast<int>(OCTETS_ETIQUETTE_AEAD),
@@ -134,8 +138,8 @@ std::optional<std::string> ouvrir(std::string_view cle, std::string_view nonce, 
   std::string clair(taille, '\0');
   int ecrits = 0;
   if (taille > 0) {
-    exiger(EVP_CipherUpdate(contexte.get(), octets(clair), &ecrits, octets(scelle), longueur(scelle.substr(0, taille))) ==
-           1);
+    exiger(EVP_CipherUpdate(contexte.get(), octets(clair), &ecrits, octets(scelle),
+                            longueur(scelle.substr(0, taille))) == 1);
   }
   int fin = 0;
   if (EVP_CipherFinal_ex(contexte.get(), octets(clair) + ecrits, &fin) != 1) return std::nullopt;

@@ -266,9 +266,8 @@ struct ConnexionAppareil {
 
 /** A device id as phones draw it: 32 lowercase hexadecimal digits. */
 bool appareil_valide(std::string_view id) {
-  return id.size() == 32 && std::all_of(id.begin(), id.end(), [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-         });
+  return id.size() == 32 &&
+         std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 const Appareil* appareil_par_id(const EtatPartage& etat, std::string_view id) {
@@ -522,9 +521,8 @@ ReponseApi connecter_appareil(EtatPartage& etat, const json& corps, std::int64_t
   // be guessed apart from the password. The digests themselves never cross the Wi-Fi: the proof
   // is an HMAC of this login's challenge keyed by them and the device key.
   const auto pin_attendu = texte_ou(champ(*compte, "pin_hash_hex"));
-  const auto attendue = preuve_connexion(connexion.cle, pin_attendu,
-                                         texte_ou(champ(*compte, "mot_de_passe_hash_hex")), connexion.defi,
-                                         connexion.appareil, identifiant);
+  const auto attendue = preuve_connexion(connexion.cle, pin_attendu, texte_ou(champ(*compte, "mot_de_passe_hash_hex")),
+                                         connexion.defi, connexion.appareil, identifiant);
   if (pin_attendu.empty() || !egal_temps_constant(texte_corps(corps, "preuve"), attendue)) {
     noter_echec(par_compte, maintenant, false);
     noter_echec(par_adresse, maintenant, true);
@@ -629,10 +627,10 @@ ReponseApi demander_defi(EtatPartage& etat, const std::string& appareil, std::in
   return reponse;
 }
 
-ReponseApi connecter(EtatPartage& etat, const json& enveloppe, std::int64_t maintenant, const std::string& adresse) {
+ReponseApi connecter(EtatPartage& etat, const json& corps, std::int64_t maintenant, const std::string& adresse) {
   // The challenge is spent whatever follows: a recorded login never passes twice.
-  const auto appareil = texte_corps(enveloppe, "appareil");
-  const auto defi = texte_corps(enveloppe, "defi");
+  const auto appareil = texte_corps(corps, "appareil");
+  const auto defi = texte_corps(corps, "defi");
   const auto position = std::find_if(etat.defis.begin(), etat.defis.end(), [&](const EtatPartage::Defi& d) {
     return d.appareil == appareil && egal_temps_constant(d.valeur, defi);
   });
@@ -642,17 +640,17 @@ ReponseApi connecter(EtatPartage& etat, const json& enveloppe, std::int64_t main
   }
   etat.defis.erase(position);
   const Appareil* connu = appareil_par_id(etat, appareil);
-  const auto boite = depuis_hex(texte_corps(enveloppe, "boite_hex"));
+  const auto boite = depuis_hex(texte_corps(corps, "boite_hex"));
   if (connu == nullptr) return refus(401, CodeRefus::appareil_inconnu, std::string(MESSAGE_APPAREIL_INCONNU));
   const auto cle_connexion = cle_derivee(connu->cle, libelles::connexion, depuis_hex(defi).value_or(std::string()));
   const auto clair = boite ? ouvrir_aleatoire(cle_connexion, contextes::connexion, *boite) : std::nullopt;
   if (!clair) return refus(401, CodeRefus::message_refuse, std::string(MESSAGE_MESSAGE_REFUSE));
   const auto cle_appareil_connu = connu->cle;
   const auto compte_appareil = connu->compte_id;
-  auto corps = json::parse(*clair, nullptr, false);
-  if (!corps.is_object()) corps = json::object();
-  auto reponse = connecter_appareil(etat, corps, maintenant, adresse,
-                                    {appareil, defi, cle_appareil_connu, compte_appareil});
+  auto ouvert = json::parse(*clair, nullptr, false);
+  if (!ouvert.is_object()) ouvert = json::object();
+  auto reponse =
+      connecter_appareil(etat, ouvert, maintenant, adresse, {appareil, defi, cle_appareil_connu, compte_appareil});
   reponse.cle_reponse = cle_connexion;
   reponse.contexte_reponse = contextes::connexion_reponse;
   return reponse;

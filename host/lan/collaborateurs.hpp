@@ -37,7 +37,7 @@ struct ReponseApi {
   // Already serialised body, for answers too large to copy before writing them out.
   std::optional<std::string> texte;
   std::vector<std::pair<std::string, std::string>> en_tetes;  // sent after the fixed ones
-  std::optional<std::string> type;  // of `texte`; JSON when absent
+  std::optional<std::string> type;                            // of `texte`; JSON when absent
   // When set, the router seals the answer with this key (a random nonce) for the phone, bound to
   // `contexte_reponse`: the join's, challenge's and login's answers.
   std::string cle_reponse;

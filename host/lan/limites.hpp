@@ -66,9 +66,9 @@ inline constexpr std::int64_t CONSERVATION_SESSION_MS = 3600000;  // 1 hour
 inline constexpr std::int64_t DUREE_DEFI_MS = 120000;
 inline constexpr std::size_t DEFIS_MAX = 256;
 inline constexpr std::size_t APPAREILS_MAX = 512;
-inline constexpr std::int64_t INACTIVITE_SESSION_MS = 300000;     // 5 minutes
-inline constexpr std::int64_t DUREE_SESSION_MS = 86400000;        // 24 hours
-inline constexpr std::size_t LIBELLE_APPAREIL_MAX = 80;           // characters, not bytes
+inline constexpr std::int64_t INACTIVITE_SESSION_MS = 300000;  // 5 minutes
+inline constexpr std::int64_t DUREE_SESSION_MS = 86400000;     // 24 hours
+inline constexpr std::size_t LIBELLE_APPAREIL_MAX = 80;        // characters, not bytes
 
 // Login throttling. Per client address the wait doubles up to the maximum; per account it stays
 // at the initial wait, so a stranger cannot keep an account closed to its real user.

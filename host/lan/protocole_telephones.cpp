@@ -21,10 +21,9 @@ std::string preuve_connexion(std::string_view cle, std::string_view pin_hash, st
 std::string nonce_compteur(Sens sens, std::uint64_t compteur) {
   std::string nonce(OCTETS_NONCE, '\0');
   const auto direction = static_cast<std::uint32_t>(sens);
-  for (int i = 0; i < 4; ++i) nonce[static_cast<std::size_t>(i)] = static_cast<char>((direction >> (24 - 8 * i)) & 0xFFU);
-  for (int i = 0; i < 8; ++i) {
-    nonce[static_cast<std::size_t>(4 + i)] = static_cast<char>((compteur >> (56 - 8 * i)) & 0xFFU);
-  }
+  // Big-endian: the direction on 4 bytes, then the counter on 8.
+  for (std::size_t i = 0; i < 4; ++i) nonce[i] = static_cast<char>((direction >> (24 - 8 * i)) & 0xFFU);
+  for (std::size_t i = 0; i < 8; ++i) nonce[4 + i] = static_cast<char>((compteur >> (56 - 8 * i)) & 0xFFU);
   return nonce;
 }
 

@@ -115,8 +115,8 @@ ReponseHttp executer(AccesApi& runtime, const Route& route, const RequeteHttp& r
                      const std::function<bool(EtatPartage&)>& garde, std::string& cle, std::string_view& contexte) {
   // Parsed before the lock is taken: a large body never holds up the other requests, nor the
   // principal's commands. Sealed bodies are read by their route.
-  json corps = requete.methode == "POST" && requete.type_contenu != TYPE_SCELLE ? corps_json(requete.corps)
-                                                                                 : json::object();
+  json corps =
+      requete.methode == "POST" && requete.type_contenu != TYPE_SCELLE ? corps_json(requete.corps) : json::object();
   // A record beyond the bounds is refused before the lock too: neither measuring it nor freeing
   // it ever holds the shared state.
   if (route.chemin == "/api/wifi/mutate") {

@@ -97,6 +97,7 @@ describe("partage Wi-Fi local : ce qu'une écoute du Wi-Fi enregistre", { timeou
     await telephone.getByRole('button', { name: 'Ajouter Fiche contact' }).click();
     await telephone.getByLabel(/^Nom complet \/ Société/).fill('Mireille Okemba');
     await telephone.getByLabel(/^Téléphone \/ WhatsApp/).fill('+242 06 123 45 67');
+    await telephone.getByLabel(/^Quartier \/ Zone/).fill('Poto-Poto');
     await telephone.getByRole('button', { name: 'Enregistrer', exact: true }).click();
     await telephone.getByText('Enregistrement créé avec succès.').waitFor();
     await attendreValeur(() => lireTable(pilote, 'clients_immo'), (l) => l.some((e) => e.nom_complet === 'Mireille Okemba'), 10_000, 'fiche absente');
@@ -124,11 +125,18 @@ describe("partage Wi-Fi local : ce qu'une écoute du Wi-Fi enregistre", { timeou
       'nom saisi': 'Mireille Okemba',
       'téléphone saisi': '+242 06 123 45 67',
     };
-    for (const fiche of clients.filter((e) => e.est_exemple).slice(0, 5)) secrets[`exemple ${fiche.id}`] = fiche.nom_complet;
+    const lisible = (texte, valeur) => texte.includes(valeur) || texte.includes(Buffer.from(valeur, 'utf8').toString('latin1'));
     for (const [nom, valeur] of Object.entries(secrets)) {
       assert.ok(typeof valeur === 'string' && valeur.length >= 6, `${nom} : ${valeur}`);
-      assert.ok(!enregistrement.includes(valeur), `${nom} lisible dans l'enregistrement`);
-      assert.ok(!enregistrement.includes(Buffer.from(valeur, 'utf8').toString('latin1')), `${nom} lisible en UTF-8`);
+      assert.ok(!lisible(enregistrement, valeur), `${nom} lisible dans l'enregistrement`);
+    }
+    // The agency's records as the snapshots carried them. (The example records' texts also ship
+    // inside the application's own files, which stay plain: they are looked for in the API only.)
+    const echangesApi = Buffer.concat(api.flatMap((c) => [c.client, c.serveur])).toString('latin1');
+    for (const fiche of clients.filter((e) => e.est_exemple).slice(0, 5)) {
+      for (const champ of ['nom_complet', 'telephone', 'id']) {
+        if (typeof fiche[champ] === 'string' && fiche[champ].length >= 6) assert.ok(!lisible(echangesApi, fiche[champ]), `${fiche.id}.${champ} lisible`);
+      }
     }
 
     // Each API request, replayed: refused (the challenge request only hands a new sealed one).

@@ -53,7 +53,9 @@ inline nlohmann::json connexion_scellee(EtatPartage& etat, nlohmann::json clair,
   const auto appareil = appareil_du_compte(etat, id_du_compte(etat, identifiant));
   const auto defi = en_hex(octets_aleatoires(16));
   etat.defis.push_back({defi, appareil.id, maintenant + DUREE_DEFI_MS});
-  const auto texte = [&](const char* cle) { return clair.contains(cle) && clair[cle].is_string() ? clair[cle].get<std::string>() : ""; };
+  const auto texte = [&](const char* cle) {
+    return clair.contains(cle) && clair[cle].is_string() ? clair[cle].get<std::string>() : "";
+  };
   clair["preuve"] = preuve_connexion(appareil.cle, texte("pin_hash_hex"), texte("mot_de_passe_hash_hex"), defi,
                                      appareil.id, identifiant);
   clair.erase("pin_hash_hex");
@@ -120,13 +122,16 @@ class Telephone {
 
   /** The login through a fresh challenge; on success the channel opens and `jeton` is set. */
   Reponse connecter(nlohmann::json clair) {
-    const auto defi_http = requete(*port_, "POST", "/api/wifi/defi?appareil=" + appareil_, "", "", source_);
+    auto defi_http = requete(*port_, "POST", "/api/wifi/defi?appareil=" + appareil_, "", "", source_);
     if (defi_http.code != 200) return defi_http;
     const auto defi_ouvert = ouvrir_aleatoire(cle_derivee(cle_, libelles::defi), contextes::defi, defi_http.corps);
     const auto defi = ouverte(defi_ouvert.value_or("")).json().value("defi", "");
-    const auto texte = [&](const char* cle) { return clair.contains(cle) && clair[cle].is_string() ? clair[cle].get<std::string>() : ""; };
+    const auto texte = [&](const char* cle) {
+      return clair.contains(cle) && clair[cle].is_string() ? clair[cle].get<std::string>() : "";
+    };
     const auto identifiant = identifiant_normalise(texte("identifiant"));
-    clair["preuve"] = preuve_connexion(cle_, texte("pin_hash_hex"), texte("mot_de_passe_hash_hex"), defi, appareil_, identifiant);
+    clair["preuve"] =
+        preuve_connexion(cle_, texte("pin_hash_hex"), texte("mot_de_passe_hash_hex"), defi, appareil_, identifiant);
     clair.erase("pin_hash_hex");
     clair.erase("mot_de_passe_hash_hex");
     const auto sel = depuis_hex(defi).value_or("");
@@ -134,8 +139,8 @@ class Telephone {
     derniere_connexion = {"/api/wifi/login?appareil=" + appareil_ + "&defi=" + defi,
                           sceller_aleatoire(cle_connexion, contextes::connexion, clair.dump()), 0};
     if (avant_connexion) avant_connexion();
-    const auto http = requete(*port_, "POST", derniere_connexion.cible, derniere_connexion.corps,
-                              "Content-Type: application/octet-stream\r\n", source_);
+    auto http = requete(*port_, "POST", derniere_connexion.cible, derniere_connexion.corps,
+                        "Content-Type: application/octet-stream\r\n", source_);
     if (http.tete.find("application/octet-stream") == std::string::npos) return http;
     auto reponse = ouverte(ouvrir_aleatoire(cle_connexion, contextes::connexion_reponse, http.corps).value_or(""));
     if (reponse.code == 200) {
@@ -151,8 +156,10 @@ class Telephone {
   Scellee sceller_requete(const std::string& methode, const std::string& chemin, const std::string& corps = {},
                           const std::string& si_aucun = {}, const std::string& jeton_donne = "-") {
     const auto n = ++compteur_;
-    const nlohmann::json tete = {
-        {"methode", methode}, {"chemin", chemin}, {"jeton", jeton_donne == "-" ? jeton : jeton_donne}, {"si_aucun", si_aucun}};
+    const nlohmann::json tete = {{"methode", methode},
+                                 {"chemin", chemin},
+                                 {"jeton", jeton_donne == "-" ? jeton : jeton_donne},
+                                 {"si_aucun", si_aucun}};
     return {"/api/wifi/canal?canal=" + canal_ + "&n=" + std::to_string(n),
             sceller(cle_session_, nonce_compteur(Sens::telephone_vers_serveur, n), contextes::canal,
                     tete.dump() + "\n" + corps),
@@ -161,7 +168,8 @@ class Telephone {
 
   /** Sends a sealed request; a sealed answer comes back opened, a plain refusal as it is. */
   Reponse envoyer(const Scellee& scellee) {
-    const auto http = requete(*port_, "POST", scellee.cible, scellee.corps, "Content-Type: application/octet-stream\r\n", source_);
+    auto http =
+        requete(*port_, "POST", scellee.cible, scellee.corps, "Content-Type: application/octet-stream\r\n", source_);
     if (http.tete.find("application/octet-stream") == std::string::npos) return http;
     constexpr std::size_t EPOQUE = 16;
     if (http.corps.size() < EPOQUE) return {};

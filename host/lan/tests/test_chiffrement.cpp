@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include <nlohmann/json.hpp>
 
@@ -54,9 +54,10 @@ TEST(Chiffrement, VecteursDuProtocole) {
             p["preuve"]);
   const auto& canal = p["canal"];
   EXPECT_EQ(en_hex(nonce_compteur(Sens::telephone_vers_serveur, canal["compteur"])), canal["nonce"]);
-  EXPECT_EQ(en_hex(ouvrir(octets(p["cle_session"]), octets(canal["nonce"]), contextes::canal, octets(canal["scelle"]))
-                       .value()),
-            canal["clair"]);
+  EXPECT_EQ(
+      en_hex(
+          ouvrir(octets(p["cle_session"]), octets(canal["nonce"]), contextes::canal, octets(canal["scelle"])).value()),
+      canal["clair"]);
 }
 
 TEST(Chiffrement, RienNeSOuvreAltere) {
@@ -83,16 +84,15 @@ class CanalRefus : public ::testing::Test {
  protected:
   void SetUp() override {
     runtime_ = std::make_unique<RuntimeLan>(OptionsRuntime{[this] { return maintenant_.load(); }, {}, "127.0.0.1"});
-    const json snapshot = {
-        {"identifiant_paquet", "com.korvel.agence_immobiliere"},
-        {"comptes", json::array({{{"id", "c1"},
-                                  {"identifiant", "awa"},
-                                  {"role", "gestionnaire"},
-                                  {"actif", true},
-                                  {"sel_hex", "00"},
-                                  {"pin_hash_hex", "p"},
-                                  {"mot_de_passe_hash_hex", "m"}}})},
-        {"tables", {{"biens", json::array({{{"id", "b1"}, {"titre", "Villa"}}})}}}};
+    const json snapshot = {{"identifiant_paquet", "com.korvel.agence_immobiliere"},
+                           {"comptes", json::array({{{"id", "c1"},
+                                                     {"identifiant", "awa"},
+                                                     {"role", "gestionnaire"},
+                                                     {"actif", true},
+                                                     {"sel_hex", "00"},
+                                                     {"pin_hash_hex", "p"},
+                                                     {"mot_de_passe_hash_hex", "m"}}})},
+                           {"tables", {{"biens", json::array({{{"id", "b1"}, {"titre", "Villa"}}})}}}};
     auto ecoute = posix::ecouter_tcp("127.0.0.1", 0);
     const auto statut = runtime_->demarrer(posix::port_local(ecoute.valeur()).valeur(), snapshot.dump(), nullptr);
     ASSERT_TRUE(statut.ok()) << statut.erreur();

@@ -52,9 +52,12 @@ std::string connexion(EtatPartage& etat, const std::string& identifiant, std::in
     for (auto& lettre : nom) lettre = static_cast<char>(std::tolower(static_cast<unsigned char>(lettre)));
     return nom == identifiant;
   });
-  const auto reponse = connecter(etat, test::connexion_scellee(etat, {{"identifiant", identifiant},
-                                  {"pin_hash_hex", c["pin_hash_hex"]},
-                                  {"mot_de_passe_hash_hex", c["mot_de_passe_hash_hex"]}}, maintenant),
+  const auto reponse = connecter(etat,
+                                 test::connexion_scellee(etat,
+                                                         {{"identifiant", identifiant},
+                                                          {"pin_hash_hex", c["pin_hash_hex"]},
+                                                          {"mot_de_passe_hash_hex", c["mot_de_passe_hash_hex"]}},
+                                                         maintenant),
                                  maintenant);
   EXPECT_EQ(reponse.code, 200) << reponse.corps.dump();
   return reponse.corps.value("token", "");
@@ -247,14 +250,16 @@ TEST(Collaborateurs, SelEtInvitations) {
 
   EXPECT_EQ(rejoindre(etat, test::demande_rejoindre(etat, {{"code", "000000"}}), T0).corps["erreur"],
             "Code d'invitation introuvable sur l'appareil maître.");
-  EXPECT_EQ(rejoindre(etat, test::demande_rejoindre(etat, {{"code", "111111"}}), T0).corps["erreur"], "Cette invitation a été annulée.");
+  EXPECT_EQ(rejoindre(etat, test::demande_rejoindre(etat, {{"code", "111111"}}), T0).corps["erreur"],
+            "Cette invitation a été annulée.");
   EXPECT_FALSE(etat.invitations_modifiees);
   r = rejoindre(etat, test::demande_rejoindre(etat, {{"code", "654321"}}), T0);
   EXPECT_EQ(r.corps["erreur"], "Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire.");
   EXPECT_EQ(etat.invitations[1]["statut"], "expiree");
   EXPECT_TRUE(etat.invitations_modifiees);
 
-  r = rejoindre(etat, test::demande_rejoindre(etat, {{"code", " 123456 "}, {"device_label", "x"}}), T0 + 900000);  // the exact expiry still passes
+  r = rejoindre(etat, test::demande_rejoindre(etat, {{"code", " 123456 "}, {"device_label", "x"}}),
+                T0 + 900000);  // the exact expiry still passes
   ASSERT_EQ(r.code, 200) << r.corps.dump();
   EXPECT_EQ(r.corps, json({{"ok", true},
                            {"identifiant", "neuf"},
@@ -296,15 +301,20 @@ TEST(Collaborateurs, SelEtInvitations) {
   EXPECT_TRUE(etat.comptes_modifies);
   EXPECT_EQ(etat.invitations[0]["statut"], "consommee");
   EXPECT_TRUE(r.sauvegarder);
-  EXPECT_EQ(rejoindre(etat, test::demande_rejoindre(etat, {{"code", "123456"}}), T0).corps["erreur"], "Cette invitation a déjà été utilisée.");
-  EXPECT_EQ(connecter(etat, test::connexion_scellee(etat, identifiants, T0), T0).corps["erreur"], "Code PIN ou mot de passe incorrect.");
+  EXPECT_EQ(rejoindre(etat, test::demande_rejoindre(etat, {{"code", "123456"}}), T0).corps["erreur"],
+            "Cette invitation a déjà été utilisée.");
+  EXPECT_EQ(connecter(etat, test::connexion_scellee(etat, identifiants, T0), T0).corps["erreur"],
+            "Code PIN ou mot de passe incorrect.");
 }
 
 TEST(Collaborateurs, ConnexionEtSession) {
   auto etat = etat_initial();
   const std::string libelle = std::string(79, 'a') + "éé" + std::string(19, 'b');  // 100 characters
-  auto r =
-      connecter(etat, test::connexion_scellee(etat, {{"identifiant", " Proprio "}, {"pin_hash_hex", "pin-c-prop"}, {"device_label", libelle}}, T0), T0);
+  auto r = connecter(
+      etat,
+      test::connexion_scellee(
+          etat, {{"identifiant", " Proprio "}, {"pin_hash_hex", "pin-c-prop"}, {"device_label", libelle}}, T0),
+      T0);
   ASSERT_EQ(r.code, 200) << r.corps.dump();
   EXPECT_EQ(r.corps["token"].get<std::string>().size(), 64U);
   const auto& session = etat.sessions.back();
@@ -341,34 +351,56 @@ TEST(Collaborateurs, ConnexionsFreineesParCompte) {
   auto etat = etat_initial();
   const json faux = {{"identifiant", "gest"}, {"pin_hash_hex", "mauvais"}};
   const json juste = {{"identifiant", "gest"}, {"pin_hash_hex", "pin-c-gest"}, {"mot_de_passe_hash_hex", "mdp-c-gest"}};
-  for (int i = 0; i < ECHECS_AVANT_BLOCAGE; ++i) EXPECT_EQ(connecter(etat, test::connexion_scellee(etat, faux, T0), T0).code, 401);
+  for (int i = 0; i < ECHECS_AVANT_BLOCAGE; ++i) {
+    EXPECT_EQ(connecter(etat, test::connexion_scellee(etat, faux, T0), T0).code, 401);
+  }
   auto r = connecter(etat, test::connexion_scellee(etat, juste, T0 + 1000), T0 + 1000);
   EXPECT_EQ(r.code, 403);
   EXPECT_EQ(r.corps["erreur"], "Trop de tentatives de connexion : réessayez dans 29 s.");
   // Other accounts are not affected (from another device: the failing one waits for all accounts).
-  EXPECT_EQ(connecter(etat, test::connexion_scellee(etat, {{"identifiant", "proprio"}, {"pin_hash_hex", "pin-c-prop"}}, T0), T0, "192.168.1.20").code,
-            200);
-  EXPECT_EQ(connecter(etat, test::connexion_scellee(etat, {{"identifiant", "proprio"}, {"pin_hash_hex", "pin-c-prop"}}, T0 + 1000), T0 + 1000).code, 403);
+  EXPECT_EQ(
+      connecter(etat, test::connexion_scellee(etat, {{"identifiant", "proprio"}, {"pin_hash_hex", "pin-c-prop"}}, T0),
+                T0, "192.168.1.20")
+          .code,
+      200);
+  EXPECT_EQ(
+      connecter(etat,
+                test::connexion_scellee(etat, {{"identifiant", "proprio"}, {"pin_hash_hex", "pin-c-prop"}}, T0 + 1000),
+                T0 + 1000)
+          .code,
+      403);
   // Each further failure doubles the wait.
   auto t = T0 + BLOCAGE_INITIAL_MS;
   EXPECT_EQ(connecter(etat, test::connexion_scellee(etat, faux, t), t).code, 401);
-  EXPECT_EQ(connecter(etat, test::connexion_scellee(etat, juste, t), t).corps["erreur"], "Trop de tentatives de connexion : réessayez dans 60 s.");
+  EXPECT_EQ(connecter(etat, test::connexion_scellee(etat, juste, t), t).corps["erreur"],
+            "Trop de tentatives de connexion : réessayez dans 60 s.");
   t += 2 * BLOCAGE_INITIAL_MS;
   EXPECT_EQ(connecter(etat, test::connexion_scellee(etat, faux, t), t).code, 401);
-  EXPECT_EQ(connecter(etat, test::connexion_scellee(etat, juste, t + 1), t + 1).corps["erreur"], "Trop de tentatives de connexion : réessayez dans 120 s.");
+  EXPECT_EQ(connecter(etat, test::connexion_scellee(etat, juste, t + 1), t + 1).corps["erreur"],
+            "Trop de tentatives de connexion : réessayez dans 120 s.");
 
   // 1000 guesses in a row within an hour: only a handful are even looked at.
   int evaluees = 0;
   auto etat2 = etat_initial();
   for (int i = 0; i < 1000; ++i) {
-    if (connecter(etat2, test::connexion_scellee(etat2, faux, T0 + static_cast<std::int64_t>(i) * 3600), T0 + static_cast<std::int64_t>(i) * 3600).code == 401) ++evaluees;
+    const auto instant = T0 + static_cast<std::int64_t>(i) * 3600;
+    if (connecter(etat2, test::connexion_scellee(etat2, faux, instant), instant).code == 401) ++evaluees;
   }
   EXPECT_LE(evaluees, 100);
   EXPECT_EQ(connecter(etat2, test::connexion_scellee(etat2, juste, T0 + 3600000), T0 + 3600000).code, 403);
-  EXPECT_EQ(connecter(etat2, test::connexion_scellee(etat2, juste, T0 + 3600000 + BLOCAGE_MAX_MS), T0 + 3600000 + BLOCAGE_MAX_MS).code, 200);
+  EXPECT_EQ(connecter(etat2, test::connexion_scellee(etat2, juste, T0 + 3600000 + BLOCAGE_MAX_MS),
+                      T0 + 3600000 + BLOCAGE_MAX_MS)
+                .code,
+            200);
   // Success resets the count: the next failure is again one of five.
-  EXPECT_EQ(connecter(etat2, test::connexion_scellee(etat2, faux, T0 + 3600000 + BLOCAGE_MAX_MS), T0 + 3600000 + BLOCAGE_MAX_MS).code, 401);
-  EXPECT_EQ(connecter(etat2, test::connexion_scellee(etat2, juste, T0 + 3600000 + BLOCAGE_MAX_MS), T0 + 3600000 + BLOCAGE_MAX_MS).code, 200);
+  EXPECT_EQ(connecter(etat2, test::connexion_scellee(etat2, faux, T0 + 3600000 + BLOCAGE_MAX_MS),
+                      T0 + 3600000 + BLOCAGE_MAX_MS)
+                .code,
+            401);
+  EXPECT_EQ(connecter(etat2, test::connexion_scellee(etat2, juste, T0 + 3600000 + BLOCAGE_MAX_MS),
+                      T0 + 3600000 + BLOCAGE_MAX_MS)
+                .code,
+            200);
 }
 
 // A stranger who fails once each time the account's wait is over cannot keep its real user out:
@@ -380,8 +412,11 @@ TEST(Collaborateurs, UnEtrangerNeBloquePasLeVraiUtilisateur) {
   const json juste = {{"identifiant", "proprio"}, {"pin_hash_hex", "pin-c-prop"}};
   const std::string etranger = "192.168.1.66";
   const std::string proprietaire = "192.168.1.10";
-  for (int i = 0; i < ECHECS_AVANT_BLOCAGE; ++i) EXPECT_EQ(connecter(etat, test::connexion_scellee(etat, faux, T0), T0, etranger).code, 401);
-  EXPECT_EQ(connecter(etat, test::connexion_scellee(etat, juste, T0 + 1000), T0 + 1000, proprietaire).code, 403);  // the first delay applies to all
+  for (int i = 0; i < ECHECS_AVANT_BLOCAGE; ++i) {
+    EXPECT_EQ(connecter(etat, test::connexion_scellee(etat, faux, T0), T0, etranger).code, 401);
+  }
+  EXPECT_EQ(connecter(etat, test::connexion_scellee(etat, juste, T0 + 1000), T0 + 1000, proprietaire).code,
+            403);  // the first delay applies to all
 
   // For two hours the stranger tries again as soon as anything lets it; the owner tries once a
   // second after each of the stranger's attempts.
@@ -392,7 +427,10 @@ TEST(Collaborateurs, UnEtrangerNeBloquePasLeVraiUtilisateur) {
     const auto r = connecter(etat, test::connexion_scellee(etat, faux, t), t, etranger);
     if (r.code == 401) {
       ++essais_etranger;
-      if (connecter(etat, test::connexion_scellee(etat, juste, t + BLOCAGE_INITIAL_MS), t + BLOCAGE_INITIAL_MS, proprietaire).code == 200) ++entrees_proprietaire;
+      const auto apres = t + BLOCAGE_INITIAL_MS;
+      if (connecter(etat, test::connexion_scellee(etat, juste, apres), apres, proprietaire).code == 200) {
+        ++entrees_proprietaire;
+      }
     }
   }
   EXPECT_LE(essais_etranger, 20);
@@ -409,7 +447,8 @@ TEST(Collaborateurs, MilleCodesDevinesEnUneMinute) {
   int evaluees = 0;
   for (int i = 0; i < 1000; ++i) {
     const auto code = std::to_string(200000 + i);
-    const auto r = rejoindre(etat, test::demande_rejoindre(etat, {{"code", code}}), T0 + static_cast<std::int64_t>(i) * 60, adresse);
+    const auto r = rejoindre(etat, test::demande_rejoindre(etat, {{"code", code}}),
+                             T0 + static_cast<std::int64_t>(i) * 60, adresse);
     if (r.corps.value("code", "") != "trop_de_tentatives") ++evaluees;
   }
   EXPECT_LE(evaluees, 10);

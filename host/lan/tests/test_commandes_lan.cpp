@@ -41,7 +41,8 @@ TEST(CommandesLan, CycleComplet) {
   ASSERT_EQ(telephone.connecter({{"identifiant", "awa"}, {"pin_hash_hex", "p"}}).code, 200);
   const auto jeton = telephone.jeton;
   ASSERT_EQ(
-      telephone.requete_session("POST", "/api/wifi/mutate", R"({"op_uuid":"o1","type":"delete","table":"biens","id":"b1"})")
+      telephone
+          .requete_session("POST", "/api/wifi/mutate", R"({"op_uuid":"o1","type":"delete","table":"biens","id":"b1"})")
           .code,
       200);
   const auto tirees = texte("tirer_mutations_wifi", json::object());

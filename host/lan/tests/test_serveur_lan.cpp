@@ -63,7 +63,7 @@ class ServeurLan : public ::testing::Test {
     telephone->inscrire(*runtime_, identifiant);
     const auto r = telephone->connecter(std::move(clair));
     if (r.code != 200) return r.json().value("code", "") + ":" + r.json().value("erreur", "");
-    const auto jeton = telephone->jeton;
+    auto jeton = telephone->jeton;
     telephones_[jeton] = std::move(telephone);
     return jeton;
   }
@@ -160,14 +160,15 @@ TEST_F(ServeurLan, PorteurSensibleALaCasse) {
   ASSERT_EQ(lu.code, 200) << lu.corps;
   EXPECT_EQ(lu.json()["compte"]["pin_hash_hex"], "");
 
-  const auto ecrit = par_canal(jeton, "POST", "/api/wifi/mutate", R"({"op_uuid":"o1","type":"upsert","table":"biens","record":{"id":"b1"}})");
+  const auto ecrit = par_canal(jeton, "POST", "/api/wifi/mutate",
+                               R"({"op_uuid":"o1","type":"upsert","table":"biens","record":{"id":"b1"}})");
   ASSERT_EQ(ecrit.code, 200) << ecrit.corps;
   EXPECT_EQ(ecrit.json()["record"]["version_enregistrement"], 1);
-  const auto refuse = par_canal(jeton, "POST", "/api/wifi/mutate", R"({"op_uuid":"o2","type":"upsert","table":"comptes","record":{"id":"c1"}})");
+  const auto refuse = par_canal(jeton, "POST", "/api/wifi/mutate",
+                                R"({"op_uuid":"o2","type":"upsert","table":"comptes","record":{"id":"c1"}})");
   EXPECT_EQ(refuse.code, 400);
   EXPECT_EQ(refuse.json()["erreur"], "Table inconnue sur l'appareil maître.");
-  EXPECT_EQ(par_canal(jeton, "POST", "/api/wifi/mutate", "pas du json")
-                .json()["erreur"],
+  EXPECT_EQ(par_canal(jeton, "POST", "/api/wifi/mutate", "pas du json").json()["erreur"],
             "Paramètres de mutation incomplets (table/op_uuid).");
   EXPECT_EQ(runtime_->tirer().mutations.size(), 1U);
 }
@@ -195,11 +196,26 @@ TEST_F(ServeurLan, ChaqueRefusPorteSonCodeEtSonMessage) {
   const auto maintenant = maintenant_.load();
   const json snapshot = {
       {"comptes", comptes},
-      {"invitations", json::array({{{"code", "111111"}, {"statut", "consommee"}, {"collaborateur_id", "c-op"}, {"secret_hex", "00112233445566778899aabbccddeeff"}},
-                                   {{"code", "222222"}, {"statut", "annulee"}, {"collaborateur_id", "c-op"}, {"secret_hex", "00112233445566778899aabbccddeeff"}},
-                                   {{"code", "333333"}, {"statut", "active"}, {"expire_le_ms", maintenant - 1}, {"secret_hex", "00112233445566778899aabbccddeeff"}},
-                                   {{"code", "444444"}, {"statut", "active"}, {"collaborateur_id", "c-absent"}, {"secret_hex", "00112233445566778899aabbccddeeff"}},
-                                   {{"code", "555555"}, {"statut", "active"}, {"collaborateur_id", "c-parti"}, {"secret_hex", "00112233445566778899aabbccddeeff"}},
+      {"invitations", json::array({{{"code", "111111"},
+                                    {"statut", "consommee"},
+                                    {"collaborateur_id", "c-op"},
+                                    {"secret_hex", "00112233445566778899aabbccddeeff"}},
+                                   {{"code", "222222"},
+                                    {"statut", "annulee"},
+                                    {"collaborateur_id", "c-op"},
+                                    {"secret_hex", "00112233445566778899aabbccddeeff"}},
+                                   {{"code", "333333"},
+                                    {"statut", "active"},
+                                    {"expire_le_ms", maintenant - 1},
+                                    {"secret_hex", "00112233445566778899aabbccddeeff"}},
+                                   {{"code", "444444"},
+                                    {"statut", "active"},
+                                    {"collaborateur_id", "c-absent"},
+                                    {"secret_hex", "00112233445566778899aabbccddeeff"}},
+                                   {{"code", "555555"},
+                                    {"statut", "active"},
+                                    {"collaborateur_id", "c-parti"},
+                                    {"secret_hex", "00112233445566778899aabbccddeeff"}},
                                    // Issued before invitations carried a secret: no phone can join with it.
                                    {{"code", "666666"}, {"statut", "active"}, {"collaborateur_id", "c-op"}}})},
       {"tables", {{"biens", json::array({{{"id", "b1"}, {"version_enregistrement", 2}}})}}}};
@@ -242,7 +258,7 @@ TEST_F(ServeurLan, ChaqueRefusPorteSonCodeEtSonMessage) {
   const Jeton aucun = [] { return std::string(); };
   // A phone of "gest" whose request carries no token inside its channel.
   const Jeton sans_jeton = [&] {
-    const auto jeton = session_de("gest");
+    auto jeton = session_de("gest");
     telephones_.at(jeton)->jeton.clear();
     return jeton;
   };
@@ -265,7 +281,9 @@ TEST_F(ServeurLan, ChaqueRefusPorteSonCodeEtSonMessage) {
     // Five wrong PINs in a row, from another device, hold the account's logins back.
     test::Telephone autre(port_, "127.0.0.2");
     autre.inscrire(*runtime_, "frein");
-    for (int i = 0; i < ECHECS_AVANT_BLOCAGE; ++i) (void)autre.connecter({{"identifiant", "frein"}, {"pin_hash_hex", "x"}});
+    for (int i = 0; i < ECHECS_AVANT_BLOCAGE; ++i) {
+      (void)autre.connecter({{"identifiant", "frein"}, {"pin_hash_hex", "x"}});
+    }
     return std::string();
   };
 
@@ -484,7 +502,8 @@ TEST_F(ServeurLan, DroitsSelonLeCompteCourantEtListeBlanche) {
   }
   ASSERT_TRUE(runtime_->maj_snapshot(snapshot.dump()).ok());
   const auto jeton_de = [&](const std::string& identifiant) {
-    return connexion(identifiant, {{"identifiant", identifiant}, {"pin_hash_hex", "p"}, {"mot_de_passe_hash_hex", "m"}});
+    return connexion(identifiant,
+                     {{"identifiant", identifiant}, {"pin_hash_hex", "p"}, {"mot_de_passe_hash_hex", "m"}});
   };
   int numero = 0;
   const auto muter_avec = [&](const std::string& jeton, const std::string& type) {
@@ -558,14 +577,12 @@ TEST_F(ServeurLan, RequetesDePagesEtrangeresRefusees) {
   // A challenge request carries no body: it needs no type, as the phones send it.
   test::Telephone telephone(port_);
   telephone.inscrire(*runtime_, "awa");
-  const auto sortie = test::analyser(test::echanger(
-      port_, "POST /api/wifi/defi?appareil=" + telephone.appareil() + " HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\n\r\n"));
+  const auto sortie = test::analyser(test::echanger(port_, "POST /api/wifi/defi?appareil=" + telephone.appareil() +
+                                                               " HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\n\r\n"));
   EXPECT_EQ(sortie.code, 200);
   const auto jeton = connexion();
   ASSERT_EQ(par_canal(jeton, "POST", "/api/wifi/logout", "{}").code, 200);
-  EXPECT_EQ(
-      par_canal(jeton, "GET", "/api/wifi/snapshot", "").json()["code"],
-      "session_revoquee");
+  EXPECT_EQ(par_canal(jeton, "GET", "/api/wifi/snapshot", "").json()["code"], "session_revoquee");
   // The page and its files are still served under any name; preflights still answer.
   EXPECT_EQ(test::requete(port_, "GET", "/", "", "Host: agence.example\r\n").code, 200);
   EXPECT_EQ(test::requete(port_, "OPTIONS", "/api/wifi/mutate").code, 204);
@@ -586,9 +603,7 @@ TEST_F(ServeurLan, SessionsBorneesEtDeconnexionsAnonymesSansEcriture) {
   std::vector<std::string> jetons;
   for (std::size_t i = 0; i < SESSIONS_PAR_COMPTE_MAX + 4; ++i) jetons.push_back(connexion());
   EXPECT_EQ(runtime_->copie_etat().sessions.size(), SESSIONS_PAR_COMPTE_MAX);
-  const auto lire = [&](const std::string& jeton) {
-    return par_canal(jeton, "GET", "/api/wifi/snapshot", "");
-  };
+  const auto lire = [&](const std::string& jeton) { return par_canal(jeton, "GET", "/api/wifi/snapshot", ""); };
   // The oldest session is gone, and its channel with it.
   EXPECT_EQ(lire(jetons.front()).json()["code"], "message_refuse");
   EXPECT_EQ(lire(jetons.back()).code, 200);
@@ -661,7 +676,8 @@ TEST_F(ServeurLan, RedemarrageRestaureLesSessions) {
   const auto ancien = connexion();
   maintenant_ += 200000;
   ASSERT_EQ(par_canal(jeton, "GET", "/api/wifi/snapshot", "").code, 200);
-  ASSERT_EQ(par_canal(jeton, "POST", "/api/wifi/mutate", R"({"op_uuid":"o1","type":"upsert","table":"biens","record":{"id":"b1"}})")
+  ASSERT_EQ(par_canal(jeton, "POST", "/api/wifi/mutate",
+                      R"({"op_uuid":"o1","type":"upsert","table":"biens","record":{"id":"b1"}})")
                 .code,
             200);
   const auto revision = runtime_->statut().revision;
@@ -676,16 +692,14 @@ TEST_F(ServeurLan, RedemarrageRestaureLesSessions) {
   EXPECT_EQ(liste[0]["token"], empreinte_jeton(jeton));
   EXPECT_EQ(statut.revision, revision);  // the stored revision wins over the fresh snapshot's
   EXPECT_EQ(par_canal(jeton, "GET", "/api/wifi/snapshot", "").code, 200);
-  EXPECT_EQ(par_canal(ancien, "GET", "/api/wifi/snapshot", "").code,
-            401);
+  EXPECT_EQ(par_canal(ancien, "GET", "/api/wifi/snapshot", "").code, 401);
   // The applied operation ids came back too: a replay is recognised.
-  const auto rejeu = par_canal(jeton, "POST", "/api/wifi/mutate", R"({"op_uuid":"o1","type":"upsert","table":"biens","record":{"id":"b1"}})");
+  const auto rejeu = par_canal(jeton, "POST", "/api/wifi/mutate",
+                               R"({"op_uuid":"o1","type":"upsert","table":"biens","record":{"id":"b1"}})");
   EXPECT_EQ(rejeu.json()["idempotent"], true);
   // The owner revokes the restored session by what the list shows.
   runtime_->revoquer(liste[0]["token"].get<std::string>());
-  EXPECT_EQ(
-      par_canal(jeton, "GET", "/api/wifi/snapshot", "").json()["code"],
-      "session_revoquee");
+  EXPECT_EQ(par_canal(jeton, "GET", "/api/wifi/snapshot", "").json()["code"], "session_revoquee");
 }
 
 // Within one process, memory is newer than the file (activity is not written at each check):

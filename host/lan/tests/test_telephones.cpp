@@ -85,7 +85,7 @@ class Telephones : public ::testing::Test {
     const auto r = telephone->connecter(
         {{"identifiant", identifiant}, {"pin_hash_hex", "p-" + id}, {"mot_de_passe_hash_hex", "m-" + id}});
     EXPECT_EQ(r.code, 200) << r.corps;
-    const auto jeton = telephone->jeton;
+    auto jeton = telephone->jeton;
     telephones_[jeton] = std::move(telephone);
     return jeton;
   }
@@ -397,9 +397,9 @@ TEST_F(Telephones, SnapshotInchangeEn304) {
   const std::vector<std::function<void()>> changements = {
       [&] { ASSERT_TRUE(runtime_->maj_snapshot(snapshot_base().dump()).ok()); },
       [&] {
-        ASSERT_EQ(muter(jeton, json::parse(R"({"op_uuid":"o1","type":"upsert","table":"biens","record":{"id":"b2"}})"))
-                      .code,
-                  200);
+        ASSERT_EQ(
+            muter(jeton, json::parse(R"({"op_uuid":"o1","type":"upsert","table":"biens","record":{"id":"b2"}})")).code,
+            200);
       },
   };
   auto courante = tag;
