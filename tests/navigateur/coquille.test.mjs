@@ -290,7 +290,7 @@ describe('verrouillage', () => {
     const tiroir = page.getByRole('navigation', { name: 'Menu principal' });
     await tiroir.waitFor();
     for (const texte of ['Paramètres', 'Équipe & Wi-Fi', 'Journal SHA-256']) assert.equal(await tiroir.getByText(texte).count(), 0, texte);
-    await page.getByRole('button', { name: 'Plus' }).click();
+    await page.getByRole('button', { name: 'Plus', exact: true }).click();
     const plus = page.getByRole('navigation', { name: 'Menu Plus' });
     for (const texte of ['Paramètres', 'Équipe & Wi-Fi', 'Audit SHA-256']) assert.equal(await plus.getByText(texte).count(), 0, texte);
     await page.evaluate(() => window.dispatchEvent(new CustomEvent('korvel-ouvrir', { detail: { ecran: 'parametres' } })));
@@ -663,7 +663,7 @@ describe('captures', () => {
         if (taille.width < 640) {
           await page.getByRole('button', { name: 'Menu principal' }).click();
           await capture(page, `tiroir-modules-${suffixe}`);
-          await page.getByRole('button', { name: 'Plus' }).click();
+          await page.getByRole('button', { name: 'Plus', exact: true }).click();
           await capture(page, `tiroir-plus-${suffixe}`);
           await page.getByRole('navigation', { name: 'Menu Plus' }).getByText('Paramètres').click();
         } else {

@@ -146,7 +146,7 @@ describe("écran d'un module", () => {
     assert.equal(await page.locator('.korvel-fchamp-indice').first().isVisible(), false);
   });
 
-  it('sélection : tout sélectionner, recherche réduite, suppression de toute la sélection', async () => {
+  it('sélection : tout sélectionner, recherche réduite, suppression de toute la sélection refusée en entier', async () => {
     const { page } = await ouvrir('module=module1&exemples=1');
     await page.getByRole('checkbox', { name: 'Tout sélectionner' }).check();
     await page.getByRole('searchbox', { name: /^Rechercher dans / }).fill('emeraude');
@@ -156,9 +156,9 @@ describe("écran d'un module", () => {
     const dialogue = page.getByRole('dialog', { name: 'Confirmer la suppression' });
     assert.match(await dialogue.textContent(), /Voulez-vous supprimer définitivement 3 élément\(s\) sélectionné\(s\) \? Cette opération est enregistrée dans le journal d'audit SHA-256\./);
     await dialogue.getByRole('button', { name: 'Confirmer la suppression' }).click();
-    assert.equal(await message(page).textContent(), '3 élément(s) supprimé(s) définitivement.');
-    assert.equal(await page.evaluate(async () => (await window.banc.lire('transactions_immo')).length), 0);
-    assert.equal(await page.getByText('Aucun élément enregistré dans Transactions immobilières, baux, encaissements loyers, ventes et honoraires.').count(), 1);
+    // An example lease refers to one of the three rental files: the whole selection stays.
+    assert.match(await message(page).textContent(), /^Suppression impossible : cette fiche est utilisée par le bail actif « .+ »\.$/);
+    assert.equal(await page.evaluate(async () => (await window.banc.lire('transactions_immo')).length), 3);
   });
 
   it('filtre et recherche sans résultat : « Effacer les filtres » rétablit la liste', async () => {
