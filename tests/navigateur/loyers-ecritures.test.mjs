@@ -181,7 +181,7 @@ describe('baux et encaissements', () => {
     const { page, erreurs } = await banc.ouvrirPage({ telechargements: true });
     await creerProprietaire(page);
     await chargerExemples(page);
-    await navigation(page).getByRole('button', { name: 'Loyers' }).click();
+    await navigation(page).getByRole('button', { name: 'Loyers', exact: true }).click();
     await contenu(page).getByRole('tab', { name: 'Baux' }).click();
     const compte = await contenu(page).locator('.korvel-loyers-compte').textContent();
     const telechargement = page.waitForEvent('download');
