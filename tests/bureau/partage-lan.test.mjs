@@ -150,7 +150,9 @@ describe('partage Wi-Fi local : fenêtre maître et téléphone collaborateur', 
     assert.ok(journal.some((e) => e.utilisateur === 'awa' && e.action === 'CREATION' && e.cible === `clients_immo:${fiche.id}`));
 
     // A deletion on the phone: the record goes and a tombstone stays on the principal.
-    const exemple = cree.find((e) => e.est_exemple === true);
+    // An example client no example lease refers to: deleting one a lease refers to is refused.
+    const references = new Set((await lireTable(pilote, 'baux')).flatMap((b) => [b.locataire, b.proprietaire]));
+    const exemple = cree.find((e) => e.est_exemple === true && !references.has(e.id));
     await telephone.evaluate(() => window.dispatchEvent(new CustomEvent('korvel-ouvrir', { detail: { moduleId: 'module4' } })));
     await telephone.getByLabel(`Sélectionner ${exemple.nom_complet}`).check();
     await telephone.getByRole('button', { name: 'Supprimer (1)' }).click();
