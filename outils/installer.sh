@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 PAQUETS=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev
+  # HKDF, HMAC and ChaCha20-Poly1305 of the phones' protocol.
+  libssl-dev
   googletest libgtest-dev libgmock-dev
   librsvg2-bin
   # The Debian package: its dependencies (dpkg-shlibdeps reads the binary with file), and the

@@ -55,10 +55,17 @@ enum class CodeRefus {
   role_baux_refuse,
   encaissement_verrouille,
   encaissement_valide,
+  // The phones' protocol: a sealed message that does not open (altered, replayed, of another
+  // session), a device the server does not know, a login challenge spent or expired, a join
+  // without the invitation's secret.
+  message_refuse,
+  appareil_inconnu,
+  defi_invalide,
+  invitation_sans_cle,
 };
 
 /** Every code with its text, in the order of the enumeration. */
-inline constexpr std::array<std::pair<CodeRefus, std::string_view>, 35> CODES_REFUS = {{
+inline constexpr std::array<std::pair<CodeRefus, std::string_view>, 39> CODES_REFUS = {{
     {CodeRefus::jeton_manquant, "jeton_manquant"},
     {CodeRefus::session_invalide, "session_invalide"},
     {CodeRefus::session_revoquee, "session_revoquee"},
@@ -94,6 +101,10 @@ inline constexpr std::array<std::pair<CodeRefus, std::string_view>, 35> CODES_RE
     {CodeRefus::role_baux_refuse, "role_baux_refuse"},
     {CodeRefus::encaissement_verrouille, "encaissement_verrouille"},
     {CodeRefus::encaissement_valide, "encaissement_valide"},
+    {CodeRefus::message_refuse, "message_refuse"},
+    {CodeRefus::appareil_inconnu, "appareil_inconnu"},
+    {CodeRefus::defi_invalide, "defi_invalide"},
+    {CodeRefus::invitation_sans_cle, "invitation_sans_cle"},
 }};
 
 // The table is indexed by the enumeration: a code added to one and not the other fails here.
@@ -101,7 +112,7 @@ static_assert([] {
   for (std::size_t i = 0; i < CODES_REFUS.size(); ++i) {
     if (static_cast<std::size_t>(CODES_REFUS[i].first) != i) return false;
   }
-  return static_cast<std::size_t>(CodeRefus::encaissement_valide) + 1 == CODES_REFUS.size();
+  return static_cast<std::size_t>(CodeRefus::invitation_sans_cle) + 1 == CODES_REFUS.size();
 }());
 
 /**

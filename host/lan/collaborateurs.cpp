@@ -5,8 +5,10 @@
 #include <map>
 #include <memory>
 
+#include "lan/chiffrement.hpp"
 #include "lan/fiches_suivies.hpp"
 #include "lan/noms_communs.hpp"
+#include "lan/protocole_telephones.hpp"
 #include "lan/regles_loyers.hpp"
 #include "lan/requete_http.hpp"
 
@@ -263,6 +265,28 @@ std::optional<ReponseApi> refus_limites(const json& record) {
   return std::nullopt;
 }
 
+constexpr std::size_t OCTETS_SECRET_INVITATION = 16;
+
+/** What a login's sealed envelope established: the device, its key and account, the challenge. */
+struct ConnexionAppareil {
+  std::string appareil;
+  std::string defi;
+  std::string cle;
+  json compte_id;
+};
+
+/** A device id as phones draw it: 32 lowercase hexadecimal digits. */
+bool appareil_valide(std::string_view id) {
+  return id.size() == 32 &&
+         std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+const Appareil* appareil_par_id(const EtatPartage& etat, std::string_view id) {
+  const auto position =
+      std::find_if(etat.appareils.begin(), etat.appareils.end(), [&](const Appareil& a) { return a.id == id; });
+  return position == etat.appareils.end() ? nullptr : &*position;
+}
+
 /** The refusal of a throttled attempt, with the wait rounded up to whole seconds. */
 ReponseApi refus_attente(const std::string& debut, std::int64_t bloque_jusqua, std::int64_t maintenant) {
   const auto secondes = (bloque_jusqua - maintenant + 999) / 1000;
@@ -372,6 +396,18 @@ ReponseApi evaluer_invitation(EtatPartage& etat, const json& corps, std::int64_t
   if (invitation == nullptr) {
     return refus(404, CodeRefus::invitation_introuvable, "Code d'invitation introuvable sur l'appareil maître.");
   }
+  // Only a phone that opened the invitation's link knows its secret (the link's fragment, never
+  // sent): the device key derived from it seals the request, and nobody else can join with it.
+  const auto appareil = texte_corps(corps, "appareil");
+  const auto secret = depuis_hex(texte_ou(champ(*invitation, "secret_hex")));
+  const auto boite = depuis_hex(texte_corps(corps, "boite_hex"));
+  std::string cle;
+  if (secret && secret->size() == OCTETS_SECRET_INVITATION && appareil_valide(appareil) && boite) {
+    cle = cle_appareil(*secret, code, appareil);
+  }
+  if (cle.empty() || !ouvrir_aleatoire(cle_derivee(cle, libelles::rejoindre), contextes::rejoindre, *boite)) {
+    return refus(401, CodeRefus::invitation_sans_cle, std::string(MESSAGE_INVITATION_SANS_CLE));
+  }
   const auto statut = texte_ou(champ(*invitation, "statut"));
   if (statut == "consommee") return refus(400, CodeRefus::invitation_utilisee, "Cette invitation a déjà été utilisée.");
   if (statut == "annulee") return refus(400, CodeRefus::invitation_annulee, "Cette invitation a été annulée.");
@@ -403,17 +439,23 @@ ReponseApi evaluer_invitation(EtatPartage& etat, const json& corps, std::int64_t
   (*invitation)["statut"] = "reservee";
   etat.statuts_invitations[code] = "reservee";
   etat.invitations_modifiees = true;
+  // The device is known from now on; the same id joining again takes its new key.
+  std::erase_if(etat.appareils, [&](const Appareil& a) { return a.id == appareil; });
+  etat.appareils.push_back({appareil, cle, champ(*compte, "id"), maintenant});
+  if (etat.appareils.size() > APPAREILS_MAX) etat.appareils.erase(etat.appareils.begin());
   const auto& mot_de_passe = champ(*compte, "mot_de_passe_hash_hex");
   const auto& premier = champ(*compte, "premier_acces");
-  return {200,
-          {{"ok", true},
-           {"identifiant", champ(*compte, "identifiant")},
-           {"nom_complet", champ(*compte, "nom_complet")},
-           {"role", texte_ou(champ(*compte, "role"), "operateur")},
-           {"premier_acces", premier.is_boolean() && premier.get<bool>()},
-           {"a_mot_de_passe", mot_de_passe.is_string() && !mot_de_passe.get<std::string>().empty()},
-           {"sel_hex", texte_ou(champ(*compte, "sel_hex"))}},
-          false};
+  ReponseApi reponse{200,
+                     {{"ok", true},
+                      {"identifiant", champ(*compte, "identifiant")},
+                      {"nom_complet", champ(*compte, "nom_complet")},
+                      {"role", texte_ou(champ(*compte, "role"), "operateur")},
+                      {"premier_acces", premier.is_boolean() && premier.get<bool>()},
+                      {"a_mot_de_passe", mot_de_passe.is_string() && !mot_de_passe.get<std::string>().empty()}},
+                     true};
+  reponse.cle_reponse = cle_derivee(cle, libelles::rejoindre);
+  reponse.contexte_reponse = contextes::rejoindre_reponse;
+  return reponse;
 }
 
 }  // namespace
@@ -449,7 +491,11 @@ ReponseApi rejoindre(EtatPartage& etat, const json& corps, std::int64_t maintena
   return reponse;
 }
 
-ReponseApi connecter(EtatPartage& etat, const json& corps, std::int64_t maintenant, const std::string& adresse) {
+namespace {
+
+/** The login once its sealed body opened: throttle, proof, first access, session. */
+ReponseApi connecter_appareil(EtatPartage& etat, const json& corps, std::int64_t maintenant, const std::string& adresse,
+                              const ConnexionAppareil& connexion) {
   const auto identifiant = minuscules(rogner(texte_corps(corps, "identifiant")));
   const auto code_invite = rogner(texte_corps(corps, "code_invite"));
   const auto nouveau_sel = texte_corps(corps, "nouveau_sel_hex");
@@ -472,7 +518,8 @@ ReponseApi connecter(EtatPartage& etat, const json& corps, std::int64_t maintena
   if (bloque_jusqua > maintenant) {
     return refus_attente("Trop de tentatives de connexion : réessayez dans ", bloque_jusqua, maintenant);
   }
-  if (compte == nullptr) {
+  // A device logs in to the account its invitation named, and to no other.
+  if (compte == nullptr || champ(*compte, "id") != connexion.compte_id) {
     noter_echec(par_adresse, maintenant, true);
     return refus(401, CodeRefus::identifiant_introuvable, "Identifiant introuvable sur l'appareil maître.");
   }
@@ -481,15 +528,13 @@ ReponseApi connecter(EtatPartage& etat, const json& corps, std::int64_t maintena
   }
   const auto cle_compte = champ(*compte, "id").dump();
   auto& par_compte = etat.tentatives[cle_compte];
-  // Both secrets are checked, and a failure of either gets the same answer, so that the PIN
-  // cannot be guessed apart from the password.
-  const auto pin = texte_corps(corps, "pin_hash_hex");
-  const bool pin_juste = !pin.empty() && egal_temps_constant(pin, texte_ou(champ(*compte, "pin_hash_hex")));
-  const auto mot_de_passe_attendu = texte_ou(champ(*compte, "mot_de_passe_hash_hex"));
-  const bool mot_de_passe_juste =
-      mot_de_passe_attendu.empty() ||
-      egal_temps_constant(texte_corps(corps, "mot_de_passe_hash_hex"), mot_de_passe_attendu);
-  if (!pin_juste || !mot_de_passe_juste) {
+  // One proof covers both secrets, so a failure of either gets the same answer and the PIN cannot
+  // be guessed apart from the password. The digests themselves never cross the Wi-Fi: the proof
+  // is an HMAC of this login's challenge keyed by them and the device key.
+  const auto pin_attendu = texte_ou(champ(*compte, "pin_hash_hex"));
+  const auto attendue = preuve_connexion(connexion.cle, pin_attendu, texte_ou(champ(*compte, "mot_de_passe_hash_hex")),
+                                         connexion.defi, connexion.appareil, identifiant);
+  if (pin_attendu.empty() || !egal_temps_constant(texte_corps(corps, "preuve"), attendue)) {
     noter_echec(par_compte, maintenant, false);
     noter_echec(par_adresse, maintenant, true);
     return refus(401, CodeRefus::identifiants_incorrects, "Code PIN ou mot de passe incorrect.");
@@ -536,6 +581,8 @@ ReponseApi connecter(EtatPartage& etat, const json& corps, std::int64_t maintena
   session.derniere_activite_ms = maintenant;
   session.expire_le_ms = maintenant + DUREE_SESSION_MS;
   session.revoquee = false;
+  session.appareil = connexion.appareil;
+  session.canal = connexion.defi;
   const auto jeton = session.token;
   etat.sessions.push_back(std::move(session));
   (void)oublier_sessions_terminees(etat, maintenant);
@@ -543,10 +590,81 @@ ReponseApi connecter(EtatPartage& etat, const json& corps, std::int64_t maintena
   return {200,
           {{"ok", true},
            {"token", jeton},
+           {"canal", connexion.defi},
            {"compte", vue_publique(*compte)},
            {"structure", etat.structure},
            {"revision", etat.revision}},
           true};
+}
+
+}  // namespace
+
+ReponseApi demander_defi(EtatPartage& etat, const std::string& appareil, std::int64_t maintenant,
+                         const std::string& adresse) {
+  // Asked as a salt used to be: an address held back from logging in waits here too.
+  if (const auto connexions = etat.tentatives_adresses.find(adresse);
+      connexions != etat.tentatives_adresses.end() && connexions->second.bloque_jusqua_ms > maintenant) {
+    return refus_attente("Trop de tentatives de connexion : réessayez dans ", connexions->second.bloque_jusqua_ms,
+                         maintenant);
+  }
+  const Appareil* connu = appareil_par_id(etat, appareil);
+  if (connu == nullptr) {
+    noter_echec(tentatives_adresse(etat.tentatives_adresses, adresse, maintenant), maintenant, true);
+    return refus(401, CodeRefus::appareil_inconnu, std::string(MESSAGE_APPAREIL_INCONNU));
+  }
+  json* compte = compte_par_id(etat.comptes, connu->compte_id);
+  if (compte == nullptr) return refus(401, CodeRefus::appareil_inconnu, std::string(MESSAGE_APPAREIL_INCONNU));
+  if (!est_actif(*compte)) {
+    return refus(403, CodeRefus::compte_revoque, "Ce compte collaborateur a été révoqué par le Propriétaire.");
+  }
+  std::erase_if(etat.defis, [&](const EtatPartage::Defi& d) { return d.expire_le_ms < maintenant; });
+  const auto defi = en_hex(octets_aleatoires(16));
+  etat.defis.push_back({defi, appareil, maintenant + DUREE_DEFI_MS});
+  while (etat.defis.size() > DEFIS_MAX) etat.defis.pop_front();
+  const auto& mot_de_passe = champ(*compte, "mot_de_passe_hash_hex");
+  const auto& premier = champ(*compte, "premier_acces");
+  // The salt travels sealed for this device only.
+  ReponseApi reponse{200,
+                     {{"ok", true},
+                      {"defi", defi},
+                      {"identifiant", champ(*compte, "identifiant")},
+                      {"nom_complet", champ(*compte, "nom_complet")},
+                      {"sel_hex", texte_ou(champ(*compte, "sel_hex"))},
+                      {"a_mot_de_passe", mot_de_passe.is_string() && !mot_de_passe.get<std::string>().empty()},
+                      {"premier_acces", premier.is_boolean() && premier.get<bool>()}},
+                     false};
+  reponse.cle_reponse = cle_derivee(connu->cle, libelles::defi);
+  reponse.contexte_reponse = contextes::defi;
+  return reponse;
+}
+
+ReponseApi connecter(EtatPartage& etat, const json& corps, std::int64_t maintenant, const std::string& adresse) {
+  // The challenge is spent whatever follows: a recorded login never passes twice.
+  const auto appareil = texte_corps(corps, "appareil");
+  const auto defi = texte_corps(corps, "defi");
+  const auto position = std::find_if(etat.defis.begin(), etat.defis.end(), [&](const EtatPartage::Defi& d) {
+    return d.appareil == appareil && egal_temps_constant(d.valeur, defi);
+  });
+  if (position == etat.defis.end() || position->expire_le_ms < maintenant) {
+    if (position != etat.defis.end()) etat.defis.erase(position);
+    return refus(401, CodeRefus::defi_invalide, std::string(MESSAGE_DEFI_INVALIDE));
+  }
+  etat.defis.erase(position);
+  const Appareil* connu = appareil_par_id(etat, appareil);
+  const auto boite = depuis_hex(texte_corps(corps, "boite_hex"));
+  if (connu == nullptr) return refus(401, CodeRefus::appareil_inconnu, std::string(MESSAGE_APPAREIL_INCONNU));
+  const auto cle_connexion = cle_derivee(connu->cle, libelles::connexion, depuis_hex(defi).value_or(std::string()));
+  const auto clair = boite ? ouvrir_aleatoire(cle_connexion, contextes::connexion, *boite) : std::nullopt;
+  if (!clair) return refus(401, CodeRefus::message_refuse, std::string(MESSAGE_MESSAGE_REFUSE));
+  const auto cle_appareil_connu = connu->cle;
+  const auto compte_appareil = connu->compte_id;
+  auto ouvert = json::parse(*clair, nullptr, false);
+  if (!ouvert.is_object()) ouvert = json::object();
+  auto reponse =
+      connecter_appareil(etat, ouvert, maintenant, adresse, {appareil, defi, cle_appareil_connu, compte_appareil});
+  reponse.cle_reponse = cle_connexion;
+  reponse.contexte_reponse = contextes::connexion_reponse;
+  return reponse;
 }
 
 ReponseApi deconnecter(EtatPartage& etat, const std::string& jeton) {
@@ -562,6 +680,26 @@ ReponseApi deconnecter(EtatPartage& etat, const std::string& jeton) {
     }
   }
   return {200, {{"ok", true}}, change};
+}
+
+std::optional<CanalOuvert> cle_canal(const EtatPartage& etat, std::string_view canal, std::uint64_t compteur) {
+  const auto session = std::find_if(etat.sessions.begin(), etat.sessions.end(),
+                                    [&](const Session& s) { return !s.canal.empty() && s.canal == canal; });
+  if (session == etat.sessions.end() || compteur <= session->compteur_recu) return std::nullopt;
+  const Appareil* appareil = appareil_par_id(etat, session->appareil);
+  const auto defi = depuis_hex(session->canal);
+  if (appareil == nullptr || !defi) return std::nullopt;
+  return CanalOuvert{cle_derivee(appareil->cle, libelles::session, *defi), etat.epoque};
+}
+
+bool accepter_sur_canal(EtatPartage& etat, std::string_view canal, std::uint64_t compteur, const std::string& jeton) {
+  const auto session = std::find_if(etat.sessions.begin(), etat.sessions.end(),
+                                    [&](const Session& s) { return !s.canal.empty() && s.canal == canal; });
+  if (session == etat.sessions.end() || compteur <= session->compteur_recu) return false;
+  // Another session's token inside this channel is refused: each phone speaks for itself only.
+  if (session->empreinte.empty() || !egal_temps_constant(session->empreinte, empreinte_jeton(jeton))) return false;
+  session->compteur_recu = compteur;
+  return true;
 }
 
 std::string etiquette_snapshot(const EtatPartage& etat, const json& compte) {

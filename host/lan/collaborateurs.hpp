@@ -16,6 +16,16 @@
 
 namespace korvel::lan {
 
+// The refusals of the phones' protocol, also sent by the router for a sealed message that does
+// not open.
+inline constexpr std::string_view MESSAGE_INVITATION_SANS_CLE =
+    "Ce lien d'invitation est incomplet ou ancien : demandez une nouvelle invitation au propriétaire.";
+inline constexpr std::string_view MESSAGE_APPAREIL_INCONNU =
+    "Cet appareil n'est pas reconnu par l'appareil maître : demandez une nouvelle invitation au propriétaire.";
+inline constexpr std::string_view MESSAGE_DEFI_INVALIDE = "Connexion expirée : recommencez la connexion.";
+inline constexpr std::string_view MESSAGE_MESSAGE_REFUSE =
+    "Requête refusée : message chiffré altéré, rejoué ou d'une autre session.";
+
 struct ReponseApi {
   ReponseApi() = default;
   ReponseApi(int code_http, nlohmann::json contenu, bool a_sauvegarder)
@@ -27,6 +37,11 @@ struct ReponseApi {
   // Already serialised body, for answers too large to copy before writing them out.
   std::optional<std::string> texte;
   std::vector<std::pair<std::string, std::string>> en_tetes;  // sent after the fixed ones
+  std::optional<std::string> type;                            // of `texte`; JSON when absent
+  // When set, the router seals the answer with this key (a random nonce) for the phone, bound to
+  // `contexte_reponse`: the join's, challenge's and login's answers.
+  std::string cle_reponse;
+  std::string_view contexte_reponse;
 };
 
 /** Active: not revoked, not past its 24 hours, used within the last 5 minutes. */
@@ -56,10 +71,38 @@ struct ReponseApi {
  */
 [[nodiscard]] ReponseApi rejoindre(EtatPartage& etat, const nlohmann::json& corps, std::int64_t maintenant,
                                    const std::string& adresse = {});
-/** `adresse` is the client's address, for the per-address throttle ("" when unknown). */
+/**
+ * A login challenge for a device that joined: single-use, valid DUREE_DEFI_MS, answered sealed
+ * with the account's salt and first-access state. An address held back from logging in waits.
+ */
+[[nodiscard]] ReponseApi demander_defi(EtatPartage& etat, const std::string& appareil, std::int64_t maintenant,
+                                       const std::string& adresse = {});
+/**
+ * `enveloppe` holds `appareil`, `defi` and `boite_hex`: the login sealed with the key of that
+ * device and challenge (identifiant, preuve, the new salt and digests of a first access,
+ * device_label). The challenge is spent whatever the outcome. `adresse` is the client's address,
+ * for the per-address throttle ("" when unknown).
+ */
 [[nodiscard]] ReponseApi connecter(EtatPartage& etat, const nlohmann::json& corps, std::int64_t maintenant,
                                    const std::string& adresse = {});
 [[nodiscard]] ReponseApi deconnecter(EtatPartage& etat, const std::string& jeton);
+
+/**
+ * The key of session channel `canal` when `compteur` is beyond its last accepted request, else
+ * nothing (an unknown channel, a replayed or reordered request).
+ */
+struct CanalOuvert {
+  std::string cle;     // the session key: HKDF of the device key and the login's challenge
+  std::string epoque;  // drawn for each new shared state, so answers never reuse a key and nonce
+};
+[[nodiscard]] std::optional<CanalOuvert> cle_canal(const EtatPartage& etat, std::string_view canal,
+                                                   std::uint64_t compteur);
+/**
+ * Takes request `compteur` of channel `canal` once its message opened: true when it is still
+ * beyond the last one accepted and `jeton` is that session's own token; the counter then moves on.
+ */
+[[nodiscard]] bool accepter_sur_canal(EtatPartage& etat, std::string_view canal, std::uint64_t compteur,
+                                      const std::string& jeton);
 /**
  * The snapshot's tag: "<revision>-<16 hexadecimal digits>", quoted, the digits a keyed hash of the
  * account's public view. Any publication raises the revision; a change of the account (its role,

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lan/chiffrement.hpp"
 #include "lan/formats.hpp"
 #include "lan/limites.hpp"
 #include "lan/noms_communs.hpp"
@@ -85,6 +86,19 @@ struct EtatPartage {
   // that such a salt stays the same across restarts as a real one does. Drawn here until the
   // file brings one.
   std::string secret_sels = nouveau_jeton(0);
+  // The phones' protocol: the devices that joined (kept in the state file, readable by its owner
+  // only), oldest first, and the login challenges handed out, in memory only.
+  std::vector<Appareil> appareils;
+  struct Defi {
+    std::string valeur;  // 32 hexadecimal digits
+    std::string appareil;
+    std::int64_t expire_le_ms = 0;
+  };
+  std::deque<Defi> defis;
+  // Salt of the keys of session answers, drawn for each new state: after a restart, a request
+  // whose counter the state file had not kept yet is never answered under a key and nonce
+  // already used.
+  std::string epoque = octets_aleatoires(16);
 };
 
 }  // namespace korvel::lan

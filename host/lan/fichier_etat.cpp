@@ -103,6 +103,7 @@ bool restaurer_sauvegarde(EtatPartage& etat, const EtatSauvegarde& sauvegarde, s
   while (etat.applied_op_uuids.size() > OPERATIONS_APPLIQUEES_MAX) etat.applied_op_uuids.pop_front();
   etat.revision = std::max(etat.revision, sauvegarde.revision);
   if (!sauvegarde.secret_sels.empty()) etat.secret_sels = sauvegarde.secret_sels;
+  etat.appareils = sauvegarde.appareils;
   // Only sessions still in use come back; the file is rewritten without the others, and with the
   // salts' secret when it had none.
   return etat.sessions.size() != sauvegarde.sessions.size() || sauvegarde.secret_sels.empty();

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "lan/chiffrement.hpp"
 #include "lan/noms_communs.hpp"
 
 namespace korvel::lan {
@@ -80,6 +81,20 @@ void from_json(const nlohmann::json& j, Session& s) {
   s.derniere_activite_ms = entier_positif(champ(j, "derniere_activite_ms"));
   s.expire_le_ms = entier_positif(champ(j, "expire_le_ms"));
   s.revoquee = champ(j, "revoquee") == true;
+  s.appareil = texte_ou(champ(j, "appareil"));
+  s.canal = texte_ou(champ(j, "canal"));
+  s.compteur_recu = static_cast<std::uint64_t>(entier_positif(champ(j, "compteur_recu")).value_or(0));
+}
+
+void to_json(nlohmann::json& j, const Appareil& a) {
+  j = {{"id", a.id}, {"cle_hex", en_hex(a.cle)}, {"compte_id", a.compte_id}, {"cree_le_ms", a.cree_le_ms}};
+}
+
+void from_json(const nlohmann::json& j, Appareil& a) {
+  a.id = texte_ou(champ(j, "id"));
+  a.cle = depuis_hex(texte_ou(champ(j, "cle_hex"))).value_or(std::string());
+  a.compte_id = champ(j, "compte_id");
+  a.cree_le_ms = entier_positif(champ(j, "cree_le_ms")).value_or(0);
 }
 
 void to_json(nlohmann::json& j, const Mutation& m) {
@@ -163,12 +178,16 @@ void to_json(nlohmann::json& j, const EtatSauvegarde& e) {
     nlohmann::json ecrite = session;
     ecrite.erase("token");
     ecrite["empreinte_jeton"] = session.empreinte;
+    ecrite["appareil"] = session.appareil;
+    ecrite["canal"] = session.canal;
+    ecrite["compteur_recu"] = session.compteur_recu;
     sessions.push_back(std::move(ecrite));
   }
   j = {{"sessions", std::move(sessions)},
        {"applied_op_uuids", e.applied_op_uuids},
        {"revision", e.revision},
-       {"secret_sels", e.secret_sels}};
+       {"secret_sels", e.secret_sels},
+       {"appareils", e.appareils}};
 }
 
 void from_json(const nlohmann::json& j, EtatSauvegarde& e) {
@@ -179,6 +198,10 @@ void from_json(const nlohmann::json& j, EtatSauvegarde& e) {
   }
   e.revision = static_cast<std::uint64_t>(entier_positif(champ(j, "revision")).value_or(0));
   e.secret_sels = texte_ou(champ(j, "secret_sels"));
+  e.appareils.clear();
+  for (auto& appareil : liste<Appareil>(champ(j, "appareils"))) {
+    if (!appareil.id.empty() && appareil.cle.size() == OCTETS_CLE) e.appareils.push_back(std::move(appareil));
+  }
 }
 
 void to_json(nlohmann::json& j, const Refus& r) {

@@ -35,7 +35,24 @@ struct Session {
   // asking for the changes since a revision it got from an earlier process (whose revisions may
   // be reused after a restart) receives the whole snapshot instead.
   std::optional<std::uint64_t> premiere_revision_servie;
+  // The phones' protocol: the device that logged in, the challenge of that login (the session's
+  // channel; its key is derived from the device key and it) and the counter of the last request
+  // accepted on it: a request must carry a greater one.
+  std::string appareil;
+  std::string canal;
+  std::uint64_t compteur_recu = 0;
 };
+
+/** A device that joined with an invitation: its id (drawn by the phone) and the key derived for it. */
+struct Appareil {
+  std::string id;
+  std::string cle;  // 32 raw bytes; written to the state file in hexadecimal
+  nlohmann::json compte_id;
+  std::int64_t cree_le_ms = 0;
+};
+
+void to_json(nlohmann::json& j, const Appareil& a);
+void from_json(const nlohmann::json& j, Appareil& a);
 /** The session as listed to the principal device (the public form, without the digest). */
 void to_json(nlohmann::json& j, const Session& s);
 /** Reads either form: the listed one (with a token) or the state file's one (with the digest). */
@@ -94,6 +111,7 @@ struct EtatSauvegarde {
   std::vector<std::string> applied_op_uuids;
   std::uint64_t revision = 0;
   std::string secret_sels;  // "" when the file has none
+  std::vector<Appareil> appareils;
 };
 void to_json(nlohmann::json& j, const EtatSauvegarde& e);
 void from_json(const nlohmann::json& j, EtatSauvegarde& e);

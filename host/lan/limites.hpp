@@ -61,9 +61,14 @@ inline constexpr std::size_t OP_UUID_MAX = 64;  // characters; longer operation 
 // Ended sessions are forgotten, in memory and in the state file, whenever sessions are looked at.
 inline constexpr std::size_t SESSIONS_PAR_COMPTE_MAX = 8;
 inline constexpr std::int64_t CONSERVATION_SESSION_MS = 3600000;  // 1 hour
-inline constexpr std::int64_t INACTIVITE_SESSION_MS = 300000;     // 5 minutes
-inline constexpr std::int64_t DUREE_SESSION_MS = 86400000;        // 24 hours
-inline constexpr std::size_t LIBELLE_APPAREIL_MAX = 80;           // characters, not bytes
+// The phones' protocol: a login challenge is valid 2 minutes and used once; at most this many
+// wait at a time (the oldest give way), and at most this many devices are known.
+inline constexpr std::int64_t DUREE_DEFI_MS = 120000;
+inline constexpr std::size_t DEFIS_MAX = 256;
+inline constexpr std::size_t APPAREILS_MAX = 512;
+inline constexpr std::int64_t INACTIVITE_SESSION_MS = 300000;  // 5 minutes
+inline constexpr std::int64_t DUREE_SESSION_MS = 86400000;     // 24 hours
+inline constexpr std::size_t LIBELLE_APPAREIL_MAX = 80;        // characters, not bytes
 
 // Login throttling. Per client address the wait doubles up to the maximum; per account it stays
 // at the initial wait, so a stranger cannot keep an account closed to its real user.

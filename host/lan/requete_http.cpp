@@ -64,7 +64,10 @@ std::string extraire_jeton(std::string_view valeur) { return std::string(jeton_p
 
 std::uint64_t corps_max_pour(std::string_view chemin) {
   // Only changes carry records; every other route of the API reads a few short texts.
-  if (chemin.starts_with("/api/wifi/") && chemin != "/api/wifi/mutate") return CORPS_PETIT_MAX;
+  // Sealed session messages carry the changes.
+  if (chemin.starts_with("/api/wifi/") && chemin != "/api/wifi/mutate" && chemin != "/api/wifi/canal") {
+    return CORPS_PETIT_MAX;
+  }
   return CORPS_MAX;
 }
 

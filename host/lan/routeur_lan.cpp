@@ -8,9 +8,11 @@
 #include <string_view>
 
 #include "lan/acces_api.hpp"
+#include "lan/chiffrement.hpp"
 #include "lan/collaborateurs.hpp"
 #include "lan/fichiers_statiques.hpp"
 #include "lan/limites.hpp"
+#include "lan/protocole_telephones.hpp"
 
 namespace korvel::lan {
 
@@ -30,20 +32,33 @@ std::optional<std::uint64_t> revision_depuis(std::string_view chaine_requete) {
   return entier_decimal(parametre_requete(chaine_requete, "depuis"));
 }
 
-const std::array ROUTES = {
+/** The query's text parameter `nom` as the body's `nom`; the sealed body itself as `boite_hex`. */
+json enveloppe(const RequeteHttp& r, std::initializer_list<const char*> noms) {
+  json corps = {{"boite_hex", en_hex(r.corps)}};
+  for (const char* nom : noms) corps[nom] = parametre_requete(r.chaine_requete, nom);
+  return corps;
+}
+
+// Reached directly: the server's name, and the three steps before a session, whose bodies and
+// answers are sealed with keys derived from the invitation's secret (README.md).
+const std::array ROUTES_DIRECTES = {
     Route{"GET", "/api/wifi/info", [](EtatPartage& e, std::int64_t, const RequeteHttp&, json&) { return info(e); }},
-    Route{"GET", "/api/wifi/salt",
-          [](EtatPartage& e, std::int64_t t, const RequeteHttp& r, json&) {
-            return chercher_sel(e, parametre_requete(r.chaine_requete, "identifiant"), t, r.adresse_client);
-          }},
     Route{"POST", "/api/wifi/rejoindre",
-          [](EtatPartage& e, std::int64_t t, const RequeteHttp& r, json& c) {
-            return rejoindre(e, c, t, r.adresse_client);
+          [](EtatPartage& e, std::int64_t t, const RequeteHttp& r, json&) {
+            return rejoindre(e, enveloppe(r, {"code", "appareil"}), t, r.adresse_client);
+          }},
+    Route{"POST", "/api/wifi/defi",
+          [](EtatPartage& e, std::int64_t t, const RequeteHttp& r, json&) {
+            return demander_defi(e, parametre_requete(r.chaine_requete, "appareil"), t, r.adresse_client);
           }},
     Route{"POST", "/api/wifi/login",
-          [](EtatPartage& e, std::int64_t t, const RequeteHttp& r, json& c) {
-            return connecter(e, c, t, r.adresse_client);
+          [](EtatPartage& e, std::int64_t t, const RequeteHttp& r, json&) {
+            return connecter(e, enveloppe(r, {"appareil", "defi"}), t, r.adresse_client);
           }},
+};
+
+// Reached only inside a session's channel (POST /api/wifi/canal), each request sealed.
+const std::array ROUTES_SESSION = {
     Route{"GET", "/api/wifi/snapshot",
           [](EtatPartage& e, std::int64_t t, const RequeteHttp& r, json&) {
             return lire_snapshot(e, r.jeton, t, r.etiquettes_connues, revision_depuis(r.chaine_requete));
@@ -68,6 +83,119 @@ ReponseHttp refus_http(CodeRefus code, std::string message) {
   return reponse_json(403, Refus{code, std::move(message)});
 }
 
+constexpr std::string_view TYPE_SCELLE = "application/octet-stream";
+constexpr std::string_view CHEMIN_CANAL = "/api/wifi/canal";
+
+ReponseHttp refus_message() {
+  return reponse_json(401, Refus{CodeRefus::message_refuse, std::string(MESSAGE_MESSAGE_REFUSE)});
+}
+
+/** An answer as the phone reads it once opened: a line of JSON (status, tag), then the body. */
+std::string reponse_en_clair(const ReponseHttp& reponse) {
+  json tete = {{"statut", reponse.code}};
+  for (const auto& [nom, valeur] : reponse.en_tetes) {
+    if (nom == "ETag") tete["etag"] = valeur;
+  }
+  return tete.dump() + "\n" + (reponse.sans_corps ? std::string() : reponse.corps);
+}
+
+ReponseHttp scellee(std::string corps) {
+  ReponseHttp reponse;
+  reponse.type = TYPE_SCELLE;
+  reponse.corps = std::move(corps);
+  return reponse;
+}
+
+/**
+ * Runs a route on the shared state: the body parsed and a record's bounds checked before the lock,
+ * `garde` (if any) checked under it first. The key and context the operation named for sealing
+ * its answer are handed back.
+ */
+ReponseHttp executer(AccesApi& runtime, const Route& route, const RequeteHttp& requete,
+                     const std::function<bool(EtatPartage&)>& garde, std::string& cle, std::string_view& contexte) {
+  // Parsed before the lock is taken: a large body never holds up the other requests, nor the
+  // principal's commands. Sealed bodies are read by their route.
+  json corps =
+      requete.methode == "POST" && requete.type_contenu != TYPE_SCELLE ? corps_json(requete.corps) : json::object();
+  // A record beyond the bounds is refused before the lock too: neither measuring it nor freeing
+  // it ever holds the shared state.
+  if (route.chemin == "/api/wifi/mutate") {
+    if (auto refus = refus_enregistrement(corps)) return reponse_json(refus->code, refus->corps);
+  }
+  return runtime.traiter_api([&](EtatPartage& etat, std::int64_t maintenant) {
+    if (garde && !garde(etat)) {
+      return ReponseApi{401, Refus{CodeRefus::message_refuse, std::string(MESSAGE_MESSAGE_REFUSE)}, false};
+    }
+    // The channel's counter is written with the next change of the state file, not for each read:
+    // a read replayed after a restart is answered under that process's own key, which only the
+    // phone can open, and a replayed change is recognised by its operation id.
+    auto reponse = route.operation(etat, maintenant, requete, corps);
+    cle = reponse.cle_reponse;
+    contexte = reponse.contexte_reponse;
+    return reponse;
+  });
+}
+
+/**
+ * A session's request: opened with the session key and its counter nonce, refused (401, nothing
+ * done) when it does not open, repeats or goes back on a counter, or carries another session's
+ * token; then run as the request inside, its answer sealed under the answers' key and the same
+ * counter in the other direction.
+ */
+ReponseHttp traiter_canal(AccesApi& runtime, const RequeteHttp& requete) {
+  const auto canal = parametre_requete(requete.chaine_requete, "canal");
+  const auto compteur = entier_decimal(parametre_requete(requete.chaine_requete, "n"));
+  if (!compteur || *compteur == 0) return refus_message();
+  std::optional<CanalOuvert> ouvert;
+  (void)runtime.traiter_api([&](EtatPartage& etat, std::int64_t) {
+    ouvert = cle_canal(etat, canal, *compteur);
+    return ReponseApi{};
+  });
+  if (!ouvert) return refus_message();
+  // Opened outside the lock: a change may be large.
+  const auto clair =
+      ouvrir(ouvert->cle, nonce_compteur(Sens::telephone_vers_serveur, *compteur), contextes::canal, requete.corps);
+  if (!clair) return refus_message();
+  const auto fin_tete = clair->find('\n');
+  const auto tete = json::parse(clair->substr(0, fin_tete), nullptr, false);
+  if (fin_tete == std::string::npos || !tete.is_object()) return refus_message();
+  RequeteHttp interne;
+  interne.methode = texte_ou(champ(tete, "methode"));
+  const auto cible = texte_ou(champ(tete, "chemin"));
+  const auto question = cible.find('?');
+  interne.chemin = cible.substr(0, question);
+  if (question != std::string::npos) interne.chaine_requete = cible.substr(question + 1);
+  interne.jeton = texte_ou(champ(tete, "jeton"));
+  interne.etiquettes_connues = texte_ou(champ(tete, "si_aucun"));
+  interne.hote = requete.hote;
+  interne.adresse_client = requete.adresse_client;
+  interne.type_contenu = "application/json";
+  interne.corps = clair->substr(fin_tete + 1);
+  const auto route = std::find_if(ROUTES_SESSION.begin(), ROUTES_SESSION.end(), [&](const Route& r) {
+    return r.methode == interne.methode && r.chemin == interne.chemin;
+  });
+  ReponseHttp reponse;
+  if (route == ROUTES_SESSION.end()) {
+    reponse = reponse_texte(404, "Not Found");
+  } else {
+    std::string cle;
+    std::string_view contexte;
+    bool accepte = false;
+    reponse = executer(
+        runtime, *route, interne,
+        [&](EtatPartage& etat) {
+          accepte = accepter_sur_canal(etat, canal, *compteur, interne.jeton);
+          return accepte;
+        },
+        cle, contexte);
+    // Refused under the lock (replayed meanwhile, another session's token): nothing to seal.
+    if (!accepte) return reponse;
+  }
+  const auto cle_reponse = cle_derivee(ouvert->cle, libelles::reponse, ouvert->epoque);
+  return scellee(ouvert->epoque + sceller(cle_reponse, nonce_compteur(Sens::serveur_vers_telephone, *compteur),
+                                          contextes::canal, reponse_en_clair(reponse)));
+}
+
 /**
  * Refuses API requests that a web page elsewhere could make through a browser on the network: a
  * host name other than an address (DNS rebinding always arrives under a name), and posts that
@@ -89,7 +217,8 @@ std::optional<ReponseHttp> refus_origine(const AccesApi& runtime, const RequeteH
   const auto fin = type.find(';');
   auto media = minuscules(type.substr(0, fin));
   while (!media.empty() && (media.back() == ' ' || media.back() == '\t')) media.pop_back();
-  if (media != "application/json") {
+  // Sealed messages are bytes; a page elsewhere cannot send that type without asking first either.
+  if (media != "application/json" && media != TYPE_SCELLE) {
     return refus_http(CodeRefus::type_contenu_refuse, "Requête refusée : le contenu envoyé doit être du JSON.");
   }
   return std::nullopt;
@@ -132,20 +261,18 @@ json corps_json(const std::string& corps) {
 ReponseHttp router_lan(AccesApi& runtime, const actifs::MagasinActifs* magasin, RequeteHttp& requete) {
   if (requete.ligne_invalide) return reponse_texte(400, "Bad Request");
   if (requete.methode == "OPTIONS") return reponse_texte(204, "");
-  for (const auto& route : ROUTES) {
+  if (requete.methode == "POST" && requete.chemin == CHEMIN_CANAL) {
+    if (auto refus = refus_origine(runtime, requete)) return *refus;
+    return traiter_canal(runtime, requete);
+  }
+  for (const auto& route : ROUTES_DIRECTES) {
     if (route.methode == requete.methode && route.chemin == requete.chemin) {
       if (auto refus = refus_origine(runtime, requete)) return *refus;
-      // Parsed before the lock is taken: a large body never holds up the other requests, nor the
-      // principal's commands.
-      json corps = requete.methode == "POST" ? corps_json(requete.corps) : json::object();
-      // A record beyond the bounds is refused before the lock too: neither measuring it nor
-      // freeing it ever holds the shared state.
-      if (route.chemin == "/api/wifi/mutate") {
-        if (auto refus = refus_enregistrement(corps)) return reponse_json(refus->code, refus->corps);
-      }
-      return runtime.traiter_api([&](EtatPartage& etat, std::int64_t maintenant) {
-        return route.operation(etat, maintenant, requete, corps);
-      });
+      std::string cle;
+      std::string_view contexte;
+      auto reponse = executer(runtime, route, requete, nullptr, cle, contexte);
+      if (cle.empty()) return reponse;
+      return scellee(sceller_aleatoire(cle, contexte, reponse_en_clair(reponse)));
     }
   }
   if (requete.methode == "GET" || requete.methode == "HEAD") {

@@ -268,6 +268,7 @@ void RuntimeLan::ecrire_fichier_etat_courant() {
     contenu.applied_op_uuids.assign(etat_.applied_op_uuids.begin(), etat_.applied_op_uuids.end());
     contenu.revision = etat_.revision;
     contenu.secret_sels = etat_.secret_sels;
+    contenu.appareils = etat_.appareils;
   }
   // A failed write leaves the previous file whole; the next change tries again.
   (void)ecrire_fichier_etat(*chemin, json(contenu).dump(-1, ' ', false, json::error_handler_t::replace));
@@ -502,7 +503,7 @@ ReponseHttp RuntimeLan::traiter_api(const std::function<ReponseApi(EtatPartage&,
   ReponseHttp http;
   if (reponse.texte) {
     http.code = reponse.code;
-    http.type = TYPE_JSON;
+    http.type = reponse.type.value_or(std::string(TYPE_JSON));
     http.corps = std::move(*reponse.texte);
   } else {
     http = reponse_json(reponse.code, reponse.corps);

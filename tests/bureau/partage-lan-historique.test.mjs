@@ -4,13 +4,14 @@
 // on the principal, every refused one left no trace, the revisions the server answered strictly
 // increased, and the principal's records equal the server's snapshot.
 import assert from 'node:assert/strict';
-import { pbkdf2Sync, randomUUID } from 'node:crypto';
+import { randomUUID } from 'node:crypto';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { KORVEL } from '../outils/korvel.mjs';
 import { activerPartage, attendreValeur, creerCollaborateur, initialiserProprietaire, lireMeta, lireTable } from '../outils/partage-lan.mjs';
+import { invitationDuLien, TelephoneLan } from '../outils/telephone-lan.mjs';
 import { PiloteWebDriver, environnementProfil } from '../outils/webdriver.mjs';
 
 const TELEPHONES = 8;
@@ -31,7 +32,6 @@ function generateur(graine) {
   };
 }
 
-const empreinte = (secret, selHex) => pbkdf2Sync(secret, Buffer.from(selHex, 'hex'), 600000, 32, 'sha256').toString('hex');
 
 describe('partage Wi-Fi local : historique de huit téléphones', { timeout: 600_000 }, () => {
   let profil;
@@ -53,38 +53,25 @@ describe('partage Wi-Fi local : historique de huit téléphones', { timeout: 600
     const choisir = (liste) => liste[Math.floor(hasard() * liste.length)];
     await initialiserProprietaire(pilote);
     const port = await activerPartage(pilote);
-    await creerCollaborateur(pilote, { nom: 'Histoire Test', identifiant: 'histo', motDePasse: 'initial1', pin: '246810', role: 'gestionnaire' });
+    const lien = await creerCollaborateur(pilote, { nom: 'Histoire Test', identifiant: 'histo', motDePasse: 'initial1', pin: '246810', role: 'gestionnaire' });
 
-    const api = async (methode, chemin, corps, jeton) => {
-      const entetes = { Accept: 'application/json' };
-      if (corps !== undefined) entetes['Content-Type'] = 'application/json';
-      if (jeton) entetes.Authorization = `Bearer ${jeton}`;
-      const r = await fetch(`http://127.0.0.1:${port}${chemin}`, { method: methode, headers: entetes, body: corps === undefined ? undefined : JSON.stringify(corps), signal: AbortSignal.timeout(30_000) });
-      return { statut: r.status, corps: await r.json() };
-    };
-    // The first session does the first access; the seven others log in with the new secrets.
-    const connexion = async (premier) => {
-      const sel = (await api('GET', '/api/wifi/salt?identifiant=histo')).corps;
-      assert.equal(sel.ok, true, JSON.stringify(sel));
-      const corps = { identifiant: 'histo', code_invite: '', device_label: 'Navigateur collaborateur', nouveau_sel_hex: '', nouveau_pin_hash_hex: '', nouveau_mdp_hash_hex: '' };
-      if (premier) {
-        const nouveau = randomUUID().replace(/-/g, '');
-        Object.assign(corps, {
-          pin_hash_hex: empreinte('246810', sel.sel_hex),
-          mot_de_passe_hash_hex: empreinte('initial1', sel.sel_hex),
-          nouveau_sel_hex: nouveau,
-          nouveau_pin_hash_hex: empreinte('135790', nouveau),
-          nouveau_mdp_hash_hex: empreinte('personnel2', nouveau),
-        });
-      } else {
-        Object.assign(corps, { pin_hash_hex: empreinte('135790', sel.sel_hex), mot_de_passe_hash_hex: empreinte('personnel2', sel.sel_hex) });
-      }
-      const r = await api('POST', '/api/wifi/login', corps);
-      assert.equal(r.corps.ok, true, JSON.stringify(r.corps));
-      return r.corps.token;
-    };
-    const jetons = [await connexion(true)];
-    for (let i = 1; i < TELEPHONES; i++) jetons.push(await connexion(false));
+    // One device joins with the invitation link; its first session does the first access, the
+    // seven others log in with the new secrets. Every request goes sealed.
+    const base = `http://127.0.0.1:${port}`;
+    const premier = new TelephoneLan(base);
+    const { code, secret } = invitationDuLien(lien);
+    assert.equal((await premier.rejoindre(code, secret)).statut, 200);
+    const r = await premier.connecter('histo', '246810', 'initial1', { pin: '135790', motDePasse: 'personnel2' });
+    assert.equal(r.statut, 200, JSON.stringify(r.corps));
+    const telephones = [premier];
+    for (let i = 1; i < TELEPHONES; i++) {
+      const t = new TelephoneLan(base).adopter({ appareil: premier.appareil, cle: Buffer.from(premier.cleAppareil).toString('hex') });
+      const connecte = await t.connecter('histo', '135790', 'personnel2');
+      assert.equal(connecte.statut, 200, JSON.stringify(connecte.corps));
+      telephones.push(t);
+    }
+    const api = async (methode, chemin, corps, n) => telephones[n].requete(methode, chemin, corps);
+    const jetons = telephones.map((_, n) => n);
 
     // The versions each phone last saw, shared as phones on one Wi-Fi would see each other's work late.
     const versionsVues = new Map();

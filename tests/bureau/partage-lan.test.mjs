@@ -11,6 +11,7 @@ import { after, before, describe, it } from 'node:test';
 import { lancerChromium, surveiller } from '../outils/chromium.mjs';
 import { KORVEL, dossierCaptures } from '../outils/korvel.mjs';
 import { activerPartage, attendreValeur, creerCollaborateur, initialiserProprietaire, lireMeta, lireTable } from '../outils/partage-lan.mjs';
+import { ouvrirEchange, TelephoneLan } from '../outils/telephone-lan.mjs';
 import { PiloteWebDriver, environnementProfil } from '../outils/webdriver.mjs';
 
 const HOTE = 'korvel-lan.test';
@@ -70,19 +71,20 @@ describe('partage Wi-Fi local : fenêtre maître et téléphone collaborateur', 
     const port = await activerPartage(pilote);
     await pilote.attendreTexte('Aucun collaborateur connecté pour le moment.');
     const lien = await creerCollaborateur(pilote, { nom: 'Awa Diallo', identifiant: 'awa', motDePasse: 'initial1', pin: '246810', role: 'gestionnaire' });
-    // The invitation is built on the server's address, not the window's own scheme.
-    assert.match(lien, new RegExp(`^http://[^/]+:${port}/rejoindre-equipe\\?invite=\\d{6}$`));
+    // The invitation is built on the server's address, not the window's own scheme; its secret
+    // is in the fragment, which the phone's browser never sends.
+    assert.match(lien, new RegExp(`^http://[^/]+:${port}/rejoindre-equipe\\?invite=\\d{6}#cle=[0-9a-f]{32}$`));
     const journal = await lireTable(pilote, 'journal');
     assert.ok(journal.some((e) => e.action === 'DEMARRAGE_WIFI_LOCAL' && e.details === 'actif'));
     // Saved for the phone's test.
-    adresse = { base: `http://${HOTE}:${port}`, code: /invite=(\d{6})$/.exec(lien)[1] };
+    adresse = { base: `http://${HOTE}:${port}`, code: /invite=(\d{6})#/.exec(lien)[1], fragment: lien.slice(lien.indexOf('#')), port };
   });
 
   it('la collaboratrice rejoint depuis son téléphone avec le lien, personnalise ses accès et se connecte', async () => {
     contexte = await navigateur.newContext({ viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true });
     telephone = await contexte.newPage();
     suivi = surveiller(telephone);
-    await telephone.goto(`${adresse.base}/rejoindre-equipe?invite=${adresse.code}`);
+    await telephone.goto(`${adresse.base}/rejoindre-equipe?invite=${adresse.code}${adresse.fragment}`);
     await telephone.getByRole('heading', { name: "Rejoindre l'équipe" }).waitFor();
     assert.equal(await telephone.evaluate(() => window.isSecureContext), false);
     assert.equal(await telephone.getByLabel("Code d'invitation à 6 chiffres *").inputValue(), adresse.code);
@@ -165,17 +167,12 @@ describe('partage Wi-Fi local : fenêtre maître et téléphone collaborateur', 
   });
 
   it("un bail et un encaissement envoyés du téléphone arrivent chez le propriétaire, l'encaissement « À vérifier » au nom de la collaboratrice ; un encaissement sur un bail inconnu y est refusé", async () => {
-    // No rent screen on the phone yet: the changes go through the phone's own session, as its queue sends them.
-    const envoyer = (corps) =>
-      telephone.evaluate(async (c) => {
-        const jeton = sessionStorage.getItem('korvel-wifi-secondary-token');
-        const r = await fetch('/api/wifi/mutate', {
-          method: 'POST',
-          headers: { 'Content-Type': 'application/json', Accept: 'application/json', Authorization: `Bearer ${jeton}` },
-          body: JSON.stringify(c),
-        });
-        return { statut: r.status, corps: await r.json() };
-      }, corps);
+    // No rent screen on the phone yet: the changes go sealed through a session of the same device
+    // (its key read from the phone's storage), as its queue sends them.
+    const appareil = JSON.parse(await telephone.evaluate(() => localStorage.getItem('korvel-wifi-device')));
+    const session = new TelephoneLan(`http://127.0.0.1:${adresse.port}`).adopter(appareil);
+    assert.equal((await session.connecter('awa', '975310', 'personnel2')).statut, 200);
+    const envoyer = async (corps) => session.requete('POST', '/api/wifi/mutate', corps);
     const bail = {
       id: 'BAIL-LAN', locataire: 'L1', proprietaire: 'P1', bien: 'BIEN1', type_bail: 'Habitation', date_debut: '01/12/2026', frequence: 'Mensuel',
       jour_echeance: 5, loyer: 250000, charges: 0, revisions: [], mois_caution: 2, mois_avance: 2, taux_honoraires: 10, etat: 'Actif',
@@ -212,16 +209,12 @@ describe('partage Wi-Fi local : fenêtre maître et téléphone collaborateur', 
     assert.match(refus.details, /Le bail « BAIL-404 » n'existe pas/);
     // The server took the refused payment; the owner's next publication takes it back from the phones.
     await attendreValeur(
-      () =>
-        telephone.evaluate(async () => {
-          const jeton = sessionStorage.getItem('korvel-wifi-secondary-token');
-          const r = await fetch('/api/wifi/snapshot', { headers: { Accept: 'application/json', Authorization: `Bearer ${jeton}` }, cache: 'no-store' });
-          return (await r.json()).tables.encaissements.filter((e) => !e.est_exemple).map((e) => e.id);
-        }),
+      async () => (await session.requete('GET', '/api/wifi/snapshot')).corps.tables.encaissements.filter((e) => !e.est_exemple).map((e) => e.id),
       (ids) => ids.length === 1 && ids[0] === 'ENC-LAN',
       5000,
       'le serveur garde l’encaissement refusé',
     );
+    assert.equal((await session.requete('POST', '/api/wifi/logout', {})).statut, 200);
   });
 
   /** On the phone: opens Mireille's contact in its form and types a district. */
@@ -315,16 +308,24 @@ describe('partage Wi-Fi local : fenêtre maître et téléphone collaborateur', 
   });
 
   it('une modification faite sur le maître arrive sur le téléphone sans retélécharger toutes les fiches', async () => {
+    // The exchanges are sealed: the test opens them with the session key the phone holds.
+    const { cle } = JSON.parse(await telephone.evaluate(() => sessionStorage.getItem('korvel-wifi-secondary-channel')));
     const reponses = [];
     const ecouter = (r) => {
-      if (r.url().includes('/api/wifi/snapshot') && r.status() === 200) reponses.push(r.json().then((c) => [r.url(), c]));
+      if (!r.url().includes('/api/wifi/canal') || r.status() !== 200) return;
+      reponses.push(
+        r.body().then((corps) => {
+          const { requete, reponse } = ouvrirEchange(cle, r.url(), r.request().postDataBuffer(), corps);
+          return requete.chemin.startsWith('/api/wifi/snapshot') && reponse.statut === 200 ? [requete.chemin, reponse.corps] : null;
+        }),
+      );
     };
     telephone.on('response', ecouter);
     await modifierSurLeMaitre(pilote, 'Mireille Okemba', 'nom_complet', 'Mireille Okemba-Ngoma');
     await telephone.evaluate(() => window.dispatchEvent(new CustomEvent('korvel-ouvrir', { detail: { moduleId: 'module4' } })));
     await telephone.getByText('Mireille Okemba-Ngoma').first().waitFor({ timeout: 15_000 });
     telephone.off('response', ecouter);
-    const recues = await Promise.all(reponses);
+    const recues = (await Promise.all(reponses)).filter((e) => e !== null);
     assert.ok(recues.length > 0);
     for (const [url, corps] of recues) {
       assert.match(url, /\?depuis=\d+$/);

@@ -111,10 +111,12 @@ describe("écran de l'équipe", () => {
     for (const libelle of ['Nom complet *', 'Identifiant *', 'Mot de passe *', 'PIN (6 chiffres) *']) assert.equal(await page.getByLabel(libelle).inputValue(), '', libelle);
     assert.equal(await page.getByLabel('N° WhatsApp').inputValue(), '+242 06 000 00 00');
 
-    const lien = `${banc.serveur.adresse.replace(/\/$/, '')}/rejoindre-equipe?invite=${code}`;
     const bloc = page.locator('.korvel-equipe-invitation');
     assert.match(await bloc.textContent(), new RegExp(`Code d'invitation 15 minutes : ${code}`));
-    assert.equal(await bloc.locator('.korvel-equipe-lien code').textContent(), lien);
+    // The link carries the invitation's secret after "#": the phone's browser never sends it.
+    const base = banc.serveur.adresse.replace(/\/$/, '');
+    const lien = await bloc.locator('.korvel-equipe-lien code').textContent();
+    assert.ok(lien.startsWith(`${base}/rejoindre-equipe?invite=${code}#cle=`) && /#cle=[0-9a-f]{32}$/.test(lien), lien);
     const texte = await bloc.locator('pre').textContent();
     assert.equal(texte.split('\n').length, 18);
     assert.ok(texte.includes(`\n${lien}\nCode d'invitation : *${code}*\n`));
@@ -148,7 +150,8 @@ describe("écran de l'équipe", () => {
     await ligne.getByRole('button', { name: 'Inviter (15 min)' }).click();
     const seconde = await attendreInfo(page, 'Nouvelle invitation');
     const code2 = /code (\d{6})\.$/.exec(seconde)?.[1];
-    assert.equal(await lireQr(page), `${banc.serveur.adresse.replace(/\/$/, '')}/rejoindre-equipe?invite=${code2}`);
+    const lien2 = await lireQr(page);
+    assert.match(lien2, new RegExp(`^${base.replace(/[.]/g, '\\.')}/rejoindre-equipe\\?invite=${code2}#cle=[0-9a-f]{32}$`));
 
     const champCode = page.getByLabel("Code d'invitation");
     await champCode.fill('12a34');
@@ -167,7 +170,7 @@ describe("écran de l'équipe", () => {
     // The invitation on display survives leaving the screen.
     await page.evaluate(() => window.dispatchEvent(new CustomEvent('korvel-ouvrir', { detail: { ecran: 'accueil' } })));
     await ouvrirEquipe(page);
-    assert.equal(await page.locator('.korvel-equipe-lien code').textContent(), `${banc.serveur.adresse.replace(/\/$/, '')}/rejoindre-equipe?invite=${code2}`);
+    assert.equal(await page.locator('.korvel-equipe-lien code').textContent(), lien2);
     assert.deepEqual(suivi.erreurs, []);
     await contexte.close();
   });

@@ -5,7 +5,7 @@ import { NOM_APPLICATION } from '../core/identite';
 import { ChampPin, ChampTexte } from '../ui/Champ';
 import { Icone } from '../ui/Icone';
 import { ClientLan } from './client-http';
-import { libelleAppareil, seConnecter, sixChiffres, validerInvitation, type CompteConnu, type SaisieConnexion } from './rejoindre';
+import { libelleAppareil, secretDuLien, seConnecter, sixChiffres, validerInvitation, type CompteConnu, type SaisieConnexion } from './rejoindre';
 import './lan.css';
 
 type Onglet = 'code' | 'connexion';
@@ -37,6 +37,8 @@ export function EcranRejoindre(p: ProprietesRejoindre) {
   const appareil = useMemo(() => libelleAppareil(globalThis.navigator?.userAgent ?? ''), []);
   const [onglet, setOnglet] = useState<Onglet>('code');
   const [code, setCode] = useState(() => sixChiffres(p.invite));
+  // The invitation's secret, in the link's fragment: the browser never sends it.
+  const secret = useMemo(() => secretDuLien(globalThis.location?.hash ?? ''), []);
   const [connu, setConnu] = useState<CompteConnu | null>(null);
   const [saisie, setSaisie] = useState<SaisieConnexion>(SAISIE_VIDE);
   const [info, setInfo] = useState('');
@@ -58,7 +60,7 @@ export function EcranRejoindre(p: ProprietesRejoindre) {
     e.preventDefault();
     if (occupe) return;
     setOccupe(true);
-    const r = await validerInvitation(p.client, code, appareil);
+    const r = await validerInvitation(p.client, code, secret);
     setOccupe(false);
     if (!r.ok) {
       setErreur(r.erreur);

@@ -1,14 +1,74 @@
 // The collaborator's calls to the LAN server of the principal device, all to the page's own
 // origin. Each answers the body as the screens use it; a refusal without a body of its own, an
 // answer that is not JSON and a network failure become the fixed French sentences.
+//
+// Nothing readable crosses the Wi-Fi (README.md, "The phones' protocol"): the join is sealed with
+// the device key derived from the invitation link's secret, the login with a single-use challenge,
+// and every request of a session goes sealed through one channel with a counter per direction.
+import { octetsAleatoires, versHex } from '../core/crypto';
+import { effacer, ecrire, lire, stockageLocal, stockageSession, type StockageWeb } from '../core/stockage-web';
+import {
+  cleAppareil, cleDerivee, CONTEXTES, depuisHex, LIBELLES, nonceCompteur, ouvrir, ouvrirAleatoire, sceller, scellerAleatoire, utf8,
+} from './chiffrement';
 
 export type Corps = Record<string, unknown>;
 export type Recuperer = (url: string, init?: RequestInit) => Promise<Response>;
 
 export const ERREUR_RESEAU_SNAPSHOT = 'Réseau Wi-Fi temporairement inaccessible.';
 export const ERREUR_HORS_LIGNE = 'Hors ligne : opération mise en attente de synchronisation.';
+/** A phone without its device key: it joins again with a new invitation. */
+export const ERREUR_SANS_CLE =
+  "Cet appareil n'a pas de clé d'accès à l'équipe (lien d'invitation incomplet ou ancien, ou données du navigateur effacées) : ouvrez le lien d'une nouvelle invitation du propriétaire.";
+
+/** The device key, kept across visits: local storage. */
+export const CLE_APPAREIL = 'korvel-wifi-device';
+/** The session channel, for this tab only: session storage. */
+export const CLE_CANAL = 'korvel-wifi-secondary-channel';
+
+const TYPE_SCELLE = 'application/octet-stream';
+const OCTETS_EPOQUE = 16;
+
+interface AppareilConnu {
+  appareil: string;
+  cle: string;
+}
+
+interface EtatCanal {
+  canal: string;
+  cle: string;
+  /** The counter of the last request sent; the next one carries one more. */
+  compteur: number;
+}
 
 const recupererParDefaut: Recuperer = (url, init) => fetch(url, init);
+const decodeur = new TextDecoder();
+
+function lireJson<T>(stockage: StockageWeb | null, cle: string, valide: (v: Record<string, unknown>) => boolean): T | null {
+  try {
+    const valeur: unknown = JSON.parse(lire(stockage, cle) ?? 'null');
+    return valeur && typeof valeur === 'object' && valide(valeur as Record<string, unknown>) ? (valeur as T) : null;
+  } catch {
+    return null;
+  }
+}
+
+/** An opened message: a line of JSON (status, tag), then the body. */
+function reponseOuverte(clair: Uint8Array): Response {
+  const texte = decodeur.decode(clair);
+  const fin = texte.indexOf('\n');
+  const tete = JSON.parse(fin < 0 ? texte : texte.slice(0, fin)) as { statut?: number; etag?: string };
+  const statut = typeof tete.statut === 'number' ? tete.statut : 502;
+  const entetes: Record<string, string> = { 'Content-Type': 'application/json' };
+  if (tete.etag) entetes['ETag'] = tete.etag;
+  return new Response(statut === 304 || fin < 0 ? null : texte.slice(fin + 1), { status: statut, headers: entetes });
+}
+
+/** A sealed answer that does not open reads as a failed gateway: nothing of it is believed. */
+const reponseIllisible = () => new Response(null, { status: 502 });
+
+// One sealed request at a time for the whole page: the server refuses a counter that goes back,
+// and two requests in flight could arrive in the other order.
+let fileCanal: Promise<unknown> = Promise.resolve();
 
 /** The body as a JSON object; null for anything else (a portal's HTML page, a cut answer). */
 async function objetJson(reponse: Response): Promise<Corps | null> {
@@ -34,20 +94,135 @@ function posterJson(recuperer: Recuperer, chemin: string, corps: unknown, jeton?
   return recuperer(chemin, { method: 'POST', headers: entetes, body: JSON.stringify(corps), cache: 'no-store' });
 }
 
+function posterScelle(recuperer: Recuperer, chemin: string, corps: Uint8Array): Promise<Response> {
+  return recuperer(chemin, {
+    method: 'POST',
+    headers: { 'Content-Type': TYPE_SCELLE, Accept: `${TYPE_SCELLE}, application/json` },
+    body: corps as Uint8Array<ArrayBuffer>,
+    cache: 'no-store',
+  });
+}
+
+/** A one-off sealed answer opened with `cle`; a plain refusal as it came. */
+async function corpsScelle(reponse: Response, cle: Uint8Array, contexte: string): Promise<Corps> {
+  if (!(reponse.headers.get('Content-Type') ?? '').includes(TYPE_SCELLE)) return corpsJson(reponse);
+  const clair = ouvrirAleatoire(cle, contexte, new Uint8Array(await reponse.arrayBuffer()));
+  return clair ? corpsJson(reponseOuverte(clair)) : {};
+}
+
 export class ClientLan {
-  constructor(private readonly recuperer: Recuperer = recupererParDefaut) {}
+  /** The `recuperer` of session requests: each sealed into the channel. */
+  private readonly canal: Recuperer;
 
-  async rejoindre(code: string, libelleAppareil: string): Promise<Corps> {
-    return corpsJson(await posterJson(this.recuperer, '/api/wifi/rejoindre', { code: code.trim(), device_label: libelleAppareil }));
+  constructor(
+    private readonly recuperer: Recuperer = recupererParDefaut,
+    private readonly local: StockageWeb | null = stockageLocal(),
+    private readonly session: StockageWeb | null = stockageSession(),
+    canal?: Recuperer,
+  ) {
+    this.canal = canal ?? ((url, init) => this.parCanal(url, init));
   }
 
-  async sel(identifiant: string): Promise<Corps> {
-    const cible = `/api/wifi/salt?identifiant=${encodeURIComponent(identifiant.trim().toLowerCase())}`;
-    return corpsJson(await this.recuperer(cible, { headers: { Accept: 'application/json' }, cache: 'no-store' }));
+  private appareil(): AppareilConnu | null {
+    return lireJson<AppareilConnu>(this.local, CLE_APPAREIL, (v) => typeof v['appareil'] === 'string' && typeof v['cle'] === 'string');
   }
 
-  async connecter(formulaire: Corps): Promise<Corps> {
-    return corpsJson(await posterJson(this.recuperer, '/api/wifi/login', formulaire));
+  /** The device key's bytes, for the login proof; null without one. */
+  cleAppareil(): Uint8Array | null {
+    const connu = this.appareil();
+    const cle = connu ? depuisHex(connu.cle) : null;
+    return cle && cle.length === 32 ? cle : null;
+  }
+
+  /** Whether this phone holds a device key (it joined once and kept its storage). */
+  aUneCle(): boolean {
+    return this.cleAppareil() !== null;
+  }
+
+  /**
+   * The join: a device id drawn here and the key derived from the invitation link's secret, which
+   * never leaves the phone; the request is sealed with it, so only the link's holder joins.
+   */
+  async rejoindre(code: string, secretHex: string): Promise<Corps> {
+    const secret = depuisHex(secretHex);
+    if (!secret || secret.length !== 16) return { ok: false, erreur: ERREUR_SANS_CLE };
+    const appareil = versHex(octetsAleatoires(16));
+    const cle = cleAppareil(secret, code.trim(), appareil);
+    const cleRejoindre = cleDerivee(cle, LIBELLES.rejoindre);
+    const cible = `/api/wifi/rejoindre?code=${encodeURIComponent(code.trim())}&appareil=${appareil}`;
+    const r = await corpsScelle(await posterScelle(this.recuperer, cible, scellerAleatoire(cleRejoindre, CONTEXTES.rejoindre, utf8('{}'))), cleRejoindre, CONTEXTES.rejoindreReponse);
+    if (r['ok'] === true) ecrire(this.local, CLE_APPAREIL, JSON.stringify({ appareil, cle: versHex(cle) } satisfies AppareilConnu));
+    return r;
+  }
+
+  /** A single-use login challenge, with the account's salt and first-access state. */
+  async defi(): Promise<Corps> {
+    const connu = this.appareil();
+    const cle = this.cleAppareil();
+    if (!connu || !cle) return { ok: false, sansCle: true, erreur: ERREUR_SANS_CLE };
+    const r = await this.recuperer(`/api/wifi/defi?appareil=${connu.appareil}`, { method: 'POST', headers: { Accept: TYPE_SCELLE }, cache: 'no-store' });
+    return corpsScelle(r, cleDerivee(cle, LIBELLES.defi), CONTEXTES.defi);
+  }
+
+  /**
+   * The login under challenge `defi`, `formulaire` sealed with the key of that challenge; once
+   * accepted, the session channel opens with the key derived from the device key and it.
+   */
+  async connecter(defi: string, formulaire: Corps): Promise<Corps> {
+    const connu = this.appareil();
+    const cle = this.cleAppareil();
+    const sel = depuisHex(defi);
+    if (!connu || !cle || !sel) return { ok: false, erreur: ERREUR_SANS_CLE };
+    const cleConnexion = cleDerivee(cle, LIBELLES.connexion, sel);
+    const boite = scellerAleatoire(cleConnexion, CONTEXTES.connexion, utf8(JSON.stringify(formulaire)));
+    const r = await corpsScelle(await posterScelle(this.recuperer, `/api/wifi/login?appareil=${connu.appareil}&defi=${defi}`, boite), cleConnexion, CONTEXTES.connexionReponse);
+    if (r['ok'] === true) {
+      const etat: EtatCanal = { canal: defi, cle: versHex(cleDerivee(cle, LIBELLES.session, sel)), compteur: 0 };
+      ecrire(this.session, CLE_CANAL, JSON.stringify(etat));
+    }
+    return r;
+  }
+
+  /** Logout, revocation or expiry: the channel's key goes; the device key stays. */
+  fermerCanal(): void {
+    effacer(this.session, CLE_CANAL);
+  }
+
+  /** The identifiers a proof names: this device's id. */
+  idAppareil(): string {
+    return this.appareil()?.appareil ?? '';
+  }
+
+  private parCanal(url: string, init?: RequestInit): Promise<Response> {
+    const suite = fileCanal.then(() => this.uneRequeteScellee(url, init));
+    fileCanal = suite.catch(() => undefined);
+    return suite;
+  }
+
+  private async uneRequeteScellee(url: string, init?: RequestInit): Promise<Response> {
+    const etat = lireJson<EtatCanal>(this.session, CLE_CANAL, (v) => typeof v['canal'] === 'string' && typeof v['cle'] === 'string' && typeof v['compteur'] === 'number');
+    const cle = etat ? depuisHex(etat.cle) : null;
+    if (!etat || !cle) return new Response(JSON.stringify({ ok: false, erreur: 'Session inconnue ou expirée.' }), { status: 401 });
+    // The counter moves before the request leaves: one lost on the way is never used again.
+    const compteur = etat.compteur + 1;
+    ecrire(this.session, CLE_CANAL, JSON.stringify({ ...etat, compteur }));
+    const entetes = new Headers(init?.headers);
+    const tete = {
+      methode: init?.method ?? 'GET',
+      chemin: url,
+      jeton: (entetes.get('Authorization') ?? '').replace(/^Bearer /, ''),
+      si_aucun: entetes.get('If-None-Match') ?? '',
+    };
+    const clair = utf8(`${JSON.stringify(tete)}\n${typeof init?.body === 'string' ? init.body : ''}`);
+    const scelle = sceller(cle, nonceCompteur(0, compteur), utf8(CONTEXTES.canal), clair);
+    const reponse = await posterScelle(this.recuperer, `/api/wifi/canal?canal=${etat.canal}&n=${compteur}`, scelle);
+    // A refusal of the channel itself comes plain (a replay, an unknown session); so does a portal's page.
+    if (!(reponse.headers.get('Content-Type') ?? '').includes(TYPE_SCELLE)) return reponse;
+    const octets = new Uint8Array(await reponse.arrayBuffer());
+    if (octets.length < OCTETS_EPOQUE) return reponseIllisible();
+    const cleReponse = cleDerivee(cle, LIBELLES.reponse, octets.subarray(0, OCTETS_EPOQUE));
+    const ouvert = ouvrir(cleReponse, nonceCompteur(1, compteur), utf8(CONTEXTES.canal), octets.subarray(OCTETS_EPOQUE));
+    return ouvert ? reponseOuverte(ouvert) : reponseIllisible();
   }
 
   /**
@@ -61,7 +236,7 @@ export class ClientLan {
       const entetes: Record<string, string> = { Authorization: `Bearer ${jeton}`, Accept: 'application/json' };
       if (etiquette) entetes['If-None-Match'] = etiquette;
       const adresse = depuis !== null && Number.isSafeInteger(depuis) && depuis >= 0 ? `/api/wifi/snapshot?depuis=${depuis}` : '/api/wifi/snapshot';
-      reponse = await this.recuperer(adresse, { headers: entetes, cache: 'no-store' });
+      reponse = await this.canal(adresse, { headers: entetes, cache: 'no-store' });
     } catch {
       return { ok: false, erreur: ERREUR_RESEAU_SNAPSHOT };
     }
@@ -79,7 +254,7 @@ export class ClientLan {
   async envoyer(jeton: string, operation: Corps, force: boolean): Promise<Corps> {
     let reponse: Response;
     try {
-      reponse = await posterJson(this.recuperer, '/api/wifi/mutate', { ...operation, force }, jeton);
+      reponse = await posterJson(this.canal, '/api/wifi/mutate', { ...operation, force }, jeton);
     } catch {
       return { ok: false, horsLigne: true, erreur: ERREUR_HORS_LIGNE };
     }
@@ -101,7 +276,7 @@ export class ClientLan {
 
   async deconnecter(jeton: string): Promise<void> {
     try {
-      await posterJson(this.recuperer, '/api/wifi/logout', {}, jeton);
+      await posterJson(this.canal, '/api/wifi/logout', {}, jeton);
     } catch {
       // Ignored: the token is already forgotten here.
     }

@@ -1,9 +1,12 @@
 // The join screen's logic: the device label, the invitation code check, and the login with its
 // first-access personalisation. Every credential is hashed here with the account's salt; over
-// plain http on a phone the pure JavaScript derivation does it.
+// plain http on a phone the pure JavaScript derivation does it. The digests never leave the
+// phone: the login sends a proof over the server's single-use challenge, and a first access's new
+// digests travel sealed.
 import { empreinte_pbkdf2, nouveau_sel_hex } from '../security/empreinte';
 import { nettoyerIdentifiant } from '../security/roles';
-import type { ClientLan, Corps } from './client-http';
+import { depuisHex, preuveConnexion } from './chiffrement';
+import { ERREUR_SANS_CLE, type ClientLan, type Corps } from './client-http';
 
 export const MESSAGES_REJOINDRE = {
   codeFormat: 'Saisissez le code d\'invitation à 6 chiffres fourni par le Propriétaire.',
@@ -35,16 +38,24 @@ export function libelleAppareil(agent: string): string {
   return 'Navigateur collaborateur';
 }
 
+/**
+ * The invitation's secret from the link's fragment ("#cle=" and 32 hexadecimal digits), which the
+ * browser never sends; "" when the link has none.
+ */
+export function secretDuLien(fragment: string): string {
+  const trouve = /(?:^#|&)cle=([0-9a-fA-F]{32})(?:&|$)/.exec(fragment);
+  return trouve ? trouve[1]!.toLowerCase() : '';
+}
+
 /** Digits only, at most six: what the code and PIN fields keep of any typed or pasted text. */
 export function sixChiffres(texte: string): string {
   return texte.replace(/\D/g, '').slice(0, 6);
 }
 
-/** What the invitation step learnt, or what a salt request told. */
+/** What the invitation step learnt, or what a login challenge told. */
 export interface CompteConnu {
   identifiant: string;
   nom: string;
-  sel: string;
   aMotDePasse: boolean;
   premierAcces: boolean;
   code: string;
@@ -52,23 +63,24 @@ export interface CompteConnu {
 
 export type ResultatCode = { ok: true; compte: CompteConnu; message: string } | { ok: false; erreur: string };
 
-export async function validerInvitation(client: ClientLan, saisie: string, appareil: string): Promise<ResultatCode> {
+/** `secret` is the invitation link's (secretDuLien); without it the phone cannot join. */
+export async function validerInvitation(client: ClientLan, saisie: string, secret: string): Promise<ResultatCode> {
   const code = saisie.trim();
   if (!/^\d{6}$/.test(code)) return { ok: false, erreur: MESSAGES_REJOINDRE.codeFormat };
+  if (depuisHex(secret)?.length !== 16) return { ok: false, erreur: ERREUR_SANS_CLE };
   let r: Corps;
   try {
-    r = await client.rejoindre(code, appareil);
+    r = await client.rejoindre(code, secret);
   } catch {
     return { ok: false, erreur: MESSAGES_REJOINDRE.injoignable };
   }
-  if (r['ok'] !== true || typeof r['identifiant'] !== 'string' || typeof r['sel_hex'] !== 'string') {
+  if (r['ok'] !== true || typeof r['identifiant'] !== 'string') {
     return { ok: false, erreur: typeof r['erreur'] === 'string' ? r['erreur'] : MESSAGES_REJOINDRE.codeRefuse };
   }
   const nom = typeof r['nom_complet'] === 'string' && r['nom_complet'] !== '' ? r['nom_complet'] : r['identifiant'];
   const compte: CompteConnu = {
     identifiant: r['identifiant'],
     nom,
-    sel: r['sel_hex'],
     aMotDePasse: r['a_mot_de_passe'] === true,
     premierAcces: r['premier_acces'] === true,
     code,
@@ -91,7 +103,7 @@ export interface SaisieConnexion {
 
 export type ResultatConnexion =
   | { etape: 'connecte'; jeton: string; compte: unknown; structure: unknown }
-  /** The salt request found a first access: the personalisation block now shows. */
+  /** The challenge found a first access: the personalisation block now shows. */
   | { etape: 'premier_acces'; connu: CompteConnu; message: string }
   | { etape: 'erreur'; erreur: string; connu?: CompteConnu };
 
@@ -109,31 +121,40 @@ export function verifierPersonnalisation(s: SaisieConnexion, connu: Pick<CompteC
 }
 
 /**
- * The login: the salt when none is known, the checks, the hashes (two, or five on a first access)
- * and the request. `connu` is what the invitation step or an earlier salt request learnt.
+ * The login: a fresh challenge (with the account's salt), the checks, the digests (two, or five on
+ * a first access), the proof, and the request sealed for that challenge. `connu` is what the
+ * invitation step or an earlier challenge learnt.
  */
 export async function seConnecter(client: ClientLan, s: SaisieConnexion, connuAvant: CompteConnu | null, appareil: string): Promise<ResultatConnexion> {
   const identifiant = nettoyerIdentifiant(s.identifiant).toLowerCase();
   if (identifiant === '') return { etape: 'erreur', erreur: MESSAGES_REJOINDRE.identifiantVide };
   if (!/^\d{6}$/.test(s.pin)) return { etape: 'erreur', erreur: MESSAGES_REJOINDRE.pinFormat };
   try {
-    let connu = connuAvant;
-    if (!connu) {
-      const r = await client.sel(identifiant);
-      if (r['ok'] !== true || typeof r['sel_hex'] !== 'string') {
-        return { etape: 'erreur', erreur: typeof r['erreur'] === 'string' ? r['erreur'] : MESSAGES_REJOINDRE.compteIntrouvable };
-      }
-      connu = { identifiant, nom: identifiant, sel: r['sel_hex'], aMotDePasse: r['a_mot_de_passe'] === true, premierAcces: r['premier_acces'] === true, code: '' };
-      if (connu.premierAcces && (s.nouveauMotDePasse === '' || s.nouveauPin === '')) {
-        return { etape: 'premier_acces', connu, message: MESSAGES_REJOINDRE.premierAccesDetecte };
-      }
+    const r = await client.defi();
+    if (r['ok'] !== true || typeof r['sel_hex'] !== 'string' || typeof r['defi'] !== 'string') {
+      return { etape: 'erreur', erreur: typeof r['erreur'] === 'string' ? r['erreur'] : MESSAGES_REJOINDRE.compteIntrouvable };
+    }
+    const sel = r['sel_hex'];
+    const defi = r['defi'];
+    const connu: CompteConnu = {
+      identifiant,
+      nom: connuAvant?.nom ?? identifiant,
+      aMotDePasse: r['a_mot_de_passe'] === true,
+      premierAcces: r['premier_acces'] === true,
+      code: connuAvant?.code ?? '',
+    };
+    if (!connuAvant && connu.premierAcces && (s.nouveauMotDePasse === '' || s.nouveauPin === '')) {
+      return { etape: 'premier_acces', connu, message: MESSAGES_REJOINDRE.premierAccesDetecte };
     }
     const erreur = verifierPersonnalisation(s, connu);
     if (erreur) return { etape: 'erreur', erreur, connu };
+    const pin = await empreinte_pbkdf2(s.pin, sel);
+    const motDePasse = connu.aMotDePasse ? await empreinte_pbkdf2(s.motDePasse, sel) : '';
+    const cle = client.cleAppareil();
+    if (!cle) return { etape: 'erreur', erreur: ERREUR_SANS_CLE, connu };
     const corps: Corps = {
       identifiant,
-      pin_hash_hex: await empreinte_pbkdf2(s.pin, connu.sel),
-      mot_de_passe_hash_hex: connu.aMotDePasse ? await empreinte_pbkdf2(s.motDePasse, connu.sel) : '',
+      preuve: preuveConnexion(cle, pin, motDePasse, defi, client.idAppareil(), identifiant),
       code_invite: connu.code,
       nouveau_sel_hex: '',
       nouveau_pin_hash_hex: '',
@@ -141,16 +162,16 @@ export async function seConnecter(client: ClientLan, s: SaisieConnexion, connuAv
       device_label: appareil,
     };
     if (connu.premierAcces) {
-      const sel = nouveau_sel_hex();
-      corps['nouveau_sel_hex'] = sel;
-      corps['nouveau_pin_hash_hex'] = await empreinte_pbkdf2(s.nouveauPin, sel);
-      corps['nouveau_mdp_hash_hex'] = await empreinte_pbkdf2(s.nouveauMotDePasse, sel);
+      const nouveauSel = nouveau_sel_hex();
+      corps['nouveau_sel_hex'] = nouveauSel;
+      corps['nouveau_pin_hash_hex'] = await empreinte_pbkdf2(s.nouveauPin, nouveauSel);
+      corps['nouveau_mdp_hash_hex'] = await empreinte_pbkdf2(s.nouveauMotDePasse, nouveauSel);
     }
-    const r = await client.connecter(corps);
-    if (r['ok'] !== true || typeof r['token'] !== 'string' || !r['compte']) {
-      return { etape: 'erreur', erreur: typeof r['erreur'] === 'string' ? r['erreur'] : MESSAGES_REJOINDRE.connexionRefusee, connu };
+    const reponse = await client.connecter(defi, corps);
+    if (reponse['ok'] !== true || typeof reponse['token'] !== 'string' || !reponse['compte']) {
+      return { etape: 'erreur', erreur: typeof reponse['erreur'] === 'string' ? reponse['erreur'] : MESSAGES_REJOINDRE.connexionRefusee, connu };
     }
-    return { etape: 'connecte', jeton: r['token'], compte: r['compte'], structure: r['structure'] };
+    return { etape: 'connecte', jeton: reponse['token'], compte: reponse['compte'], structure: reponse['structure'] };
   } catch {
     return { etape: 'erreur', erreur: MESSAGES_REJOINDRE.communication };
   }

@@ -35,7 +35,7 @@ function serveur() {
     const texte = r.texte ?? JSON.stringify(r.corps ?? {});
     return Promise.resolve(new Response(r.status === 304 ? null : texte, { status: r.status, headers: r.etag ? { ETag: r.etag } : {} }));
   };
-  return { envois, suite, snapshots, adresses, client: new ClientLan(recuperer) };
+  return { envois, suite, snapshots, adresses, client: new ClientLan(recuperer, null, null, recuperer) };
 }
 
 const compte = { id: 'c-awa', identifiant: 'awa', nom_complet: 'Awa Diallo', role: 'operateur' };
@@ -148,10 +148,11 @@ describe('session', () => {
     const { session, s } = await connecte();
     const tables = session.lire().tables;
     let entetes: Headers | null = null;
-    const client = new ClientLan((_url, init) => {
+    const direct: Recuperer = (_url, init) => {
       entetes = new Headers(init?.headers);
       return Promise.resolve(new Response(null, { status: 304 }));
-    });
+    };
+    const client = new ClientLan(direct, null, null, direct);
     expect(await client.snapshot('jeton-1', '"r1"')).toEqual({ ok: true, inchange: true });
     expect(entetes!.get('If-None-Match')).toBe('"r1"');
     s.snapshots.push({ status: 304 });

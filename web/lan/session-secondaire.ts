@@ -319,12 +319,19 @@ export class SessionSecondaire {
   /** "Déconnexion": the server forgets the session too. */
   async deconnecter(message = 'Vous avez été déconnecté de l\'équipe.'): Promise<void> {
     const jeton = this.etat.jeton;
-    this.deconnecterLocalement(message);
+    this.oublierSession(message);
+    // The logout itself goes through the channel, closed only once it is sent.
     if (jeton) await this.client.deconnecter(jeton);
+    this.client.fermerCanal();
   }
 
   /** Revocation, expiry or logout: the queue stays for the next login. */
   deconnecterLocalement(message: string): void {
+    this.oublierSession(message);
+    this.client.fermerCanal();
+  }
+
+  private oublierSession(message: string): void {
     effacer(this.session, CLE_JETON);
     if (this.minuterie) clearInterval(this.minuterie);
     this.minuterie = null;

@@ -37,7 +37,7 @@ async function ecrireInvitationsStockees(valeur: unknown): Promise<void> {
 }
 
 function invitation(code: string, champs: Partial<Invitation> = {}): Invitation {
-  return { ...emettreInvitation({ id: `c-${code}`, identifiant: `id${code}`, nom_complet: `Nom ${code}` }, BASE, new Date('2026-03-01T10:00:00.000Z'), code), ...champs };
+  return { ...emettreInvitation({ id: `c-${code}`, identifiant: `id${code}`, nom_complet: `Nom ${code}` }, BASE, new Date('2026-03-01T10:00:00.000Z'), code, 'ab'.repeat(16)), ...champs };
 }
 
 describe('refus de création, sans rien écrire', () => {
@@ -78,7 +78,7 @@ describe('création, invitation, révocation', () => {
     expect(stocke.mot_de_passe_hash_hex).toBe(await empreinte_pbkdf2('secret', stocke.sel_hex));
     expect(r.invitation).toMatchObject({
       collaborateur_id: stocke.id, identifiant: 'jean.m', nom_complet: 'Jean Mabiala', telephone_whatsapp: '+242 06 000',
-      lien_local: `${BASE}/rejoindre-equipe?invite=${r.invitation.code}`, cree_le: '2026-03-01T10:00:00.000Z',
+      lien_local: `${BASE}/rejoindre-equipe?invite=${r.invitation.code}#cle=${r.invitation.secret_hex}`, cree_le: '2026-03-01T10:00:00.000Z',
       expire_le: '2026-03-01T10:15:00.000Z', expire_le_ms: Date.parse('2026-03-01T10:15:00.000Z'), statut: 'active',
     });
     expect(await lireInvitationsStockees()).toEqual([r.invitation]);
@@ -168,6 +168,8 @@ describe('liste des invitations', () => {
 
   it('construit le lien sans barres obliques finales', () => {
     expect(lienInvitation('http://10.0.0.2:47820///', '004211')).toBe('http://10.0.0.2:47820/rejoindre-equipe?invite=004211');
+    // The secret goes after "#": a browser never sends the fragment.
+    expect(lienInvitation('http://10.0.0.2:47820', '004211', 'ab'.repeat(16))).toBe(`http://10.0.0.2:47820/rejoindre-equipe?invite=004211#cle=${'ab'.repeat(16)}`);
   });
 });
 
@@ -223,7 +225,7 @@ describe("message d'invitation", () => {
       lignes[7],
       '',
       '*2. Ouvrez votre invitation*',
-      `${BASE}/rejoindre-equipe?invite=042042`,
+      `${BASE}/rejoindre-equipe?invite=042042#cle=${inv.secret_hex}`,
       "Code d'invitation : *042042*",
       `Valable jusqu'à *${heureLocale(inv.expire_le)}*, soit 15 minutes après sa génération.`,
       '',

@@ -11,9 +11,9 @@ describe('invitation affichée', () => {
     const invitation = emettreInvitation({ id: 'c1', identifiant: 'jean.m', nom_complet: 'Jean' }, 'korvel://app', new Date(), '012345');
     afficherInvitation(invitation);
     reconstruireLienAffiche('');
-    expect(invitationAffichee()?.lien_local).toBe('korvel://app/rejoindre-equipe?invite=012345');
+    expect(invitationAffichee()?.lien_local).toBe(`korvel://app/rejoindre-equipe?invite=012345#cle=${invitation.secret_hex}`);
     reconstruireLienAffiche('http://10.0.0.5:47820/');
-    expect(invitationAffichee()).toEqual({ ...invitation, lien_local: 'http://10.0.0.5:47820/rejoindre-equipe?invite=012345' });
+    expect(invitationAffichee()).toEqual({ ...invitation, lien_local: `http://10.0.0.5:47820/rejoindre-equipe?invite=012345#cle=${invitation.secret_hex}` });
     expect(appels).toBe(2);
     desabonner();
     afficherInvitation(null);

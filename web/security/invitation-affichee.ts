@@ -17,7 +17,7 @@ export function afficherInvitation(invitation: Invitation | null): void {
 
 /** Rebuilds the displayed link on a new base address; nothing happens without one. */
 export function reconstruireLienAffiche(urlBase: string): void {
-  if (affichee && urlBase !== '') afficherInvitation({ ...affichee, lien_local: lienInvitation(urlBase, affichee.code) });
+  if (affichee && urlBase !== '') afficherInvitation({ ...affichee, lien_local: lienInvitation(urlBase, affichee.code, affichee.secret_hex) });
 }
 
 export function abonnerInvitationAffichee(abonne: () => void): () => void {

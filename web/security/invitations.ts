@@ -2,7 +2,7 @@
 // list kept newest first in the `meta` store (30 entries), the check of a typed code and the
 // WhatsApp message that carries it.
 import { dansTransaction, requete } from '../core/base';
-import { octetsAleatoires, type PlateformeCrypto } from '../core/crypto';
+import { octetsAleatoires, versHex, type PlateformeCrypto } from '../core/crypto';
 import { CLES_META, MAGASIN_META } from '../core/magasins';
 
 export type StatutInvitation = 'active' | 'consommee' | 'annulee';
@@ -18,6 +18,12 @@ export interface Invitation {
   expire_le: string;
   expire_le_ms: number;
   statut: StatutInvitation;
+  /**
+   * 128 random bits in hexadecimal, in the link's fragment and its QR code: the phone derives its
+   * device key from it and the server checks it, yet it never crosses the Wi-Fi. Absent from
+   * invitations issued before it existed, which can no longer be used to join.
+   */
+  secret_hex?: string;
 }
 
 export const CLE_INVITATIONS = CLES_META.invitations;
@@ -35,9 +41,12 @@ export function tirerCode(plateforme?: PlateformeCrypto): string {
   return String(valeur % 1_000_000).padStart(6, '0');
 }
 
-/** The join link: the base address without trailing slashes, the join path and the code. */
-export function lienInvitation(base: string, code: string): string {
-  return `${base.replace(/\/+$/, '')}${CHEMIN_REJOINDRE}${code}`;
+/**
+ * The join link: the base address without trailing slashes, the join path, the code and, after
+ * "#", the secret (a fragment is never sent by the browser).
+ */
+export function lienInvitation(base: string, code: string, secret = ''): string {
+  return `${base.replace(/\/+$/, '')}${CHEMIN_REJOINDRE}${code}${secret ? `#cle=${secret}` : ''}`;
 }
 
 export interface Invite {
@@ -48,7 +57,13 @@ export interface Invite {
 }
 
 /** A new active invitation for an account, issued now and expiring 15 minutes later. */
-export function emettreInvitation(compte: Invite, base: string, maintenant: Date = new Date(), code: string = tirerCode()): Invitation {
+export function emettreInvitation(
+  compte: Invite,
+  base: string,
+  maintenant: Date = new Date(),
+  code: string = tirerCode(),
+  secret: string = versHex(octetsAleatoires(16)),
+): Invitation {
   const emis = maintenant.getTime();
   return {
     code,
@@ -56,11 +71,12 @@ export function emettreInvitation(compte: Invite, base: string, maintenant: Date
     identifiant: compte.identifiant,
     nom_complet: compte.nom_complet,
     telephone_whatsapp: compte.telephone_whatsapp ?? '',
-    lien_local: lienInvitation(base, code),
+    lien_local: lienInvitation(base, code, secret),
     cree_le: new Date(emis).toISOString(),
     expire_le: new Date(emis + DUREE_INVITATION_MS).toISOString(),
     expire_le_ms: emis + DUREE_INVITATION_MS,
     statut: 'active',
+    secret_hex: secret,
   };
 }
 

@@ -19,11 +19,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../tests/outils_test.hpp"
+#include "../tests/telephone_test.hpp"
 #include "lan/collaborateurs.hpp"
 #include "lan/runtime_lan.hpp"
 
@@ -109,11 +111,14 @@ int mutations(bool avec_fichier_etat) {
   }
   RuntimeLan runtime(options());
   const auto port = demarrer(runtime, snapshot(5, 10000));
-  const auto jeton =
-      korvel::lan::test::requete(port, "POST", "/api/wifi/login",
-                                 R"({"identifiant":"awa","pin_hash_hex":"p","mot_de_passe_hash_hex":"m"})")
-          .json()
-          .value("token", "");
+  // One phone per client, each with its own sealed session, as on the Wi-Fi.
+  const json identifiants = {{"identifiant", "awa"}, {"pin_hash_hex", "p"}, {"mot_de_passe_hash_hex", "m"}};
+  std::vector<std::unique_ptr<korvel::lan::test::Telephone>> telephones;
+  for (int c = 0; c < CLIENTS; ++c) {
+    telephones.push_back(std::make_unique<korvel::lan::test::Telephone>(port));
+    telephones.back()->inscrire(runtime, "awa");
+    if (telephones.back()->connecter(identifiants).code != 200) std::cerr << "connexion refusée\n";
+  }
   std::vector<std::vector<double>> durees(CLIENTS);
   std::vector<std::thread> fils;
   fils.reserve(static_cast<std::size_t>(CLIENTS));
@@ -126,8 +131,8 @@ int mutations(bool avec_fichier_etat) {
             {"table", "table" + std::to_string(i % 5)},
             {"record", {{"id", "r" + std::to_string((c * 1237 + i * 31) % 10000)}, {"libelle", "modifié"}}}};
         const auto debut = Horloge::now();
-        const auto reponse = korvel::lan::test::requete(port, "POST", "/api/wifi/mutate", corps.dump(),
-                                                        "Authorization: Bearer " + jeton + "\r\n");
+        const auto reponse =
+            telephones[static_cast<std::size_t>(c)]->requete_session("POST", "/api/wifi/mutate", corps.dump());
         durees[static_cast<std::size_t>(c)].push_back(ms(Horloge::now() - debut));
         if (reponse.code != 200) std::cerr << "mutate " << reponse.code << '\n';
       }
@@ -141,7 +146,7 @@ int mutations(bool avec_fichier_etat) {
   korvel::lan::test::Reponse lu;
   for (int i = 0; i < 5; ++i) {
     const auto debut = Horloge::now();
-    lu = korvel::lan::test::requete(port, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + jeton + "\r\n");
+    lu = telephones.front()->requete_session("GET", "/api/wifi/snapshot");
     lectures.push_back(ms(Horloge::now() - debut));
   }
   const auto duree_snapshot = centile(lectures, 0.5);
@@ -235,18 +240,18 @@ int connexions() {
   RuntimeLan runtime(OptionsRuntime{[&] { return maintenant.load(); }, {}, "127.0.0.1"});
   const auto port = demarrer(runtime, snapshot(1, 1));
   int evaluees = 0;
+  korvel::lan::test::Telephone telephone(port);
+  telephone.inscrire(runtime, "awa");
+  const json faux = {{"identifiant", "awa"}, {"pin_hash_hex", "faux"}, {"mot_de_passe_hash_hex", "m"}};
+  const json juste = {{"identifiant", "awa"}, {"pin_hash_hex", "p"}, {"mot_de_passe_hash_hex", "m"}};
   for (int i = 0; i < 1000; ++i) {
     maintenant = depart + static_cast<std::int64_t>(i) * 3600;  // spread over the first hour
-    const auto r = korvel::lan::test::requete(
-        port, "POST", "/api/wifi/login", R"({"identifiant":"awa","pin_hash_hex":"faux","mot_de_passe_hash_hex":"m"})");
-    if (r.code == 401) ++evaluees;
+    if (telephone.connecter(faux).code == 401) ++evaluees;
   }
   maintenant = depart + 3600000;
-  const auto bloquee = korvel::lan::test::requete(
-      port, "POST", "/api/wifi/login", R"({"identifiant":"awa","pin_hash_hex":"p","mot_de_passe_hash_hex":"m"})");
+  const auto bloquee = telephone.connecter(juste);
   maintenant = depart + 3600000 + BLOCAGE_MAX_MS;
-  const auto apres = korvel::lan::test::requete(
-      port, "POST", "/api/wifi/login", R"({"identifiant":"awa","pin_hash_hex":"p","mot_de_passe_hash_hex":"m"})");
+  const auto apres = telephone.connecter(juste);
   std::printf(
       "1000 wrong logins over the first hour: %d evaluated (bar: at most 100); right credentials at 1 h: %d "
       "(%s), after the wait: %d\n",

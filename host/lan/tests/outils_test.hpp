@@ -84,7 +84,11 @@ struct Reponse {
   int code = 0;
   std::string tete;
   std::string corps;
-  [[nodiscard]] nlohmann::json json() const { return nlohmann::json::parse(corps, nullptr, false); }
+  /** The body as JSON; an empty object when it is not (a sealed answer, a page). */
+  [[nodiscard]] nlohmann::json json() const {
+    auto valeur = nlohmann::json::parse(corps, nullptr, false);
+    return valeur.is_discarded() ? nlohmann::json::object() : valeur;
+  }
   [[nodiscard]] bool a_en_tete(const std::string& ligne) const {
     return tete.find("\r\n" + ligne + "\r\n") != std::string::npos;
   }

@@ -4,6 +4,7 @@
 
 #include "lan/collaborateurs.hpp"
 #include "lan/limites.hpp"
+#include "telephone_test.hpp"
 
 namespace korvel::lan {
 namespace {
@@ -52,9 +53,11 @@ std::string connexion(EtatPartage& etat, const std::string& identifiant, std::in
     return nom == identifiant;
   });
   const auto reponse = connecter(etat,
-                                 {{"identifiant", identifiant},
-                                  {"pin_hash_hex", c["pin_hash_hex"]},
-                                  {"mot_de_passe_hash_hex", c["mot_de_passe_hash_hex"]}},
+                                 test::connexion_scellee(etat,
+                                                         {{"identifiant", identifiant},
+                                                          {"pin_hash_hex", c["pin_hash_hex"]},
+                                                          {"mot_de_passe_hash_hex", c["mot_de_passe_hash_hex"]}},
+                                                         maintenant),
                                  maintenant);
   EXPECT_EQ(reponse.code, 200) << reponse.corps.dump();
   return reponse.corps.value("token", "");
@@ -320,26 +323,30 @@ TEST(Collaborateurs, SelEtInvitations) {
   etat.comptes[2]["actif"] = false;
   EXPECT_EQ(chercher_sel(etat, "op", T0).corps["erreur"], "Ce compte a été révoqué par le Propriétaire.");
 
-  EXPECT_EQ(rejoindre(etat, {{"code", "000000"}}, T0).corps["erreur"],
+  EXPECT_EQ(rejoindre(etat, test::demande_rejoindre(etat, {{"code", "000000"}}), T0).corps["erreur"],
             "Code d'invitation introuvable sur l'appareil maître.");
-  EXPECT_EQ(rejoindre(etat, {{"code", "111111"}}, T0).corps["erreur"], "Cette invitation a été annulée.");
+  EXPECT_EQ(rejoindre(etat, test::demande_rejoindre(etat, {{"code", "111111"}}), T0).corps["erreur"],
+            "Cette invitation a été annulée.");
   EXPECT_FALSE(etat.invitations_modifiees);
-  r = rejoindre(etat, {{"code", "654321"}}, T0);
+  r = rejoindre(etat, test::demande_rejoindre(etat, {{"code", "654321"}}), T0);
   EXPECT_EQ(r.corps["erreur"], "Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire.");
   EXPECT_EQ(etat.invitations[1]["statut"], "expiree");
   EXPECT_TRUE(etat.invitations_modifiees);
 
-  r = rejoindre(etat, {{"code", " 123456 "}, {"device_label", "x"}}, T0 + 900000);  // the exact expiry still passes
+  r = rejoindre(etat, test::demande_rejoindre(etat, {{"code", " 123456 "}, {"device_label", "x"}}),
+                T0 + 900000);  // the exact expiry still passes
   ASSERT_EQ(r.code, 200) << r.corps.dump();
   EXPECT_EQ(r.corps, json({{"ok", true},
                            {"identifiant", "neuf"},
                            {"nom_complet", "Nom neuf"},
                            {"role", "operateur"},
                            {"premier_acces", true},
-                           {"a_mot_de_passe", true},
-                           {"sel_hex", "sel-c-neuf"}}));
+                           {"a_mot_de_passe", true}}));
   EXPECT_EQ(etat.invitations[0]["statut"], "reservee");
-  EXPECT_FALSE(r.sauvegarder);
+  // The device and its key are kept in the state file; the answer is sealed with that key.
+  EXPECT_TRUE(r.sauvegarder);
+  EXPECT_EQ(etat.appareils.size(), 1U);
+  EXPECT_FALSE(r.cle_reponse.empty());
   EXPECT_TRUE(etat.sessions.empty());
 
   // First access: the three new values are required, then replace the old ones.
@@ -349,7 +356,7 @@ TEST(Collaborateurs, SelEtInvitations) {
                        {"code_invite", "123456"}};
   etat.comptes_modifies = false;
   const auto avant = etat.comptes;
-  r = connecter(etat, identifiants, T0);
+  r = connecter(etat, test::connexion_scellee(etat, identifiants, T0), T0);
   EXPECT_EQ(r.code, 400);
   EXPECT_EQ(r.corps["erreur"],
             "Premier accès : vous devez définir votre nouveau mot de passe personnel (6+ caractères) et votre nouveau "
@@ -361,7 +368,7 @@ TEST(Collaborateurs, SelEtInvitations) {
   identifiants["nouveau_sel_hex"] = "sel2";
   identifiants["nouveau_pin_hash_hex"] = "pin2";
   identifiants["nouveau_mdp_hash_hex"] = "mdp2";
-  r = connecter(etat, identifiants, T0);
+  r = connecter(etat, test::connexion_scellee(etat, identifiants, T0), T0);
   ASSERT_EQ(r.code, 200) << r.corps.dump();
   EXPECT_EQ(r.corps["compte"]["premier_acces"], false);
   EXPECT_EQ(r.corps["compte"]["sel_hex"], "");
@@ -369,15 +376,20 @@ TEST(Collaborateurs, SelEtInvitations) {
   EXPECT_TRUE(etat.comptes_modifies);
   EXPECT_EQ(etat.invitations[0]["statut"], "consommee");
   EXPECT_TRUE(r.sauvegarder);
-  EXPECT_EQ(rejoindre(etat, {{"code", "123456"}}, T0).corps["erreur"], "Cette invitation a déjà été utilisée.");
-  EXPECT_EQ(connecter(etat, identifiants, T0).corps["erreur"], "Code PIN ou mot de passe incorrect.");
+  EXPECT_EQ(rejoindre(etat, test::demande_rejoindre(etat, {{"code", "123456"}}), T0).corps["erreur"],
+            "Cette invitation a déjà été utilisée.");
+  EXPECT_EQ(connecter(etat, test::connexion_scellee(etat, identifiants, T0), T0).corps["erreur"],
+            "Code PIN ou mot de passe incorrect.");
 }
 
 TEST(Collaborateurs, ConnexionEtSession) {
   auto etat = etat_initial();
   const std::string libelle = std::string(79, 'a') + "éé" + std::string(19, 'b');  // 100 characters
-  auto r =
-      connecter(etat, {{"identifiant", " Proprio "}, {"pin_hash_hex", "pin-c-prop"}, {"device_label", libelle}}, T0);
+  auto r = connecter(
+      etat,
+      test::connexion_scellee(
+          etat, {{"identifiant", " Proprio "}, {"pin_hash_hex", "pin-c-prop"}, {"device_label", libelle}}, T0),
+      T0);
   ASSERT_EQ(r.code, 200) << r.corps.dump();
   EXPECT_EQ(r.corps["token"].get<std::string>().size(), 64U);
   const auto& session = etat.sessions.back();
@@ -392,17 +404,17 @@ TEST(Collaborateurs, ConnexionEtSession) {
                          {{"identifiant", "gest"}, {"pin_hash_hex", "faux"}, {"mot_de_passe_hash_hex", "mdp-c-gest"}},
                          {{"identifiant", "gest"}, {"pin_hash_hex", "faux"}, {"mot_de_passe_hash_hex", "faux"}}};
   for (const auto& corps : echecs) {
-    r = connecter(etat, corps, T0);
+    r = connecter(etat, test::connexion_scellee(etat, corps, T0), T0);
     EXPECT_EQ(r.code, 401) << corps.dump();
     EXPECT_EQ(
         r.corps,
         json({{"ok", false}, {"code", "identifiants_incorrects"}, {"erreur", "Code PIN ou mot de passe incorrect."}}))
         << corps.dump();
   }
-  EXPECT_EQ(connecter(etat, json::object(), T0, "127.0.0.9").corps["erreur"],
+  EXPECT_EQ(connecter(etat, test::connexion_scellee(etat, json::object(), T0), T0, "127.0.0.9").corps["erreur"],
             "Identifiant introuvable sur l'appareil maître.");
   etat.comptes[1]["actif"] = false;
-  EXPECT_EQ(connecter(etat, {{"identifiant", "gest"}}, T0).corps["erreur"],
+  EXPECT_EQ(connecter(etat, test::connexion_scellee(etat, {{"identifiant", "gest"}}, T0), T0).corps["erreur"],
             "Ce compte collaborateur a été révoqué par le Propriétaire.");
   etat.comptes[2].erase("role");
   connexion(etat, "op");
@@ -414,34 +426,56 @@ TEST(Collaborateurs, ConnexionsFreineesParCompte) {
   auto etat = etat_initial();
   const json faux = {{"identifiant", "gest"}, {"pin_hash_hex", "mauvais"}};
   const json juste = {{"identifiant", "gest"}, {"pin_hash_hex", "pin-c-gest"}, {"mot_de_passe_hash_hex", "mdp-c-gest"}};
-  for (int i = 0; i < ECHECS_AVANT_BLOCAGE; ++i) EXPECT_EQ(connecter(etat, faux, T0).code, 401);
-  auto r = connecter(etat, juste, T0 + 1000);
+  for (int i = 0; i < ECHECS_AVANT_BLOCAGE; ++i) {
+    EXPECT_EQ(connecter(etat, test::connexion_scellee(etat, faux, T0), T0).code, 401);
+  }
+  auto r = connecter(etat, test::connexion_scellee(etat, juste, T0 + 1000), T0 + 1000);
   EXPECT_EQ(r.code, 403);
   EXPECT_EQ(r.corps["erreur"], "Trop de tentatives de connexion : réessayez dans 29 s.");
   // Other accounts are not affected (from another device: the failing one waits for all accounts).
-  EXPECT_EQ(connecter(etat, {{"identifiant", "proprio"}, {"pin_hash_hex", "pin-c-prop"}}, T0, "192.168.1.20").code,
-            200);
-  EXPECT_EQ(connecter(etat, {{"identifiant", "proprio"}, {"pin_hash_hex", "pin-c-prop"}}, T0 + 1000).code, 403);
+  EXPECT_EQ(
+      connecter(etat, test::connexion_scellee(etat, {{"identifiant", "proprio"}, {"pin_hash_hex", "pin-c-prop"}}, T0),
+                T0, "192.168.1.20")
+          .code,
+      200);
+  EXPECT_EQ(
+      connecter(etat,
+                test::connexion_scellee(etat, {{"identifiant", "proprio"}, {"pin_hash_hex", "pin-c-prop"}}, T0 + 1000),
+                T0 + 1000)
+          .code,
+      403);
   // Each further failure doubles the wait.
   auto t = T0 + BLOCAGE_INITIAL_MS;
-  EXPECT_EQ(connecter(etat, faux, t).code, 401);
-  EXPECT_EQ(connecter(etat, juste, t).corps["erreur"], "Trop de tentatives de connexion : réessayez dans 60 s.");
+  EXPECT_EQ(connecter(etat, test::connexion_scellee(etat, faux, t), t).code, 401);
+  EXPECT_EQ(connecter(etat, test::connexion_scellee(etat, juste, t), t).corps["erreur"],
+            "Trop de tentatives de connexion : réessayez dans 60 s.");
   t += 2 * BLOCAGE_INITIAL_MS;
-  EXPECT_EQ(connecter(etat, faux, t).code, 401);
-  EXPECT_EQ(connecter(etat, juste, t + 1).corps["erreur"], "Trop de tentatives de connexion : réessayez dans 120 s.");
+  EXPECT_EQ(connecter(etat, test::connexion_scellee(etat, faux, t), t).code, 401);
+  EXPECT_EQ(connecter(etat, test::connexion_scellee(etat, juste, t + 1), t + 1).corps["erreur"],
+            "Trop de tentatives de connexion : réessayez dans 120 s.");
 
   // 1000 guesses in a row within an hour: only a handful are even looked at.
   int evaluees = 0;
   auto etat2 = etat_initial();
   for (int i = 0; i < 1000; ++i) {
-    if (connecter(etat2, faux, T0 + static_cast<std::int64_t>(i) * 3600).code == 401) ++evaluees;
+    const auto instant = T0 + static_cast<std::int64_t>(i) * 3600;
+    if (connecter(etat2, test::connexion_scellee(etat2, faux, instant), instant).code == 401) ++evaluees;
   }
   EXPECT_LE(evaluees, 100);
-  EXPECT_EQ(connecter(etat2, juste, T0 + 3600000).code, 403);
-  EXPECT_EQ(connecter(etat2, juste, T0 + 3600000 + BLOCAGE_MAX_MS).code, 200);
+  EXPECT_EQ(connecter(etat2, test::connexion_scellee(etat2, juste, T0 + 3600000), T0 + 3600000).code, 403);
+  EXPECT_EQ(connecter(etat2, test::connexion_scellee(etat2, juste, T0 + 3600000 + BLOCAGE_MAX_MS),
+                      T0 + 3600000 + BLOCAGE_MAX_MS)
+                .code,
+            200);
   // Success resets the count: the next failure is again one of five.
-  EXPECT_EQ(connecter(etat2, faux, T0 + 3600000 + BLOCAGE_MAX_MS).code, 401);
-  EXPECT_EQ(connecter(etat2, juste, T0 + 3600000 + BLOCAGE_MAX_MS).code, 200);
+  EXPECT_EQ(connecter(etat2, test::connexion_scellee(etat2, faux, T0 + 3600000 + BLOCAGE_MAX_MS),
+                      T0 + 3600000 + BLOCAGE_MAX_MS)
+                .code,
+            401);
+  EXPECT_EQ(connecter(etat2, test::connexion_scellee(etat2, juste, T0 + 3600000 + BLOCAGE_MAX_MS),
+                      T0 + 3600000 + BLOCAGE_MAX_MS)
+                .code,
+            200);
 }
 
 // A stranger who fails once each time the account's wait is over cannot keep its real user out:
@@ -453,8 +487,11 @@ TEST(Collaborateurs, UnEtrangerNeBloquePasLeVraiUtilisateur) {
   const json juste = {{"identifiant", "proprio"}, {"pin_hash_hex", "pin-c-prop"}};
   const std::string etranger = "192.168.1.66";
   const std::string proprietaire = "192.168.1.10";
-  for (int i = 0; i < ECHECS_AVANT_BLOCAGE; ++i) EXPECT_EQ(connecter(etat, faux, T0, etranger).code, 401);
-  EXPECT_EQ(connecter(etat, juste, T0 + 1000, proprietaire).code, 403);  // the first delay applies to all
+  for (int i = 0; i < ECHECS_AVANT_BLOCAGE; ++i) {
+    EXPECT_EQ(connecter(etat, test::connexion_scellee(etat, faux, T0), T0, etranger).code, 401);
+  }
+  EXPECT_EQ(connecter(etat, test::connexion_scellee(etat, juste, T0 + 1000), T0 + 1000, proprietaire).code,
+            403);  // the first delay applies to all
 
   // For two hours the stranger tries again as soon as anything lets it; the owner tries once a
   // second after each of the stranger's attempts.
@@ -462,16 +499,19 @@ TEST(Collaborateurs, UnEtrangerNeBloquePasLeVraiUtilisateur) {
   int essais_etranger = 0;
   int entrees_proprietaire = 0;
   for (; t < T0 + 7200000; t += 1000) {
-    const auto r = connecter(etat, faux, t, etranger);
+    const auto r = connecter(etat, test::connexion_scellee(etat, faux, t), t, etranger);
     if (r.code == 401) {
       ++essais_etranger;
-      if (connecter(etat, juste, t + BLOCAGE_INITIAL_MS, proprietaire).code == 200) ++entrees_proprietaire;
+      const auto apres = t + BLOCAGE_INITIAL_MS;
+      if (connecter(etat, test::connexion_scellee(etat, juste, apres), apres, proprietaire).code == 200) {
+        ++entrees_proprietaire;
+      }
     }
   }
   EXPECT_LE(essais_etranger, 20);
   EXPECT_EQ(entrees_proprietaire, essais_etranger);
   // The owner's own device never waited longer than the initial delay.
-  EXPECT_EQ(connecter(etat, juste, t, proprietaire).code, 200);
+  EXPECT_EQ(connecter(etat, test::connexion_scellee(etat, juste, t), t, proprietaire).code, 200);
 }
 
 // One address guessing codes for a minute: only a handful are looked at, and a held-back attempt
@@ -482,15 +522,16 @@ TEST(Collaborateurs, MilleCodesDevinesEnUneMinute) {
   int evaluees = 0;
   for (int i = 0; i < 1000; ++i) {
     const auto code = std::to_string(200000 + i);
-    const auto r = rejoindre(etat, {{"code", code}}, T0 + static_cast<std::int64_t>(i) * 60, adresse);
+    const auto r = rejoindre(etat, test::demande_rejoindre(etat, {{"code", code}}),
+                             T0 + static_cast<std::int64_t>(i) * 60, adresse);
     if (r.corps.value("code", "") != "trop_de_tentatives") ++evaluees;
   }
   EXPECT_LE(evaluees, 10);
-  EXPECT_EQ(rejoindre(etat, {{"code", "654321"}}, T0 + 60000, adresse).code, 403);
+  EXPECT_EQ(rejoindre(etat, test::demande_rejoindre(etat, {{"code", "654321"}}), T0 + 60000, adresse).code, 403);
   EXPECT_EQ(etat.invitations[1]["statut"], "active");
   EXPECT_FALSE(etat.invitations_modifiees);
   // Another device on the network still joins with its own code.
-  EXPECT_EQ(rejoindre(etat, {{"code", "123456"}}, T0 + 60000, "192.168.1.20").code, 200);
+  EXPECT_EQ(rejoindre(etat, test::demande_rejoindre(etat, {{"code", "123456"}}), T0 + 60000, "192.168.1.20").code, 200);
 }
 
 TEST(Collaborateurs, InfoEtCorpsMalformes) {
@@ -503,7 +544,7 @@ TEST(Collaborateurs, InfoEtCorpsMalformes) {
   etat.structure = {{"nomOrganisme", "Agence du Plateau"}};
   EXPECT_EQ(info(etat).corps["structure_nom"], "Agence du Plateau");
   const auto avant = etat.invitations;
-  EXPECT_EQ(rejoindre(etat, json::object(), T0).code, 404);
+  EXPECT_EQ(rejoindre(etat, test::demande_rejoindre(etat, json::object()), T0).code, 404);
   EXPECT_EQ(etat.invitations, avant);
 }
 

@@ -2,6 +2,7 @@
 
 #include "commandes/commandes_natives.hpp"
 #include "outils_test.hpp"
+#include "telephone_test.hpp"
 
 namespace korvel::lan {
 namespace {
@@ -35,14 +36,15 @@ TEST(CommandesLan, CycleComplet) {
   const auto port_reel = statut["port"].get<std::uint16_t>();
   EXPECT_EQ(statut["url_base"], "http://127.0.0.1:" + std::to_string(port_reel));
 
-  const auto jeton = test::requete(port_reel, "POST", "/api/wifi/login", R"({"identifiant":"awa","pin_hash_hex":"p"})")
-                         .json()
-                         .value("token", "");
-  ASSERT_EQ(test::requete(port_reel, "POST", "/api/wifi/mutate",
-                          R"({"op_uuid":"o1","type":"delete","table":"biens","id":"b1"})",
-                          "Authorization: Bearer " + jeton + "\r\n")
-                .code,
-            200);
+  test::Telephone telephone(port_reel);
+  telephone.inscrire(*contexte.lan, "awa");
+  ASSERT_EQ(telephone.connecter({{"identifiant", "awa"}, {"pin_hash_hex", "p"}}).code, 200);
+  const auto jeton = telephone.jeton;
+  ASSERT_EQ(
+      telephone
+          .requete_session("POST", "/api/wifi/mutate", R"({"op_uuid":"o1","type":"delete","table":"biens","id":"b1"})")
+          .code,
+      200);
   const auto tirees = texte("tirer_mutations_wifi", json::object());
   ASSERT_EQ(tirees["mutations"].size(), 1U);
   EXPECT_EQ(tirees["mutations"][0]["id"], "b1");

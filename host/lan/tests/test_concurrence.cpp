@@ -5,6 +5,7 @@
 
 #include "lan/runtime_lan.hpp"
 #include "outils_test.hpp"
+#include "telephone_test.hpp"
 
 namespace korvel::lan {
 namespace {
@@ -39,18 +40,16 @@ TEST(Concurrence, ChaqueChangementAccepteEstTireUneFois) {
   clients.reserve(static_cast<std::size_t>(CLIENTS));
   for (int c = 0; c < CLIENTS; ++c) {
     clients.emplace_back([&, c] {
-      const auto jeton = test::requete(port, "POST", "/api/wifi/login",
-                                       R"({"identifiant":"awa","pin_hash_hex":"p","mot_de_passe_hash_hex":"m"})")
-                             .json()
-                             .value("token", "");
+      test::Telephone telephone(port);
+      telephone.inscrire(runtime, "awa");
+      (void)telephone.connecter({{"identifiant", "awa"}, {"pin_hash_hex", "p"}, {"mot_de_passe_hash_hex", "m"}});
       for (int i = 0; i < MUTATIONS_PAR_CLIENT; ++i) {
         const auto op = "c" + std::to_string(c) + "-" + std::to_string(i);
         const json corps = {
             {"op_uuid", op}, {"type", "upsert"}, {"table", "biens"}, {"record", {{"id", "b" + std::to_string(i % 5)}}}};
         // Every third operation is sent twice, as a phone that lost the first answer would.
         for (int envoi = 0; envoi < (i % 3 == 0 ? 2 : 1); ++envoi) {
-          const auto reponse =
-              test::requete(port, "POST", "/api/wifi/mutate", corps.dump(), "Authorization: Bearer " + jeton + "\r\n");
+          const auto reponse = telephone.requete_session("POST", "/api/wifi/mutate", corps.dump());
           const auto valeur = reponse.json();
           if (reponse.code == 200 && !valeur.contains("idempotent")) {
             acceptees[static_cast<std::size_t>(c)].push_back(op);

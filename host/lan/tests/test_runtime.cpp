@@ -13,6 +13,7 @@
 #include "lan/noms_communs.hpp"
 #include "lan/runtime_lan.hpp"
 #include "outils_test.hpp"
+#include "telephone_test.hpp"
 
 namespace korvel::lan {
 namespace {
@@ -46,7 +47,10 @@ class Runtime : public ::testing::Test {
   }
   std::string connexion() {
     const auto r = api([](EtatPartage& e, std::int64_t t) {
-      return connecter(e, {{"identifiant", "awa"}, {"pin_hash_hex", "p"}, {"mot_de_passe_hash_hex", "m"}}, t);
+      return connecter(e,
+                       test::connexion_scellee(
+                           e, {{"identifiant", "awa"}, {"pin_hash_hex", "p"}, {"mot_de_passe_hash_hex", "m"}}, t),
+                       t);
     });
     return json::parse(r.corps).value("token", "");
   }
@@ -221,13 +225,15 @@ TEST_F(Runtime, ChangementsDuServeurPreservesJusquAuTirage) {
   ASSERT_TRUE(runtime_.maj_snapshot(snapshot.dump()).ok());
   const auto r = api([](EtatPartage& e, std::int64_t t) {
     return connecter(e,
-                     {{"identifiant", "awa"},
-                      {"pin_hash_hex", "p"},
-                      {"mot_de_passe_hash_hex", "m"},
-                      {"code_invite", "123456"},
-                      {"nouveau_sel_hex", "s2"},
-                      {"nouveau_pin_hash_hex", "p2"},
-                      {"nouveau_mdp_hash_hex", "m2"}},
+                     test::connexion_scellee(e,
+                                             {{"identifiant", "awa"},
+                                              {"pin_hash_hex", "p"},
+                                              {"mot_de_passe_hash_hex", "m"},
+                                              {"code_invite", "123456"},
+                                              {"nouveau_sel_hex", "s2"},
+                                              {"nouveau_pin_hash_hex", "p2"},
+                                              {"nouveau_mdp_hash_hex", "m2"}},
+                                             t),
                      t);
   });
   ASSERT_EQ(r.code, 200) << r.corps;
@@ -321,17 +327,22 @@ TEST_F(Runtime, LesListesDuProprietaireSAppliquentToujours) {
   // A collaborator's first access personalises c2 and consumes 123456; an anonymous join reserves 654321.
   ASSERT_EQ(api([](EtatPartage& e, std::int64_t t) {
               return connecter(e,
-                               {{"identifiant", "bio"},
-                                {"pin_hash_hex", "p"},
-                                {"mot_de_passe_hash_hex", "m"},
-                                {"code_invite", "123456"},
-                                {"nouveau_sel_hex", "s2"},
-                                {"nouveau_pin_hash_hex", "p2"},
-                                {"nouveau_mdp_hash_hex", "m2"}},
+                               test::connexion_scellee(e,
+                                                       {{"identifiant", "bio"},
+                                                        {"pin_hash_hex", "p"},
+                                                        {"mot_de_passe_hash_hex", "m"},
+                                                        {"code_invite", "123456"},
+                                                        {"nouveau_sel_hex", "s2"},
+                                                        {"nouveau_pin_hash_hex", "p2"},
+                                                        {"nouveau_mdp_hash_hex", "m2"}},
+                                                       t),
                                t);
             }).code,
             200);
-  ASSERT_EQ(api([](EtatPartage& e, std::int64_t t) { return rejoindre(e, {{"code", "654321"}}, t); }).code, 200);
+  ASSERT_EQ(api([](EtatPartage& e, std::int64_t t) {
+              return rejoindre(e, test::demande_rejoindre(e, {{"code", "654321"}}), t);
+            }).code,
+            200);
 
   // Meanwhile the owner revokes awa (c1) and cancels 654321, before pulling.
   auto revoque = snapshot;
@@ -348,10 +359,17 @@ TEST_F(Runtime, LesListesDuProprietaireSAppliquentToujours) {
   EXPECT_EQ(json::parse(api([&](EtatPartage& e, std::int64_t t) { return lire_snapshot(e, jeton, t); }).corps)["code"],
             "session_revoquee");
   EXPECT_EQ(api([](EtatPartage& e, std::int64_t t) {
-              return connecter(e, {{"identifiant", "awa"}, {"pin_hash_hex", "p"}, {"mot_de_passe_hash_hex", "m"}}, t);
+              return connecter(
+                  e,
+                  test::connexion_scellee(
+                      e, {{"identifiant", "awa"}, {"pin_hash_hex", "p"}, {"mot_de_passe_hash_hex", "m"}}, t),
+                  t);
             }).code,
             403);
-  EXPECT_EQ(api([](EtatPartage& e, std::int64_t t) { return rejoindre(e, {{"code", "654321"}}, t); }).code, 400);
+  EXPECT_EQ(api([](EtatPartage& e, std::int64_t t) {
+              return rejoindre(e, test::demande_rejoindre(e, {{"code", "654321"}}), t);
+            }).code,
+            400);
 
   // The pull hands back the merged lists: the owner's revocation and cancellation stay.
   const auto tirees = json(runtime_.tirer());
@@ -363,12 +381,14 @@ TEST_F(Runtime, LesListesDuProprietaireSAppliquentToujours) {
   ASSERT_TRUE(runtime_.maj_snapshot(snapshot.dump()).ok());
   (void)api([](EtatPartage& e, std::int64_t t) {
     return connecter(e,
-                     {{"identifiant", "bio"},
-                      {"pin_hash_hex", "p"},
-                      {"mot_de_passe_hash_hex", "m"},
-                      {"nouveau_sel_hex", "s3"},
-                      {"nouveau_pin_hash_hex", "p3"},
-                      {"nouveau_mdp_hash_hex", "m3"}},
+                     test::connexion_scellee(e,
+                                             {{"identifiant", "bio"},
+                                              {"pin_hash_hex", "p"},
+                                              {"mot_de_passe_hash_hex", "m"},
+                                              {"nouveau_sel_hex", "s3"},
+                                              {"nouveau_pin_hash_hex", "p3"},
+                                              {"nouveau_mdp_hash_hex", "m3"}},
+                                             t),
                      t);
   });
   auto sans_bio = snapshot;

@@ -15,6 +15,7 @@
 #include "lan/runtime_lan.hpp"
 #include "lan/serveur_http.hpp"
 #include "outils_test.hpp"
+#include "telephone_test.hpp"
 
 namespace korvel::lan {
 namespace {
@@ -56,14 +57,28 @@ class ServeurLan : public ::testing::Test {
     return posix::port_local(ecoute.valeur()).valeur();
   }
 
-  std::string connexion() {
-    return test::requete(port_, "POST", "/api/wifi/login", CONNEXION).json().value("token", "");
+  /** A phone of `identifiant` logged in with `clair`; its token names it in `par_canal`. */
+  std::string connexion(const std::string& identifiant = "awa", json clair = json::parse(CONNEXION)) {
+    auto telephone = std::make_unique<test::Telephone>(port_);
+    telephone->inscrire(*runtime_, identifiant);
+    const auto r = telephone->connecter(std::move(clair));
+    if (r.code != 200) return r.json().value("code", "") + ":" + r.json().value("erreur", "");
+    auto jeton = telephone->jeton;
+    telephones_[jeton] = std::move(telephone);
+    return jeton;
+  }
+
+  /** A session request through the channel of the phone holding `jeton`. */
+  test::Reponse par_canal(const std::string& jeton, const std::string& methode, const std::string& cible,
+                          const std::string& corps = {}, const std::string& si_aucun = {}) {
+    return telephones_.at(jeton)->requete_session(methode, cible, corps, si_aucun);
   }
 
   test::DossierDonnees dossier_;
   std::atomic<std::int64_t> maintenant_{1765584000000};
   std::unique_ptr<RuntimeLan> runtime_;
   std::uint16_t port_ = 0;
+  std::map<std::string, std::unique_ptr<test::Telephone>> telephones_;
 };
 
 TEST_F(ServeurLan, TableDeRoutage) {
@@ -94,11 +109,14 @@ TEST_F(ServeurLan, TableDeRoutage) {
       {"GET", "/icon-256.png", 200, "image/png", ""},
       {"GET", "/api/wifi/info", 200, "application/json; charset=utf-8",
        R"({"app_nom":"KORVEL","app_version":"1.2.0","mode_principal":true,"revision":1,"structure_nom":"Mon Entreprise"})"},
-      {"GET", "/api/wifi/salt?identifiant=AWA", 200, "application/json; charset=utf-8",
-       R"({"a_mot_de_passe":true,"ok":true,"premier_acces":false,"sel_hex":"00"})"},
-      {"GET", "/api/wifi/snapshot", 401, "application/json; charset=utf-8",
-       R"({"code":"jeton_manquant","erreur":"Jeton de session manquant.","ok":false})"},
-      {"POST", "/api/wifi/logout", 200, "application/json; charset=utf-8", R"({"ok":true})"},
+      // Salts, snapshots, changes and logouts are asked for sealed only: plainly, no route answers.
+      {"GET", "/api/wifi/salt?identifiant=AWA", 200, "text/html; charset=utf-8", "page"},
+      {"GET", "/api/wifi/snapshot", 200, "text/html; charset=utf-8", "page"},
+      {"POST", "/api/wifi/logout", 405, "text/plain", "Method Not Allowed"},
+      {"POST", "/api/wifi/defi?appareil=inconnu", 401, "application/json; charset=utf-8",
+       R"({"code":"appareil_inconnu","erreur":"Cet appareil n'est pas reconnu par l'appareil maître : demandez une nouvelle invitation au propriétaire.","ok":false})"},
+      {"POST", "/api/wifi/canal?canal=inconnu&n=1", 401, "application/json; charset=utf-8",
+       R"({"code":"message_refuse","erreur":"Requête refusée : message chiffré altéré, rejoué ou d'une autre session.","ok":false})"},
   };
   for (const auto& c : cas) {
     const auto reponse = test::requete(port_, c.methode, c.cible);
@@ -134,23 +152,23 @@ TEST_F(ServeurLan, TeteSansCorpsEtLignesInvalides) {
 TEST_F(ServeurLan, PorteurSensibleALaCasse) {
   const auto jeton = connexion();
   ASSERT_EQ(jeton.size(), 64U);
-  EXPECT_EQ(test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: BEARER " + jeton + "\r\n").code, 401);
-  const auto lu = test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: bearer " + jeton + "\r\n");
+  // The token alone, plainly, opens nothing: the snapshot is served sealed only.
+  EXPECT_EQ(test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: bearer " + jeton + "\r\n")
+                .corps.find("\"compte\""),
+            std::string::npos);
+  const auto lu = par_canal(jeton, "GET", "/api/wifi/snapshot", "");
   ASSERT_EQ(lu.code, 200) << lu.corps;
   EXPECT_EQ(lu.json()["compte"]["pin_hash_hex"], "");
 
-  const auto ecrit = test::requete(port_, "POST", "/api/wifi/mutate",
-                                   R"({"op_uuid":"o1","type":"upsert","table":"biens","record":{"id":"b1"}})",
-                                   "Authorization: Bearer " + jeton + "\r\n");
+  const auto ecrit = par_canal(jeton, "POST", "/api/wifi/mutate",
+                               R"({"op_uuid":"o1","type":"upsert","table":"biens","record":{"id":"b1"}})");
   ASSERT_EQ(ecrit.code, 200) << ecrit.corps;
   EXPECT_EQ(ecrit.json()["record"]["version_enregistrement"], 1);
-  const auto refuse = test::requete(port_, "POST", "/api/wifi/mutate",
-                                    R"({"op_uuid":"o2","type":"upsert","table":"comptes","record":{"id":"c1"}})",
-                                    "Authorization: Bearer " + jeton + "\r\n");
+  const auto refuse = par_canal(jeton, "POST", "/api/wifi/mutate",
+                                R"({"op_uuid":"o2","type":"upsert","table":"comptes","record":{"id":"c1"}})");
   EXPECT_EQ(refuse.code, 400);
   EXPECT_EQ(refuse.json()["erreur"], "Table inconnue sur l'appareil maître.");
-  EXPECT_EQ(test::requete(port_, "POST", "/api/wifi/mutate", "pas du json", "Authorization: Bearer " + jeton + "\r\n")
-                .json()["erreur"],
+  EXPECT_EQ(par_canal(jeton, "POST", "/api/wifi/mutate", "pas du json").json()["erreur"],
             "Paramètres de mutation incomplets (table/op_uuid).");
   EXPECT_EQ(runtime_->tirer().mutations.size(), 1U);
 }
@@ -178,11 +196,28 @@ TEST_F(ServeurLan, ChaqueRefusPorteSonCodeEtSonMessage) {
   const auto maintenant = maintenant_.load();
   const json snapshot = {
       {"comptes", comptes},
-      {"invitations", json::array({{{"code", "111111"}, {"statut", "consommee"}, {"collaborateur_id", "c-op"}},
-                                   {{"code", "222222"}, {"statut", "annulee"}, {"collaborateur_id", "c-op"}},
-                                   {{"code", "333333"}, {"statut", "active"}, {"expire_le_ms", maintenant - 1}},
-                                   {{"code", "444444"}, {"statut", "active"}, {"collaborateur_id", "c-absent"}},
-                                   {{"code", "555555"}, {"statut", "active"}, {"collaborateur_id", "c-parti"}}})},
+      {"invitations", json::array({{{"code", "111111"},
+                                    {"statut", "consommee"},
+                                    {"collaborateur_id", "c-op"},
+                                    {"secret_hex", "00112233445566778899aabbccddeeff"}},
+                                   {{"code", "222222"},
+                                    {"statut", "annulee"},
+                                    {"collaborateur_id", "c-op"},
+                                    {"secret_hex", "00112233445566778899aabbccddeeff"}},
+                                   {{"code", "333333"},
+                                    {"statut", "active"},
+                                    {"expire_le_ms", maintenant - 1},
+                                    {"secret_hex", "00112233445566778899aabbccddeeff"}},
+                                   {{"code", "444444"},
+                                    {"statut", "active"},
+                                    {"collaborateur_id", "c-absent"},
+                                    {"secret_hex", "00112233445566778899aabbccddeeff"}},
+                                   {{"code", "555555"},
+                                    {"statut", "active"},
+                                    {"collaborateur_id", "c-parti"},
+                                    {"secret_hex", "00112233445566778899aabbccddeeff"}},
+                                   // Issued before invitations carried a secret: no phone can join with it.
+                                   {{"code", "666666"}, {"statut", "active"}, {"collaborateur_id", "c-op"}}})},
       {"tables",
        {{"biens", json::array({{{"id", "b1"}, {"version_enregistrement", 2}}})},
         {"baux", json::array({{{"id", "B1"}, {"version_enregistrement", 1}}})},
@@ -190,15 +225,11 @@ TEST_F(ServeurLan, ChaqueRefusPorteSonCodeEtSonMessage) {
   ASSERT_TRUE(runtime_->maj_snapshot(snapshot.dump()).ok());
 
   const auto envoyer = [this](const std::string& methode, const std::string& cible, const std::string& corps,
-                              const std::string& jeton) {
-    return test::requete(port_, methode, cible, corps,
-                         jeton.empty() ? std::string() : "Authorization: Bearer " + jeton + "\r\n");
-  };
+                              const std::string& jeton) { return par_canal(jeton, methode, cible, corps); };
   const auto session_de = [&](const std::string& identifiant) {
     const auto id = "c-" + identifiant;
-    const json corps = {
-        {"identifiant", identifiant}, {"pin_hash_hex", "p-" + id}, {"mot_de_passe_hash_hex", "m-" + id}};
-    return envoyer("POST", "/api/wifi/login", corps.dump(), "").json().value("token", "");
+    return connexion(identifiant,
+                     {{"identifiant", identifiant}, {"pin_hash_hex", "p-" + id}, {"mot_de_passe_hash_hex", "m-" + id}});
   };
   const auto lire = [&](const std::string& jeton) { return envoyer("GET", "/api/wifi/snapshot", "", jeton); };
   // The token sent with a case, obtained (or the state prepared) just before it.
@@ -208,7 +239,7 @@ TEST_F(ServeurLan, ChaqueRefusPorteSonCodeEtSonMessage) {
   };
   const Jeton revoquee = [&] {
     auto jeton = session_de("gest");
-    (void)envoyer("POST", "/api/wifi/logout", "", jeton);
+    (void)envoyer("POST", "/api/wifi/logout", "{}", jeton);
     return jeton;
   };
   const Jeton inactive = [&] {
@@ -228,16 +259,33 @@ TEST_F(ServeurLan, ChaqueRefusPorteSonCodeEtSonMessage) {
     return jeton;
   };
   const Jeton aucun = [] { return std::string(); };
+  // A phone of "gest" whose request carries no token inside its channel.
+  const Jeton sans_jeton = [&] {
+    auto jeton = session_de("gest");
+    telephones_.at(jeton)->jeton.clear();
+    return jeton;
+  };
+  // The login's challenge expires before the phone answers it.
+  bool expirer_defi = false;
+  const Jeton defi_expire = [&] {
+    expirer_defi = true;
+    return std::string();
+  };
   // The five failed joins before it make this address wait before its sixth.
   const Jeton apres_attente = [&] {
     maintenant_ += BLOCAGE_INITIAL_MS;
     return std::string();
   };
+  const Jeton apres_longue_attente = [&] {
+    maintenant_ += BLOCAGE_MAX_MS;
+    return std::string();
+  };
   const Jeton freine = [&] {
     // Five wrong PINs in a row, from another device, hold the account's logins back.
+    test::Telephone autre(port_, "127.0.0.2");
+    autre.inscrire(*runtime_, "frein");
     for (int i = 0; i < ECHECS_AVANT_BLOCAGE; ++i) {
-      (void)test::requete(port_, "POST", "/api/wifi/login", R"({"identifiant":"frein","pin_hash_hex":"x"})", "",
-                          "127.0.0.2");
+      (void)autre.connecter({{"identifiant", "frein"}, {"pin_hash_hex", "x"}});
     }
     return std::string();
   };
@@ -257,15 +305,14 @@ TEST_F(ServeurLan, ChaqueRefusPorteSonCodeEtSonMessage) {
   const std::string mutate = "/api/wifi/mutate";
   const std::string lecture = "/api/wifi/snapshot";
   const Cas cas[] = {
-      {"GET", lecture, "", aucun, 401, CodeRefus::jeton_manquant, "Jeton de session manquant."},
-      {"GET", lecture, "", [] { return std::string("inconnu"); }, 401, CodeRefus::session_invalide,
-       "Session inconnue ou expirée."},
+      {"GET", lecture, "", sans_jeton, 401, CodeRefus::message_refuse, std::string(MESSAGE_MESSAGE_REFUSE)},
+      {"POST", "/api/wifi/defi", "", aucun, 401, CodeRefus::appareil_inconnu, std::string(MESSAGE_APPAREIL_INCONNU)},
+      {"POST", login, R"({"identifiant":"gest"})", defi_expire, 401, CodeRefus::defi_invalide,
+       std::string(MESSAGE_DEFI_INVALIDE)},
       {"GET", lecture, "", revoquee, 401, CodeRefus::session_revoquee, "Session révoquée par le Propriétaire."},
       {"GET", lecture, "", inactive, 401, CodeRefus::session_inactive, "Session expirée après 5 minutes d'inactivité."},
       {"GET", lecture, "", expiree, 401, CodeRefus::session_expiree,
        "Session expirée (durée maximale de 24 heures atteinte)."},
-      {"GET", "/api/wifi/salt?identifiant=parti", "", aucun, 403, CodeRefus::compte_revoque,
-       "Ce compte a été révoqué par le Propriétaire."},
       {"POST", rejoindre, R"({"code":"999999"})", aucun, 404, CodeRefus::invitation_introuvable,
        "Code d'invitation introuvable sur l'appareil maître."},
       {"POST", rejoindre, R"({"code":"111111"})", aucun, 400, CodeRefus::invitation_utilisee,
@@ -278,6 +325,8 @@ TEST_F(ServeurLan, ChaqueRefusPorteSonCodeEtSonMessage) {
        "Compte collaborateur associé introuvable."},
       {"POST", rejoindre, R"({"code":"555555"})", apres_attente, 403, CodeRefus::compte_revoque,
        "Ce compte collaborateur a été révoqué."},
+      {"POST", rejoindre, R"({"code":"666666"})", apres_longue_attente, 401, CodeRefus::invitation_sans_cle,
+       std::string(MESSAGE_INVITATION_SANS_CLE)},
       {"POST", login, R"({"identifiant":"personne"})", aucun, 401, CodeRefus::identifiant_introuvable,
        "Identifiant introuvable sur l'appareil maître."},
       {"POST", login, R"({"identifiant":"parti","pin_hash_hex":"p-c-parti"})", aucun, 403, CodeRefus::compte_revoque,
@@ -343,12 +392,36 @@ TEST_F(ServeurLan, ChaqueRefusPorteSonCodeEtSonMessage) {
       {"POST", rejoindre, R"({"code":"999999"})", aucun, 403, CodeRefus::type_contenu_refuse,
        "Requête refusée : le contenu envoyé doit être du JSON.", "Content-Type: text/plain\r\n"},
   };
+  // Each case as a phone sends it: the join sealed with the invitation link's secret, the login
+  // through a challenge, session requests through the channel; the checks of where a request
+  // comes from, plainly.
+  const auto envoyer_cas = [&](const Cas& c, const std::string& jeton) {
+    if (!c.en_tetes.empty()) return test::requete(port_, c.methode, c.cible, c.corps, c.en_tetes);
+    if (c.cible == rejoindre) {
+      const auto code = json::parse(c.corps).value("code", "");
+      const auto appareil = en_hex(octets_aleatoires(16));
+      const auto cle = cle_appareil(depuis_hex("00112233445566778899aabbccddeeff").value(), code, appareil);
+      return test::requete(port_, "POST", rejoindre + "?code=" + code + "&appareil=" + appareil,
+                           sceller_aleatoire(cle_derivee(cle, libelles::rejoindre), contextes::rejoindre, "{}"),
+                           "Content-Type: application/octet-stream\r\n");
+    }
+    if (c.cible == "/api/wifi/defi") return test::requete(port_, "POST", "/api/wifi/defi?appareil=inconnu");
+    if (c.cible == login) {
+      auto clair = json::parse(c.corps);
+      const auto identifiant = clair.value("identifiant", "");
+      test::Telephone t(port_);
+      // A device joined for an account; "personne" has none, so the device of "gest" names it.
+      t.inscrire(*runtime_, identifiant == "personne" ? "gest" : identifiant);
+      if (expirer_defi) t.avant_connexion = [&] { maintenant_ += DUREE_DEFI_MS + 1; };
+      expirer_defi = false;
+      return t.connecter(clair);
+    }
+    return par_canal(jeton, c.methode, c.cible, c.corps);
+  };
   std::set<CodeRefus> vus;
   for (const auto& c : cas) {
     const auto jeton = c.jeton();
-    const auto reponse =
-        test::requete(port_, c.methode, c.cible, c.corps,
-                      (jeton.empty() ? std::string() : "Authorization: Bearer " + jeton + "\r\n") + c.en_tetes);
+    const auto reponse = envoyer_cas(c, jeton);
     const auto corps = reponse.json();
     EXPECT_EQ(reponse.code, c.statut) << c.erreur << "\n" << reponse.corps;
     EXPECT_TRUE(reponse.a_en_tete("Content-Type: application/json; charset=utf-8")) << c.erreur;
@@ -359,10 +432,12 @@ TEST_F(ServeurLan, ChaqueRefusPorteSonCodeEtSonMessage) {
   }
   // Every code is met at least once. The session check's own texts for a removed or deactivated
   // account need the account changed while its session is in use, which a published snapshot never
-  // does (it revokes the session first); the unit tests of the session check cover those two.
+  // does (it revokes the session first); the unit tests of the session check cover those two. A
+  // missing or unknown token can no longer reach the session check: a session's channel carries
+  // only its own token (`message_refuse` otherwise).
   const auto retires = static_cast<std::size_t>(
       std::count_if(CODES_REFUS.begin(), CODES_REFUS.end(), [](const auto& c) { return code_retire(c.first); }));
-  EXPECT_EQ(vus.size(), CODES_REFUS.size() - retires) << "un code de refus n'est jamais vérifié de bout en bout";
+  EXPECT_EQ(vus.size(), CODES_REFUS.size() - retires - 2) << "un code de refus n'est jamais vérifié de bout en bout";
 }
 
 // A huge body, as an anonymous client may send, neither makes the parse grow with its square nor
@@ -387,8 +462,7 @@ TEST_F(ServeurLan, UnCorpsEnormeNeRetientNiLeServeurNiLesCommandes) {
   auto changement = std::async(std::launch::async, [&] {
     const auto corps =
         R"({"op_uuid":"gros","type":"upsert","table":"biens","record":{"id":"b1","liste":)" + liste + "}}";
-    auto reponse = test::analyser(
-        test::echanger(port_, brut("/api/wifi/mutate", corps, "Authorization: Bearer " + jeton + "\r\n")));
+    auto reponse = par_canal(jeton, "POST", "/api/wifi/mutate", corps);
     fini = true;
     return reponse;
   });
@@ -440,18 +514,15 @@ TEST_F(ServeurLan, DroitsSelonLeCompteCourantEtListeBlanche) {
   }
   ASSERT_TRUE(runtime_->maj_snapshot(snapshot.dump()).ok());
   const auto jeton_de = [&](const std::string& identifiant) {
-    return test::requete(
-               port_, "POST", "/api/wifi/login",
-               json({{"identifiant", identifiant}, {"pin_hash_hex", "p"}, {"mot_de_passe_hash_hex", "m"}}).dump())
-        .json()
-        .value("token", "");
+    return connexion(identifiant,
+                     {{"identifiant", identifiant}, {"pin_hash_hex", "p"}, {"mot_de_passe_hash_hex", "m"}});
   };
   int numero = 0;
   const auto muter_avec = [&](const std::string& jeton, const std::string& type) {
     json corps = {{"op_uuid", "op-" + std::to_string(++numero)}, {"type", type}, {"table", "biens"}};
     if (type == "upsert") corps["record"] = {{"id", "b" + std::to_string(numero)}};
     if (type == "delete") corps["id"] = "b1";
-    return test::requete(port_, "POST", "/api/wifi/mutate", corps.dump(), "Authorization: Bearer " + jeton + "\r\n");
+    return par_canal(jeton, "POST", "/api/wifi/mutate", corps.dump());
   };
   for (const auto& [identifiant, role] : roles) {
     const auto jeton = jeton_de(identifiant);
@@ -489,7 +560,7 @@ TEST_F(ServeurLan, RequetesDePagesEtrangeresRefusees) {
   const Cas cas[] = {
       {"GET", "/api/wifi/info", "Host: korvel.example:" + port + "\r\n", 403},
       {"GET", "/api/wifi/info", "Host: 127.0.0.1.nip.example\r\n", 403},
-      {"GET", "/api/wifi/snapshot", "Host: rebind.example\r\n", 403},
+      {"POST", "/api/wifi/canal", "Host: rebind.example\r\n", 403},
       {"GET", "/api/wifi/info", "Host: localhost:" + port + "\r\n", 200},
       {"GET", "/api/wifi/info", "Host: LOCALHOST\r\n", 200},
       {"GET", "/api/wifi/info", "Host: [::1]:" + port + "\r\n", 200},
@@ -502,7 +573,7 @@ TEST_F(ServeurLan, RequetesDePagesEtrangeresRefusees) {
       {"POST", "/api/wifi/rejoindre", "Origin: http://page.example\r\n", 403},
       {"POST", "/api/wifi/rejoindre", "Origin: null\r\n", 403},
       {"POST", "/api/wifi/rejoindre", "Origin: http://127.0.0.1:" + port + "\r\n", 404},
-      {"POST", "/api/wifi/logout", "Origin: http://127.0.0.1:1\r\n", 403},
+      {"POST", "/api/wifi/canal", "Origin: http://127.0.0.1:1\r\n", 403},
   };
   for (const auto& c : cas) {
     const auto r =
@@ -515,14 +586,15 @@ TEST_F(ServeurLan, RequetesDePagesEtrangeresRefusees) {
                         "Content-Type: text/plain\r\nOrigin: http://page.example\r\n");
   }
   EXPECT_FALSE(connexion().empty());
-  // A logout carries no body: it needs no type, as the phones send it.
-  const auto jeton = connexion();
-  const auto sortie = test::analyser(test::echanger(port_, "POST /api/wifi/logout HTTP/1.1\r\nHost: 127.0.0.1:" + port +
-                                                               "\r\nAuthorization: Bearer " + jeton + "\r\n\r\n"));
+  // A challenge request carries no body: it needs no type, as the phones send it.
+  test::Telephone telephone(port_);
+  telephone.inscrire(*runtime_, "awa");
+  const auto sortie = test::analyser(test::echanger(port_, "POST /api/wifi/defi?appareil=" + telephone.appareil() +
+                                                               " HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\n\r\n"));
   EXPECT_EQ(sortie.code, 200);
-  EXPECT_EQ(
-      test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + jeton + "\r\n").json()["code"],
-      "session_revoquee");
+  const auto jeton = connexion();
+  ASSERT_EQ(par_canal(jeton, "POST", "/api/wifi/logout", "{}").code, 200);
+  EXPECT_EQ(par_canal(jeton, "GET", "/api/wifi/snapshot", "").json()["code"], "session_revoquee");
   // The page and its files are still served under any name; preflights still answer.
   EXPECT_EQ(test::requete(port_, "GET", "/", "", "Host: agence.example\r\n").code, 200);
   EXPECT_EQ(test::requete(port_, "OPTIONS", "/api/wifi/mutate").code, 204);
@@ -543,19 +615,18 @@ TEST_F(ServeurLan, SessionsBorneesEtDeconnexionsAnonymesSansEcriture) {
   std::vector<std::string> jetons;
   for (std::size_t i = 0; i < SESSIONS_PAR_COMPTE_MAX + 4; ++i) jetons.push_back(connexion());
   EXPECT_EQ(runtime_->copie_etat().sessions.size(), SESSIONS_PAR_COMPTE_MAX);
-  const auto lire = [&](const std::string& jeton) {
-    return test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + jeton + "\r\n");
-  };
-  EXPECT_EQ(lire(jetons.front()).json()["code"], "session_invalide");
+  const auto lire = [&](const std::string& jeton) { return par_canal(jeton, "GET", "/api/wifi/snapshot", ""); };
+  // The oldest session is gone, and its channel with it.
+  EXPECT_EQ(lire(jetons.front()).json()["code"], "message_refuse");
   EXPECT_EQ(lire(jetons.back()).code, 200);
 
-  (void)test::requete(port_, "POST", "/api/wifi/logout", "", "Authorization: Bearer " + jetons.back() + "\r\n");
+  (void)par_canal(jetons.back(), "POST", "/api/wifi/logout", "");
   EXPECT_EQ(lire(jetons.back()).json()["code"], "session_revoquee");
   runtime_->attendre_fichier_etat();
   const auto ecritures = runtime_->ecritures_fichier_etat();
   for (int i = 0; i < 100; ++i) {
-    EXPECT_EQ(test::requete(port_, "POST", "/api/wifi/logout").code, 200);
-    (void)test::requete(port_, "POST", "/api/wifi/logout", "", "Authorization: Bearer " + jetons.back() + "\r\n");
+    EXPECT_EQ(test::requete(port_, "POST", "/api/wifi/logout").code, 405);
+    (void)par_canal(jetons.back(), "POST", "/api/wifi/logout", "");
   }
   runtime_->attendre_fichier_etat();
   EXPECT_EQ(runtime_->ecritures_fichier_etat(), ecritures);
@@ -601,8 +672,8 @@ TEST_F(ServeurLan, DelaisDeLecture) {
 
   const auto [reponse, duree] = corps_court.get();
   EXPECT_GE(duree, std::chrono::milliseconds(4500));
-  EXPECT_EQ(reponse.code, 401);  // the four bytes are not JSON: an empty body
-  EXPECT_EQ(reponse.json()["erreur"], "Identifiant introuvable sur l'appareil maître.");
+  EXPECT_EQ(reponse.code, 401);  // the four bytes name no challenge
+  EXPECT_EQ(reponse.json()["erreur"], std::string(MESSAGE_DEFI_INVALIDE));
   const auto [rien, duree_tete] = tete_muette.get();
   EXPECT_EQ(rien, "");
   EXPECT_GE(duree_tete, std::chrono::milliseconds(4500));
@@ -616,10 +687,9 @@ TEST_F(ServeurLan, RedemarrageRestaureLesSessions) {
   const auto jeton = connexion();
   const auto ancien = connexion();
   maintenant_ += 200000;
-  ASSERT_EQ(test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + jeton + "\r\n").code, 200);
-  ASSERT_EQ(test::requete(port_, "POST", "/api/wifi/mutate",
-                          R"({"op_uuid":"o1","type":"upsert","table":"biens","record":{"id":"b1"}})",
-                          "Authorization: Bearer " + jeton + "\r\n")
+  ASSERT_EQ(par_canal(jeton, "GET", "/api/wifi/snapshot", "").code, 200);
+  ASSERT_EQ(par_canal(jeton, "POST", "/api/wifi/mutate",
+                      R"({"op_uuid":"o1","type":"upsert","table":"biens","record":{"id":"b1"}})")
                 .code,
             200);
   const auto revision = runtime_->statut().revision;
@@ -633,19 +703,15 @@ TEST_F(ServeurLan, RedemarrageRestaureLesSessions) {
   const auto liste = json(statut)["sessions"];
   EXPECT_EQ(liste[0]["token"], empreinte_jeton(jeton));
   EXPECT_EQ(statut.revision, revision);  // the stored revision wins over the fresh snapshot's
-  EXPECT_EQ(test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + jeton + "\r\n").code, 200);
-  EXPECT_EQ(test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + ancien + "\r\n").code,
-            401);
+  EXPECT_EQ(par_canal(jeton, "GET", "/api/wifi/snapshot", "").code, 200);
+  EXPECT_EQ(par_canal(ancien, "GET", "/api/wifi/snapshot", "").code, 401);
   // The applied operation ids came back too: a replay is recognised.
-  const auto rejeu = test::requete(port_, "POST", "/api/wifi/mutate",
-                                   R"({"op_uuid":"o1","type":"upsert","table":"biens","record":{"id":"b1"}})",
-                                   "Authorization: Bearer " + jeton + "\r\n");
+  const auto rejeu = par_canal(jeton, "POST", "/api/wifi/mutate",
+                               R"({"op_uuid":"o1","type":"upsert","table":"biens","record":{"id":"b1"}})");
   EXPECT_EQ(rejeu.json()["idempotent"], true);
   // The owner revokes the restored session by what the list shows.
   runtime_->revoquer(liste[0]["token"].get<std::string>());
-  EXPECT_EQ(
-      test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + jeton + "\r\n").json()["code"],
-      "session_revoquee");
+  EXPECT_EQ(par_canal(jeton, "GET", "/api/wifi/snapshot", "").json()["code"], "session_revoquee");
 }
 
 // Within one process, memory is newer than the file (activity is not written at each check):
@@ -653,11 +719,11 @@ TEST_F(ServeurLan, RedemarrageRestaureLesSessions) {
 TEST_F(ServeurLan, UnSecondDemarrageGardeLesSessionsEnMemoire) {
   const auto jeton = connexion();  // saved with its login time
   maintenant_ += 240000;
-  ASSERT_EQ(test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + jeton + "\r\n").code, 200);
+  ASSERT_EQ(par_canal(jeton, "GET", "/api/wifi/snapshot", "").code, 200);
   runtime_->arreter();
   maintenant_ += 120000;  // 6 minutes after the login, 2 after the last use
   ASSERT_TRUE(runtime_->demarrer(port_, snapshot_base().dump(), &actifs::magasin_integre()).ok());
-  EXPECT_EQ(test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + jeton + "\r\n").code, 200);
+  EXPECT_EQ(par_canal(jeton, "GET", "/api/wifi/snapshot", "").code, 200);
 }
 
 TEST_F(ServeurLan, ArretRedemarrageEtDoubleDemarrage) {
@@ -679,7 +745,7 @@ TEST_F(ServeurLan, ArretRedemarrageEtDoubleDemarrage) {
   ASSERT_TRUE(repris.ok()) << repris.erreur();
   EXPECT_EQ(repris.valeur().port, port_);  // the port was freed at stop
   EXPECT_EQ(repris.valeur().revision, 2U);
-  EXPECT_EQ(test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + jeton + "\r\n").code, 200);
+  EXPECT_EQ(par_canal(jeton, "GET", "/api/wifi/snapshot", "").code, 200);
 }
 
 TEST_F(ServeurLan, PortsOccupesPortChoisiParLeSysteme) {

@@ -13,6 +13,7 @@
 #include "lan/fichier_etat.hpp"
 #include "lan/runtime_lan.hpp"
 #include "outils_test.hpp"
+#include "telephone_test.hpp"
 
 namespace korvel::lan {
 namespace {
@@ -20,6 +21,7 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* CODE_JUSTE = "482913";
+constexpr const char* SECRET_INVITATION = "00112233445566778899aabbccddeeff";
 constexpr const char* PAQUET = "com.korvel.agence_immobiliere";
 
 json compte_test(const std::string& id, const std::string& identifiant, const std::string& role) {
@@ -40,6 +42,7 @@ json snapshot_base() {
       {"invitations", json::array({{{"code", CODE_JUSTE},
                                     {"statut", "active"},
                                     {"expire_le_ms", std::int64_t{1765584000000} + DUREE_SESSION_MS},
+                                    {"secret_hex", SECRET_INVITATION},
                                     {"collaborateur_id", "c-op"}}})},
       {"tables", {{"biens", json::array({{{"id", "b1"}, {"version_enregistrement", 1}}})}}}};
 }
@@ -74,32 +77,52 @@ class Telephones : public ::testing::Test {
     return posix::port_local(ecoute.valeur()).valeur();
   }
 
+  /** A phone of the account logged in; its token names it in the helpers below. */
   std::string connexion(const std::string& identifiant) {
     const auto id = "c-" + identifiant;
-    const json corps = {
-        {"identifiant", identifiant}, {"pin_hash_hex", "p-" + id}, {"mot_de_passe_hash_hex", "m-" + id}};
-    return test::requete(port_, "POST", "/api/wifi/login", corps.dump()).json().value("token", "");
+    auto telephone = std::make_unique<test::Telephone>(port_);
+    telephone->inscrire(*runtime_, identifiant);
+    const auto r = telephone->connecter(
+        {{"identifiant", identifiant}, {"pin_hash_hex", "p-" + id}, {"mot_de_passe_hash_hex", "m-" + id}});
+    EXPECT_EQ(r.code, 200) << r.corps;
+    auto jeton = telephone->jeton;
+    telephones_[jeton] = std::move(telephone);
+    return jeton;
   }
 
+  /** `en_tetes`: If-None-Match lines, as the phone's browser would send them (joined by commas). */
   test::Reponse lire(const std::string& jeton, const std::string& en_tetes = {}) {
-    return test::requete(port_, "GET", "/api/wifi/snapshot", "", "Authorization: Bearer " + jeton + "\r\n" + en_tetes);
+    std::string si_aucun;
+    const std::string nom = "if-none-match: ";
+    std::string minuscules = en_tetes;
+    for (auto& c : minuscules) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (auto debut = minuscules.find(nom); debut != std::string::npos; debut = minuscules.find(nom, debut)) {
+      debut += nom.size();
+      const auto fin = en_tetes.find("\r\n", debut);
+      si_aucun += (si_aucun.empty() ? "" : ", ") + en_tetes.substr(debut, fin - debut);
+    }
+    return telephones_.at(jeton)->requete_session("GET", "/api/wifi/snapshot", "", si_aucun);
   }
 
   test::Reponse lire_depuis(const std::string& jeton, std::uint64_t depuis) {
-    return test::requete(port_, "GET", "/api/wifi/snapshot?depuis=" + std::to_string(depuis), "",
-                         "Authorization: Bearer " + jeton + "\r\n");
+    return telephones_.at(jeton)->requete_session("GET", "/api/wifi/snapshot?depuis=" + std::to_string(depuis));
   }
 
   test::Reponse muter(const std::string& jeton, const json& corps) {
-    return test::requete(port_, "POST", "/api/wifi/mutate", corps.dump(), "Authorization: Bearer " + jeton + "\r\n");
+    return telephones_.at(jeton)->requete_session("POST", "/api/wifi/mutate", corps.dump());
   }
 
-  test::Reponse sel(const std::string& identifiant, const char* source) {
-    return test::requete(port_, "GET", "/api/wifi/salt?identifiant=" + identifiant, "", "", source);
+  test::Reponse deconnecter(const std::string& jeton) {
+    return telephones_.at(jeton)->requete_session("POST", "/api/wifi/logout", "{}");
   }
 
+  /** A join with the invitation link's secret, sealed with the device key derived from it. */
   test::Reponse rejoindre(const std::string& code, const char* source) {
-    return test::requete(port_, "POST", "/api/wifi/rejoindre", json({{"code", code}}).dump(), "", source);
+    const auto appareil = en_hex(octets_aleatoires(16));
+    const auto cle = cle_appareil(depuis_hex(SECRET_INVITATION).value(), code, appareil);
+    return test::requete(port_, "POST", "/api/wifi/rejoindre?code=" + code + "&appareil=" + appareil,
+                         sceller_aleatoire(cle_derivee(cle, libelles::rejoindre), contextes::rejoindre, "{}"),
+                         "Content-Type: application/octet-stream\r\n", source);
   }
 
   void jouer(const std::vector<Essai>& essais) {
@@ -132,6 +155,7 @@ class Telephones : public ::testing::Test {
   std::atomic<std::int64_t> maintenant_{1765584000000};
   std::unique_ptr<RuntimeLan> runtime_;
   std::uint16_t port_ = 0;
+  std::map<std::string, std::unique_ptr<test::Telephone>> telephones_;
 };
 
 std::string etiquette(const test::Reponse& reponse) {
@@ -290,60 +314,34 @@ TEST_F(Telephones, EnregistrementBorneALEntree) {
   EXPECT_EQ(runtime_->tirer().mutations.size(), 3U);
 }
 
-// An identifier without an account gets a salt as an account would: the same shape and the same
-// answer about a first access, stable per identifier (across restarts too), so the salt no longer
-// tells which accounts exist. Salts are asked for under the login's throttle.
-TEST_F(Telephones, SelIndistinctEtFreine) {
-  auto snapshot = snapshot_base();
-  snapshot["comptes"][0]["sel_hex"] = "0123456789abcdef0123456789abcdef";
-  demarrer(snapshot);
-  const std::regex forme("[0-9a-f]{32}");
-  const auto connu = sel("gest", "127.0.0.30");
-  const auto inconnu = sel("personne", "127.0.0.31");
-  ASSERT_EQ(connu.code, 200);
-  ASSERT_EQ(inconnu.code, 200) << inconnu.corps;
-  const auto sans_sel = [](json corps) {
-    corps.erase("sel_hex");
-    return corps;
+// Salts are no longer asked for by identifier: only a device that joined gets a login challenge,
+// with its account's salt sealed for it. A stranger naming device ids learns nothing, whatever
+// the id, and waits as failed logins do.
+TEST_F(Telephones, DefiSeulementPourUnAppareilConnu) {
+  const auto defi = [&](const std::string& appareil, const char* source) {
+    return test::requete(port_, "POST", "/api/wifi/defi?appareil=" + appareil, "", "", source);
   };
-  EXPECT_EQ(sans_sel(inconnu.json()), sans_sel(connu.json()));
-  EXPECT_EQ(inconnu.corps.size(), connu.corps.size());
-  const auto sel_inconnu = inconnu.json()["sel_hex"].get<std::string>();
-  EXPECT_TRUE(std::regex_match(sel_inconnu, forme)) << sel_inconnu;
-  // The same identifier, however written, always gets the same salt; another one another salt.
-  EXPECT_EQ(sel("%20PERSONNE%20", "127.0.0.32").json()["sel_hex"], sel_inconnu);
-  EXPECT_NE(sel("quelquun", "127.0.0.32").json()["sel_hex"], sel_inconnu);
-  demarrer(snapshot);
-  EXPECT_EQ(sel("personne", "127.0.0.31").json()["sel_hex"], sel_inconnu);
-  EXPECT_EQ(sel("gest", "127.0.0.31").json()["sel_hex"], connu.json()["sel_hex"]);
+  test::Telephone connu(port_);
+  connu.inscrire(*runtime_, "gest");
+  const auto scelle = defi(connu.appareil(), "127.0.0.30");
+  EXPECT_EQ(scelle.code, 200);
+  EXPECT_TRUE(scelle.a_en_tete("Content-Type: application/octet-stream")) << scelle.tete;
+  EXPECT_EQ(scelle.corps.find("s-c-gest"), std::string::npos);
+  const auto inconnu = defi(en_hex(octets_aleatoires(16)), "127.0.0.31");
+  EXPECT_EQ(inconnu.code, 401);
+  EXPECT_EQ(inconnu.json().value("code", ""), "appareil_inconnu");
+  EXPECT_EQ(defi("gest", "127.0.0.31").corps, inconnu.corps);
 
-  // Throttled like the login: every request counts for its address until a login succeeds there.
   const auto attente_connexion = [](int secondes) {
     return "Trop de tentatives de connexion : réessayez dans " + std::to_string(secondes) + " s.";
   };
   for (int i = 0; i < ECHECS_AVANT_BLOCAGE; ++i) {
-    EXPECT_EQ(sel(i % 2 == 0 ? "gest" : "personne-" + std::to_string(i), "127.0.0.33").code, 200) << i;
+    EXPECT_EQ(defi(en_hex(octets_aleatoires(16)), "127.0.0.33").code, 401) << i;
   }
-  for (const std::string identifiant : {"gest", "personne"}) {
-    const auto freine = sel(identifiant, "127.0.0.33");
-    EXPECT_EQ(freine.code, 403) << identifiant;
-    EXPECT_EQ(freine.json().value("code", ""), "trop_de_tentatives") << identifiant;
-    EXPECT_EQ(freine.json().value("erreur", ""), attente_connexion(30)) << identifiant;
-  }
-  EXPECT_EQ(sel("personne", "127.0.0.34").code, 200);  // another address is not held back
-  maintenant_ += BLOCAGE_INITIAL_MS;
-  EXPECT_EQ(sel("gest", "127.0.0.33").code, 200);
-  EXPECT_EQ(sel("gest", "127.0.0.33").json().value("erreur", ""), attente_connexion(60));
-
-  // Logins naming no account count for the address too, so listing identifiers waits as well.
-  const json inconnue = {{"identifiant", "personne"}, {"pin_hash_hex", "x"}};
-  for (int i = 0; i < ECHECS_AVANT_BLOCAGE; ++i) {
-    EXPECT_EQ(test::requete(port_, "POST", "/api/wifi/login", inconnue.dump(), "", "127.0.0.35").code, 401) << i;
-  }
-  const auto connexion_freinee = test::requete(port_, "POST", "/api/wifi/login", inconnue.dump(), "", "127.0.0.35");
-  EXPECT_EQ(connexion_freinee.code, 403);
-  EXPECT_EQ(connexion_freinee.json().value("erreur", ""), attente_connexion(30));
-  EXPECT_EQ(sel("gest", "127.0.0.35").json().value("erreur", ""), attente_connexion(30));
+  const auto freine = defi(connu.appareil(), "127.0.0.33");
+  EXPECT_EQ(freine.code, 403);
+  EXPECT_EQ(freine.json().value("erreur", ""), attente_connexion(30));
+  EXPECT_EQ(defi(connu.appareil(), "127.0.0.34").code, 200);  // another address is not held back
 }
 
 // A phone that holds the current snapshot gets a 304 without a body; the session is checked first.
@@ -399,11 +397,9 @@ TEST_F(Telephones, SnapshotInchangeEn304) {
   const std::vector<std::function<void()>> changements = {
       [&] { ASSERT_TRUE(runtime_->maj_snapshot(snapshot_base().dump()).ok()); },
       [&] {
-        ASSERT_EQ(test::requete(port_, "POST", "/api/wifi/mutate",
-                                R"({"op_uuid":"o1","type":"upsert","table":"biens","record":{"id":"b2"}})",
-                                "Authorization: Bearer " + jeton + "\r\n")
-                      .code,
-                  200);
+        ASSERT_EQ(
+            muter(jeton, json::parse(R"({"op_uuid":"o1","type":"upsert","table":"biens","record":{"id":"b2"}})")).code,
+            200);
       },
   };
   auto courante = tag;
@@ -429,15 +425,16 @@ TEST_F(Telephones, SnapshotInchangeEn304) {
   courante = etiquette(relu);
 
   // A revoked phone gets its refusal, never a 304.
-  ASSERT_EQ(test::requete(port_, "POST", "/api/wifi/logout", "", "Authorization: Bearer " + jeton + "\r\n").code, 200);
+  ASSERT_EQ(deconnecter(jeton).code, 200);
   for (const std::string& connues : {courante, std::string("*")}) {
     const auto refus = lire(jeton, "If-None-Match: " + connues + "\r\n");
     EXPECT_EQ(refus.code, 401) << connues;
     EXPECT_EQ(refus.json()["code"], "session_revoquee") << connues;
     EXPECT_EQ(etiquette(refus), "") << connues;
   }
-  EXPECT_EQ(test::requete(port_, "GET", "/api/wifi/snapshot", "", "If-None-Match: *\r\n").json()["code"],
-            "jeton_manquant");
+  // Inside a channel, a request without the session's own token is refused before anything else.
+  EXPECT_EQ(telephones_.at(jeton)->requete_session("GET", "/api/wifi/snapshot", "", "*", "").json()["code"],
+            "message_refuse");
 }
 
 // A session revoked long enough ago is forgotten by whatever looks at the sessions next, in memory
@@ -463,8 +460,7 @@ TEST_F(Telephones, SessionsTermineesOubliees) {
     std::filesystem::remove(fichier_etat());
     demarrer();
     const auto jeton = connexion("gest");
-    ASSERT_EQ(test::requete(port_, "POST", "/api/wifi/logout", "", "Authorization: Bearer " + jeton + "\r\n").code,
-              200);
+    ASSERT_EQ(deconnecter(jeton).code, 200);
     runtime_->attendre_fichier_etat();
     ASSERT_EQ(sessions_du_fichier(), 1U) << c.nom;
 
