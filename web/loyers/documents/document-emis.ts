@@ -1,0 +1,108 @@
+// The register of issued rent documents: what one issued document is, the closed lists of its
+// kinds and states, and the content kept with it so that it prints again identically. A document
+// once issued keeps its number forever, cancelled or not; it is never deleted.
+import type { Bail, Encaissement } from '../bail-encaissement';
+
+/** The numbered kinds, with the prefix of their numbers. */
+export const SORTES_DOCUMENT = [
+  { sorte: 'avis', prefixe: 'AV', libelle: "Avis d'échéance" },
+  { sorte: 'recu', prefixe: 'R', libelle: 'Reçu de paiement' },
+  { sorte: 'quittance', prefixe: 'Q', libelle: 'Quittance de loyer' },
+  { sorte: 'relance', prefixe: 'RL', libelle: 'Lettre de relance' },
+  { sorte: 'mise_en_demeure', prefixe: 'MD', libelle: 'Mise en demeure' },
+] as const;
+export type SorteDocument = (typeof SORTES_DOCUMENT)[number]['sorte'];
+export type PrefixeDocument = (typeof SORTES_DOCUMENT)[number]['prefixe'];
+
+export const ETATS_DOCUMENT = ['Émis', 'Annulé', 'À annuler'] as const;
+export type EtatDocument = (typeof ETATS_DOCUMENT)[number];
+
+/** One line of a document's table of payments (receipt, quittance). */
+export interface LignePaiementDocument {
+  date: string;
+  mode: string;
+  reference: string;
+  montant: number;
+}
+
+/**
+ * What a document prints, frozen when it is issued: every text and amount, so that printing it
+ * again months later (after a rename, a new rent) gives the same sheet. Amounts are whole FCFA,
+ * dates DD/MM/YYYY. The organisation's images (logo, signature, stamp) are the only part taken
+ * from the settings at print time.
+ */
+export interface ContenuDocument {
+  sorte: SorteDocument;
+  numero: string;
+  /** DD/MM/YYYY, the day it was issued. */
+  date_emission: string;
+  /** The organisation's texts at issue: name, levels, right-hand mentions, signature block. */
+  organisme: {
+    nom: string;
+    niveaux: string[];
+    mentions: string;
+    ville: string;
+    signataire_titre: string;
+    signataire_nom: string;
+    signataire_fonction: string;
+    devise: string;
+  };
+  locataire: { nom: string; telephone: string };
+  proprietaire: { nom: string };
+  bien: { libelle: string };
+  type_bail: string;
+  /** The period covered, "01/12/2026 – 31/12/2026", and its due date. */
+  periode: { debut: string; fin: string; date_echeance: string };
+  loyer: number;
+  charges: number;
+  /** Balance left from earlier periods (notice), amount still owed (receipt, reminders). */
+  solde_anterieur: number;
+  total: number;
+  /** The amount the document is for (the payment for a receipt, the period for a quittance). */
+  montant: number;
+  /** What is left to pay on the period after this document's payments (receipt). */
+  reste: number;
+  paiements: LignePaiementDocument[];
+  /** Reminder level: 1 and 2 for a relance, 3 for a formal notice. */
+  niveau?: 1 | 2 | 3;
+  /** Free lines the kind needs (how to pay, the delay of a formal notice). */
+  mentions: string[];
+}
+
+/** A record of the register store. Record lifecycle fields (version, cree_le, …) come with it. */
+export interface DocumentEmis {
+  id: string;
+  numero: string;
+  sorte: SorteDocument;
+  /** `<prefixe>-<installation>-<annee>`: the series the number counts in. */
+  serie: string;
+  rang: number;
+  installation: string;
+  annee: number;
+  bail: string;
+  locataire: string;
+  proprietaire: string;
+  /** The payments it stands on (a receipt's one, a quittance's several). */
+  encaissements: string[];
+  /** The period's first day, DD/MM/YYYY. */
+  periode: string;
+  montant: number;
+  /** SHA-256 of the canonical content, hex. */
+  empreinte: string;
+  /** Ten characters derived from the digest, printed on the document. */
+  code: string;
+  etat: EtatDocument;
+  motif_annulation?: string;
+  emis_par: string;
+  emis_le: string;
+  envoye_whatsapp_le?: string;
+  contenu: ContenuDocument;
+}
+
+/** What the register's screens give to issue a document; the register numbers it. */
+export interface DemandeEmission {
+  sorte: SorteDocument;
+  bail: Bail;
+  encaissements: readonly Encaissement[];
+  contenu: Omit<ContenuDocument, 'numero' | 'date_emission'>;
+}
