@@ -1,7 +1,8 @@
 // The register of issued rent documents: what one issued document is, the closed lists of its
 // kinds and states, and the content kept with it so that it prints again identically. A document
 // once issued keeps its number forever, cancelled or not; it is never deleted.
-import type { Bail, Encaissement } from '../bail-encaissement';
+import { formaterMontant } from '../../core/montants';
+import type { Bail, EcheanceImputee, Encaissement } from '../bail-encaissement';
 
 /** The numbered kinds, with the prefix of their numbers. */
 export const SORTES_DOCUMENT = [
@@ -106,3 +107,17 @@ export interface DemandeEmission {
   encaissements: readonly Encaissement[];
   contenu: Omit<ContenuDocument, 'numero' | 'date_emission'>;
 }
+
+/** Why a quittance cannot be given for a due, or undefined when it can: only a period fully paid gets one. */
+export function refusQuittance(echeance: Pick<EcheanceImputee, 'reste' | 'montant'>): string | undefined {
+  if (echeance.montant > 0 && echeance.reste === 0) return undefined;
+  return `Quittance impossible : la période n'est pas entièrement payée (reste ${formaterMontant(echeance.reste)}).`;
+}
+
+/**
+ * The register's entry points, implemented in `registre.ts` on the owner's computer only:
+ * `emettreDocument(demande, utilisateur)` numbers, digests and stores a document with its journal
+ * entry in one transaction and returns it; `annulerDocument(id, motif, utilisateur)` marks it
+ * "Annulé" (never deleted); `verifierDocument(numero, code)` answers from the register.
+ */
+export type EmettreDocument = (demande: DemandeEmission, utilisateur: string) => Promise<DocumentEmis>;
