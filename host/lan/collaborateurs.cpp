@@ -787,15 +787,15 @@ ReponseApi muter(EtatPartage& etat, const std::string& jeton, json corps, std::i
   if (droits == Droits::lecture) {
     return refus(403, CodeRefus::role_lecture_seule, "Rôle Lecteur : accès strictement en lecture seule.");
   }
-  // Leases and payments have rules of their own by role and by the payment's state.
+  // Leases, payments and owners' operations have rules of their own by role and by the payment's state.
   const bool gere_loyers = droits == Droits::suppression;
   const auto refuser_loyers = [&](const json* stocke, const json& envoye) -> std::optional<ReponseApi> {
     auto refus_loyer = refus_loyers(demande.table, gere_loyers, demande.type, stocke, envoye);
     if (!refus_loyer) return std::nullopt;
     return refus(refus_loyer->statut, refus_loyer->code, std::move(refus_loyer->message));
   };
-  // An Opérateur learns that leases are not theirs, whatever the operation.
-  if (demande.table == TABLE_BAUX && !gere_loyers) {
+  // An Opérateur learns that leases and owners' operations are not theirs, whatever the operation.
+  if ((demande.table == TABLE_BAUX || demande.table == TABLE_OPERATIONS_PROPRIETAIRES) && !gere_loyers) {
     if (auto refus_bail = refuser_loyers(nullptr, json())) return std::move(*refus_bail);
   }
   if (demande.type == "delete" && droits != Droits::suppression) {

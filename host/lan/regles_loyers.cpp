@@ -49,6 +49,12 @@ RefusLoyers encaissement_valide() {
 
 std::optional<RefusLoyers> refus_loyers(std::string_view table, bool gere_loyers, std::string_view type,
                                         const json* stocke, const json& record) {
+  if (table == TABLE_OPERATIONS_PROPRIETAIRES) {
+    if (gere_loyers) return std::nullopt;
+    return RefusLoyers{
+        403, CodeRefus::role_operations_refuse,
+        "Rôle Opérateur : les opérations des propriétaires sont réservées au Gestionnaire ou au Propriétaire."};
+  }
   if (table == TABLE_BAUX) {
     if (gere_loyers) return std::nullopt;
     return RefusLoyers{403, CodeRefus::role_baux_refuse,

@@ -1,9 +1,9 @@
 #pragma once
-// What a collaborator may change in the rent stores: leases are the Gestionnaire's and the
-// Propriétaire's; an Opérateur records payments, which wait "À vérifier" until the office checks
-// them; a validated payment is never edited, only cancelled with a reason. The owner's pull applies
-// the same rules again (web/loyers/droits.ts); the cases both sides run are in
-// web/core/regles-enregistrement.json.
+// What a collaborator may change in the rent stores: leases and owners' operations (expenses,
+// payouts, deposits) are the Gestionnaire's and the Propriétaire's; an Opérateur records payments,
+// which wait "À vérifier" until the office checks them; a validated payment is never edited, only
+// cancelled with a reason. The owner's pull applies the same rules again (web/loyers/droits.ts);
+// the cases both sides run are in web/core/regles-enregistrement.json.
 
 #include <optional>
 #include <string>
@@ -17,6 +17,7 @@ namespace korvel::lan {
 
 inline constexpr std::string_view TABLE_BAUX = "baux";
 inline constexpr std::string_view TABLE_ENCAISSEMENTS = "encaissements";
+inline constexpr std::string_view TABLE_OPERATIONS_PROPRIETAIRES = "operations_proprietaires";
 inline constexpr std::string_view ETAT_A_VERIFIER = "À vérifier";
 inline constexpr std::string_view ETAT_VALIDE = "Validé";
 inline constexpr std::string_view ETAT_ANNULE = "Annulé";
@@ -28,7 +29,7 @@ struct RefusLoyers {
 };
 
 /**
- * The refusal of a change to a lease or a payment, if the author may not make it. `gere_loyers`:
+ * The refusal of a change to a lease, a payment or an owner's operation, if the author may not make it. `gere_loyers`:
  * the author's role edits leases, validates and cancels payments (Gestionnaire, Propriétaire);
  * otherwise it only records payments. `stocke` is the record held, null when there is none;
  * `record` is the record sent (ignored for a deletion). Other stores are never refused here.

@@ -16,6 +16,7 @@ import {
   MAGASIN_FORMATION,
   MAGASIN_JOURNAL,
   MAGASIN_META,
+  MAGASIN_OPERATIONS_PROPRIETAIRES,
   MAGASINS,
   MAGASINS_FICHES,
   MAGASINS_MODULES,
@@ -49,10 +50,11 @@ describe('registry', () => {
     const noms = MAGASINS.map((m) => m.nom);
     expect(new Set(noms).size).toBe(noms.length);
     expect(MAGASINS_MODULES).toEqual(CATALOGUE.map((d) => d.table));
-    expect(MAGASINS_FICHES).toEqual([...MAGASINS_MODULES, MAGASIN_BAUX, MAGASIN_ENCAISSEMENTS]);
+    expect(MAGASINS_FICHES).toEqual([...MAGASINS_MODULES, MAGASIN_BAUX, MAGASIN_ENCAISSEMENTS, MAGASIN_OPERATIONS_PROPRIETAIRES]);
     for (const liste of [MAGASINS_SAUVEGARDE, MAGASINS_PAQUET, MAGASINS_PARTAGE]) expect(liste).toEqual(MAGASINS_FICHES);
-    expect(VERSION_BASE).toBe(2);
-    expect(magasinsDeVersion(1).map((m) => m.nom)).toEqual(noms.filter((n) => n !== MAGASIN_BAUX && n !== MAGASIN_ENCAISSEMENTS));
+    expect(VERSION_BASE).toBe(3);
+    expect(magasinsDeVersion(1).map((m) => m.nom)).toEqual(noms.filter((n) => n !== MAGASIN_BAUX && n !== MAGASIN_ENCAISSEMENTS && n !== MAGASIN_OPERATIONS_PROPRIETAIRES));
+    expect(magasinsDeVersion(2).map((m) => m.nom)).toEqual(noms.filter((n) => n !== MAGASIN_OPERATIONS_PROPRIETAIRES));
     expect(new Set(Object.values(CLES_META)).size).toBe(Object.values(CLES_META).length);
   });
 });
@@ -93,6 +95,7 @@ describe('opening a version-1 database', () => {
     }
     expect(apres[MAGASIN_BAUX]).toEqual([]);
     expect(apres[MAGASIN_ENCAISSEMENTS]).toEqual([]);
+    expect(apres[MAGASIN_OPERATIONS_PROPRIETAIRES]).toEqual([]);
     expect(await verifier_journal()).toMatchObject({ intact: true });
     expect((await lireStructure()).villeSignature).toBe('Pointe-Noire');
     expect((await lireTombstones()).map((t) => t.id)).toEqual(['parti']);
@@ -103,7 +106,7 @@ describe('opening a version-1 database', () => {
 });
 
 describe('the rent stores have the record lifecycle', () => {
-  it.each([MAGASIN_BAUX, MAGASIN_ENCAISSEMENTS])('%s: versions, op_uuid, journal, tombstones, training', async (table) => {
+  it.each([MAGASIN_BAUX, MAGASIN_ENCAISSEMENTS, MAGASIN_OPERATIONS_PROPRIETAIRES])('%s: versions, op_uuid, journal, tombstones, training', async (table) => {
     const v1 = await enregistrer(table, { id: 'a', op_uuid: 'op-1', montant: 1000 }, 'awa');
     expect(v1).toMatchObject({ version_enregistrement: 1, op_uuid: 'op-1', est_formation: false, est_exemple: false });
     expect(await enregistrer(table, { id: 'a', op_uuid: 'op-1', montant: 9 }, 'awa')).toEqual(v1);

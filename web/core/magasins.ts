@@ -50,6 +50,8 @@ export const MAGASIN_META = 'meta';
 export const MAGASIN_FORMATION = 'formation';
 export const MAGASIN_BAUX = 'baux';
 export const MAGASIN_ENCAISSEMENTS = 'encaissements';
+/** What the agency does with an owner's money besides collecting rent: expenses, payouts, deposits returned or withheld. */
+export const MAGASIN_OPERATIONS_PROPRIETAIRES = 'operations_proprietaires';
 /** The module stores other records refer to: rental files, properties, clients. */
 export const MAGASIN_DOSSIERS = MODULE1.table;
 export const MAGASIN_BIENS = MODULE3.table;
@@ -101,6 +103,14 @@ const ENTREES: DescriptionMagasin[] = [
     {
       ...DE_FICHES, nom: MAGASIN_ENCAISSEMENTS, index: ['cree_le', 'est_exemple', 'est_formation', 'bail', 'date_paiement', 'etat'], depuis: 2, module: false,
       references: [{ champ: 'bail', table: MAGASIN_BAUX }],
+    },
+    {
+      ...DE_FICHES, nom: MAGASIN_OPERATIONS_PROPRIETAIRES, index: ['cree_le', 'est_exemple', 'est_formation', 'proprietaire', 'bail', 'date', 'sorte', 'etat'], depuis: 3, module: false,
+      references: [
+        { champ: 'proprietaire', table: MAGASIN_CLIENTS },
+        { champ: 'bien', table: MAGASIN_BIENS },
+        { champ: 'bail', table: MAGASIN_BAUX },
+      ],
     },
     { ...INTERNE, nom: MAGASIN_COMPTES, cle: 'id', index: ['identifiant', 'role', 'actif'], depuis: 1 },
     { ...INTERNE, nom: MAGASIN_PARAMETRES, cle: 'cle', index: [], depuis: 1 },

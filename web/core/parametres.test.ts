@@ -18,6 +18,9 @@ describe('fusion sur les valeurs par défaut', () => {
     ['réglages des loyers', { delaiGraceLoyers: 10, tauxHonorairesDefaut: 8 }, { delaiGraceLoyers: 10, tauxHonorairesDefaut: 8 }],
     ['réglages des loyers hors bornes', { delaiGraceLoyers: -1, tauxHonorairesDefaut: 7.5 }, {}],
     ['taux au-delà de 100', { delaiGraceLoyers: 91, tauxHonorairesDefaut: 101 }, {}],
+    ['délai de restitution des cautions', { delaiRestitutionCaution: 2 }, { delaiRestitutionCaution: 2 }],
+    ['délai de restitution hors bornes', { delaiRestitutionCaution: 13 }, {}],
+    ['délai de restitution non entier', { delaiRestitutionCaution: 1.5 }, {}],
   ])('%s', (_cas, stockee, attendu) => {
     expect(fusionnerStructure(stockee)).toEqual({ ...structureParDefaut(), ...attendu });
   });

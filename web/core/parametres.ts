@@ -25,6 +25,8 @@ export interface Structure {
   delaiGraceLoyers: number;
   /** The management fee rate, in percent, a new lease starts with. */
   tauxHonorairesDefaut: number;
+  /** Months after the tenant's exit by which the deposit is returned. */
+  delaiRestitutionCaution: number;
 }
 
 export const CLE_STRUCTURE = CLES_PARAMETRES.structure;
@@ -46,11 +48,16 @@ export function structureParDefaut(): Structure {
     apposerCachet: false,
     delaiGraceLoyers: 5,
     tauxHonorairesDefaut: 10,
+    delaiRestitutionCaution: 1,
   };
 }
 
 /** The bounds of the rent settings; a stored value outside them reads as the default. */
-export const BORNES_LOYERS = Object.freeze({ delaiGraceLoyers: { min: 0, max: 90 }, tauxHonorairesDefaut: { min: 0, max: 100 } });
+export const BORNES_LOYERS = Object.freeze({
+  delaiGraceLoyers: { min: 0, max: 90 },
+  tauxHonorairesDefaut: { min: 0, max: 100 },
+  delaiRestitutionCaution: { min: 0, max: 12 },
+});
 
 const IMAGES = ['logoDataUrl', 'signatureDataUrl', 'cachetDataUrl'] as const;
 

@@ -19,6 +19,7 @@ describe('libellé des fiches', () => {
     ['baux', bail, 'Bail Habitation du 01/12/2026'],
     ['baux', { id: 'l2' }, 'l2'],
     ['encaissements', { id: 'e1', date_paiement: '05/01/2027', montant: 250000 }, '05/01/2027 — 250\u202f000 FCFA'],
+    ['operations_proprietaires', { id: 'o1', sorte: 'Reversement au propriétaire', date: '31/12/2026', montant: 475000 }, 'Reversement au propriétaire — 31/12/2026 — 475\u202f000 FCFA'],
     // Naming fields empty: the first non-empty list column, then the id.
     ['clients_immo', { id: 'c9', nom_complet: '  ', code_contact: 'CLI-9' }, 'CLI-9'],
     ['clients_immo', { id: 'c9', nom_complet: { objet: true }, code_contact: null }, 'c9'],

@@ -4,7 +4,7 @@
 // list, a form or a document never breaks on a reference.
 import { definitionParTable } from './catalogue';
 import type { DefinitionChamp } from './definition';
-import { MAGASIN_BAUX, MAGASIN_BIENS, MAGASIN_CLIENTS, MAGASIN_DOSSIERS, MAGASIN_ENCAISSEMENTS, champsVers, referencesDe } from './magasins';
+import { MAGASIN_BAUX, MAGASIN_BIENS, MAGASIN_CLIENTS, MAGASIN_DOSSIERS, MAGASIN_ENCAISSEMENTS, MAGASIN_OPERATIONS_PROPRIETAIRES, champsVers, referencesDe } from './magasins';
 import { formaterMontant } from './montants';
 import { normaliserRecherche } from './vue';
 
@@ -58,10 +58,12 @@ function libelleBail(bail: Fiche, fichesDe?: FichesDe): string {
   return debut !== '' ? `Bail du ${debut}` : type !== '' ? `Bail ${type}` : '';
 }
 
-function libelleEncaissement(e: Fiche): string {
-  const date = texte(e['date_paiement']);
-  const montant = typeof e['montant'] === 'number' && Number.isFinite(e['montant']) ? formaterMontant(e['montant']) : '';
-  return [date, montant].filter((t) => t !== '').join(' — ');
+/** A dated amount (a payment, an owner's operation): its date — its amount, and what it is when given. */
+function libelleDate(champDate: string, sorte?: string): (e: Fiche) => string {
+  return (e) => {
+    const montant = typeof e['montant'] === 'number' && Number.isFinite(e['montant']) ? formaterMontant(e['montant']) : '';
+    return [sorte ? texte(e[sorte]) : '', texte(e[champDate]), montant].filter((t) => t !== '').join(' — ');
+  };
 }
 
 // Modules not named here (mandates, cash) go by their first non-empty list column, their code.
@@ -70,7 +72,8 @@ const NOMMAGES: ReadonlyMap<string, Nommage> = new Map([
   [MAGASIN_BIENS, parChamps(['designation'], ['code_bien', 'categorie_bien'])],
   [MAGASIN_DOSSIERS, parChamps(['numero_dossier', 'bien_concerne'], ['nom_client', 'type_transaction'])],
   [MAGASIN_BAUX, { libelle: libelleBail, detail: (f) => joindre(f, ['etat', 'date_debut'], ' · ') }],
-  [MAGASIN_ENCAISSEMENTS, { libelle: libelleEncaissement, detail: (f) => joindre(f, ['nature', 'mode', 'etat'], ' · ') }],
+  [MAGASIN_ENCAISSEMENTS, { libelle: libelleDate('date_paiement'), detail: (f) => joindre(f, ['nature', 'mode', 'etat'], ' · ') }],
+  [MAGASIN_OPERATIONS_PROPRIETAIRES, { libelle: libelleDate('date', 'sorte'), detail: (f) => joindre(f, ['mode', 'etat'], ' · ') }],
 ]);
 
 /** The first non-empty list column of a module's record. */

@@ -3,7 +3,7 @@ import { aujourdhui } from './dates';
 import type { RegleAuto, RegleCalcul, RegleIndicateur } from './definition';
 import { lireNombre } from './montants';
 
-/** The status that every amount indicator leaves out, although no module offers it. */
+/** The status that every amount indicator leaves out: the cash book's cancelled records (a payout cancelled). */
 export const STATUT_ANNULE = 'Annulée';
 
 /** Numbers of four digits that an automatic code draws from the time. */

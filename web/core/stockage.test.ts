@@ -25,12 +25,12 @@ const ecrireMeta = (valeur: unknown) =>
   dansTransaction('meta', 'readwrite', (tx) => requete(tx.objectStore('meta').put({ cle: 'tombstones_sync', valeur })));
 
 describe('schema', () => {
-  it('creates every store and index under the fixed name, version 2', async () => {
+  it('creates every store and index under the fixed name, version 3', async () => {
     const db = await ouvrirBase();
-    expect([db.name, db.version]).toEqual([NOM_BASE, 2]);
+    expect([db.name, db.version]).toEqual([NOM_BASE, 3]);
     expect(NOM_BASE).toBe('korvel_com_korvel_agence_immobiliere');
     expect([...db.objectStoreNames].sort()).toEqual(
-      ['baux', 'caisse_immo', 'clients_immo', 'comptes', 'encaissements', 'formation', 'journal', 'mandats_baremes', 'meta', 'parametres', 'portefeuille_biens', 'transactions_immo'],
+      ['baux', 'caisse_immo', 'clients_immo', 'comptes', 'encaissements', 'formation', 'journal', 'mandats_baremes', 'meta', 'operations_proprietaires', 'parametres', 'portefeuille_biens', 'transactions_immo'],
     );
     const tx = db.transaction([...db.objectStoreNames]);
     const index = (m: string) => [...tx.objectStore(m).indexNames].sort();
@@ -39,6 +39,7 @@ describe('schema', () => {
     expect(index('formation')).toEqual(['apprenant_id', 'etat', 'module_id']);
     expect(index('baux')).toEqual(['bien', 'cree_le', 'est_exemple', 'est_formation', 'etat', 'locataire', 'proprietaire']);
     expect(index('encaissements')).toEqual(['bail', 'cree_le', 'date_paiement', 'est_exemple', 'est_formation', 'etat']);
+    expect(index('operations_proprietaires')).toEqual(['bail', 'cree_le', 'date', 'est_exemple', 'est_formation', 'etat', 'proprietaire', 'sorte']);
     expect([tx.objectStore('parametres').keyPath, tx.objectStore('meta').keyPath]).toEqual(['cle', 'cle']);
     expect(index('transactions_immo')).toEqual(
       ['cree_le', 'date_operation', 'est_exemple', 'est_formation', 'nom_client', 'numero_dossier', 'type_transaction'],

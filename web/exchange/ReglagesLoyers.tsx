@@ -1,5 +1,6 @@
-// The rent settings of the settings screen: the grace period before a due shows "En retard" and the
-// fee rate a new lease starts with, whole numbers within their bounds, stored with the identity.
+// The rent settings of the settings screen: the grace period before a due shows "En retard", the
+// fee rate a new lease starts with and the months within which a deposit is returned after the
+// tenant's exit, whole numbers within their bounds, stored with the identity.
 import { useState } from 'react';
 import { BORNES_LOYERS, type Structure } from '../core/parametres';
 
@@ -8,6 +9,7 @@ type Cle = keyof typeof BORNES_LOYERS;
 const CHAMPS: readonly { cle: Cle; libelle: string; unite: string }[] = [
   { cle: 'delaiGraceLoyers', libelle: 'Délai de grâce des loyers (jours)', unite: 'jours' },
   { cle: 'tauxHonorairesDefaut', libelle: "Taux d'honoraires par défaut (%)", unite: '%' },
+  { cle: 'delaiRestitutionCaution', libelle: 'Délai de restitution des cautions (mois)', unite: 'mois' },
 ];
 
 export function messageBorne(cle: Cle): string {
@@ -28,6 +30,7 @@ export function ReglagesLoyers(p: { structure: Structure; occupe: boolean; modif
   const [textes, setTextes] = useState<Record<Cle, string>>(() => ({
     delaiGraceLoyers: String(p.structure.delaiGraceLoyers),
     tauxHonorairesDefaut: String(p.structure.tauxHonorairesDefaut),
+    delaiRestitutionCaution: String(p.structure.delaiRestitutionCaution),
   }));
   const fautes = CHAMPS.filter((c) => valeurBornee(c.cle, textes[c.cle]) === null).map((c) => c.cle);
   const changer = (cle: Cle, texte: string) => {

@@ -120,7 +120,7 @@ describe('package import', () => {
     await poser(T, [fiche('a', 1, { est_formation: true }), fiche('b', 1, { est_exemple: true })]);
     const p = await construirePaquet();
     expect(p.tables[T]!.map((e) => e.id)).toEqual(['b']);
-    expect(Object.keys(p.tables)).toEqual(['transactions_immo', 'mandats_baremes', 'portefeuille_biens', 'clients_immo', 'caisse_immo', 'baux', 'encaissements']);
+    expect(Object.keys(p.tables)).toEqual(['transactions_immo', 'mandats_baremes', 'portefeuille_biens', 'clients_immo', 'caisse_immo', 'baux', 'encaissements', 'operations_proprietaires']);
   });
 
   it.each([

@@ -19,14 +19,15 @@ import { lireEnveloppe } from './enveloppe';
 import { clairSauvegarde } from './lecture-sauvegarde';
 
 const PHRASE = 'soleil-levant';
-const TABLES = ['transactions_immo', 'mandats_baremes', 'portefeuille_biens', 'clients_immo', 'caisse_immo', 'baux', 'encaissements'];
+const TABLES = ['transactions_immo', 'mandats_baremes', 'portefeuille_biens', 'clients_immo', 'caisse_immo', 'baux', 'encaissements', 'operations_proprietaires'];
 
 beforeEach(baseNeuve);
 
-/** Leases and payments carry the values their rules require; the module stores take any. */
+/** Leases, payments and owners' operations carry the values their rules require; the module stores take any. */
 function valeurs(table: string): Record<string, unknown> {
   if (table === 'baux') return { ...bail() };
   if (table === 'encaissements') return { ...paiement('', '05/12/2026', 250000), bail: 'baux-a' };
+  if (table === 'operations_proprietaires') return { proprietaire: 'P1', date: '12/12/2026', sorte: 'Dépense pour le compte du propriétaire', montant: 20000, mode: 'Espèces', etat: 'Enregistrée' };
   return {};
 }
 
@@ -136,12 +137,12 @@ describe('restore', () => {
     await poser('caisse_immo', [{ id: 'apres-la-sauvegarde' }]);
     await poser('clients_immo', [{ id: 'clients_immo-a', version_enregistrement: 9 }]);
     const r = await restaurerSauvegarde(fichiers[0]!.texte, PHRASE, 'gerant');
-    expect(r.message).toBe('Sauvegarde restaurée : 5 module(s), 14 fiche(s).');
+    expect(r.message).toBe('Sauvegarde restaurée : 5 module(s), 16 fiche(s).');
     expect(r.structure?.villeSignature).toBe('Pointe-Noire');
     expect(await Promise.all(TABLES.map((t) => tout(t)))).toEqual(avant);
     expect((await lireStructure()).villeSignature).toBe('Pointe-Noire');
     const [dernier] = await lireEntreesRecentes(1);
-    expect([dernier!.action, dernier!.cible, dernier!.details, dernier!.utilisateur]).toEqual(['RESTAURATION_SAUVEGARDE', 'base_locale', 'tables=7;lignes=14', 'gerant']);
+    expect([dernier!.action, dernier!.cible, dernier!.details, dernier!.utilisateur]).toEqual(['RESTAURATION_SAUVEGARDE', 'base_locale', 'tables=8;lignes=16', 'gerant']);
   });
 
   it.each([

@@ -1,10 +1,10 @@
-// What the author of a change may do to a lease or a payment: leases are the Gestionnaire's and
-// the Propriétaire's; an Opérateur records payments, which wait "À vérifier" until the office
+// What the author of a change may do to a lease, a payment or an owner's operation: leases and
+// owners' operations (expenses, payouts, deposits) are the Gestionnaire's and the Propriétaire's; an Opérateur records payments, which wait "À vérifier" until the office
 // checks them; a validated payment is never edited, only cancelled with a reason (then entered
 // again). The LAN server applies the same rules to a phone's change (host/lan/regles_loyers.cpp)
 // and the owner's pull applies them again by the author's role; the cases both sides run are in
 // core/regles-enregistrement.json.
-import { MAGASIN_BAUX, MAGASIN_ENCAISSEMENTS } from '../core/magasins';
+import { MAGASIN_BAUX, MAGASIN_ENCAISSEMENTS, MAGASIN_OPERATIONS_PROPRIETAIRES } from '../core/magasins';
 
 /** What the author's role allows in the rent stores (the permissions of `security/roles.ts`). */
 export interface DroitsLoyers {
@@ -17,9 +17,11 @@ export interface DroitsLoyers {
 export interface RefusLoyers {
   statut: 403 | 409;
   /** The LAN API's refusal code. */
-  code: 'role_lecture_seule' | 'role_baux_refuse' | 'encaissement_verrouille' | 'encaissement_valide';
+  code: 'role_lecture_seule' | 'role_baux_refuse' | 'encaissement_verrouille' | 'encaissement_valide' | 'role_operations_refuse';
   message: string;
 }
+
+export const MESSAGE_OPERATIONS_REFUSEES = 'Rôle Opérateur : les opérations des propriétaires sont réservées au Gestionnaire ou au Propriétaire.';
 
 export const MESSAGE_ENCAISSEMENT_VALIDE = 'Un encaissement validé ne se modifie pas : annulez-le avec un motif puis saisissez-le à nouveau.';
 
@@ -41,13 +43,17 @@ function memesChamps(stocke: Fiche, envoye: Fiche): boolean {
 }
 
 /**
- * The refusal of a change to a lease or a payment, or null when the author may make it. `stocke` is
+ * The refusal of a change to a lease, a payment or an owner's operation, or null when the author may make it. `stocke` is
  * the record held (undefined for a new one), `envoye` the record sent (undefined for a deletion).
  * Other stores are never refused here.
  */
 export function refusLoyers(table: string, droits: DroitsLoyers, type: 'upsert' | 'delete', stocke: Fiche | undefined, envoye: Fiche | undefined): RefusLoyers | null {
-  if (table !== MAGASIN_BAUX && table !== MAGASIN_ENCAISSEMENTS) return null;
+  if (table !== MAGASIN_BAUX && table !== MAGASIN_ENCAISSEMENTS && table !== MAGASIN_OPERATIONS_PROPRIETAIRES) return null;
   if (!droits.peutEncaisser && !droits.peutGererLoyers) return { statut: 403, code: 'role_lecture_seule', message: 'Rôle Lecteur : accès strictement en lecture seule.' };
+  // An owner's money leaves the agency only on a manager's word.
+  if (table === MAGASIN_OPERATIONS_PROPRIETAIRES) {
+    return droits.peutGererLoyers ? null : { statut: 403, code: 'role_operations_refuse', message: MESSAGE_OPERATIONS_REFUSEES };
+  }
   if (table === MAGASIN_BAUX) {
     return droits.peutGererLoyers ? null : { statut: 403, code: 'role_baux_refuse', message: 'Rôle Opérateur : les baux sont réservés au Gestionnaire ou au Propriétaire.' };
   }

@@ -1,7 +1,7 @@
 // Checks of a lease or a payment before anything is written, whatever way it came in (a form, a
 // phone, a package, a restore): one French message per fault, an empty list when it may be saved.
 // Values are read as they arrive (unknown), so a wrong type is a fault, never an exception.
-import { MAGASIN_BAUX, MAGASIN_ENCAISSEMENTS } from '../core/magasins';
+import { MAGASIN_BAUX, MAGASIN_ENCAISSEMENTS, MAGASIN_OPERATIONS_PROPRIETAIRES } from '../core/magasins';
 import { jourDe } from './jours';
 import {
   ETATS_BAIL,
@@ -11,6 +11,7 @@ import {
   NATURES_ENCAISSEMENT,
   TYPES_BAIL,
 } from './bail-encaissement';
+import { ETAT_OPERATION_ANNULEE, ETATS_OPERATION, SORTE_RETENUE, SORTE_REVERSEMENT, SORTES_CAUTION, SORTES_OPERATION } from './operations';
 
 type Valeurs = Readonly<Record<string, unknown>>;
 
@@ -106,13 +107,47 @@ export function validerEncaissement(e: Valeurs, bailExiste: (id: string) => bool
   return erreurs;
 }
 
+/**
+ * An amount of an owner's operation: whole FCFA above zero. A negative, zero or non-whole amount
+ * would move an owner's balance by a figure no receipt or transfer can show.
+ */
+export function fauteMontantOperation(v: unknown): string | null {
+  if (typeof v !== 'number' || !Number.isFinite(v)) return 'Le montant est obligatoire, en FCFA sans décimales.';
+  if (!Number.isInteger(v)) return 'Le montant doit être un nombre entier de FCFA, sans décimales.';
+  if (v <= 0) return 'Le montant doit être supérieur à zéro.';
+  if (!Number.isSafeInteger(v)) return 'Le montant est trop grand.';
+  return null;
+}
+
+/** An owner's operation (expense, payout, deposit returned or withheld). */
+export function validerOperation(o: Valeurs): string[] {
+  const erreurs: string[] = [];
+  obligatoire(erreurs, 'Le propriétaire', o.proprietaire);
+  date(erreurs, "La date de l'opération", o.date, true);
+  dansListe(erreurs, "La sorte d'opération", o.sorte, SORTES_OPERATION);
+  const faute = fauteMontantOperation(o.montant);
+  if (faute) erreurs.push(faute);
+  dansListe(erreurs, 'Le mode de paiement', o.mode, MODES_ENCAISSEMENT);
+  dansListe(erreurs, "L'état de l'opération", o.etat, ETATS_OPERATION);
+  if (SORTES_CAUTION.includes(o.sorte as never)) obligatoire(erreurs, 'Le bail', o.bail);
+  if (o.sorte === SORTE_RETENUE) obligatoire(erreurs, 'Le motif de la retenue', o.motif);
+  if (o.etat === ETAT_OPERATION_ANNULEE && texte(o.motif_annulation) === '') erreurs.push("Le motif d'annulation est obligatoire.");
+  if (o.sorte === SORTE_REVERSEMENT) {
+    const du = date(erreurs, 'Le début de la période reversée', o.periode_du, false);
+    const au = date(erreurs, 'La fin de la période reversée', o.periode_au, false);
+    if (du !== null && au !== null && au < du) erreurs.push('La fin de la période reversée ne peut pas précéder son début.');
+    if (o.honoraires !== undefined && !estMontant(o.honoraires)) erreurs.push('Les honoraires doivent être un montant entier positif ou nul, en FCFA sans décimales.');
+  }
+  return erreurs;
+}
+
 function identifiant(v: unknown): string {
   const id = v && typeof v === 'object' ? (v as Valeurs)['id'] : undefined;
   return typeof id === 'string' || typeof id === 'number' ? String(id) : '';
 }
 
 /**
- * Checks the leases and payments arriving together from a package, a restore or a pull, given as
+ * Checks the leases, payments and owners' operations arriving together from a package, a restore or a pull, given as
  * the stores they go to (other stores are not looked at): one message per fault, naming the
  * record. A payment's lease exists when it is among the leases arriving or `bauxConnus` holds it.
  */
@@ -125,11 +160,12 @@ export function controlerArrivees(tables: ReadonlyMap<string, readonly unknown[]
   const valeurs = (v: unknown): Valeurs => (v && typeof v === 'object' ? (v as Valeurs) : {});
   for (const b of baux) for (const m of validerBail(valeurs(b))) erreurs.push(`Bail « ${identifiant(b)} » : ${m}`);
   for (const e of encaissements) for (const m of validerEncaissement(valeurs(e), existe)) erreurs.push(`Encaissement « ${identifiant(e)} » : ${m}`);
+  for (const o of tables.get(MAGASIN_OPERATIONS_PROPRIETAIRES) ?? []) for (const m of validerOperation(valeurs(o))) erreurs.push(`Opération « ${identifiant(o)} » : ${m}`);
   return erreurs;
 }
 
 /** Whether a list of stores holds any that `controlerArrivees` checks. */
 export function magasinsControles(tables: Iterable<string>): boolean {
-  for (const t of tables) if (t === MAGASIN_BAUX || t === MAGASIN_ENCAISSEMENTS) return true;
+  for (const t of tables) if (t === MAGASIN_BAUX || t === MAGASIN_ENCAISSEMENTS || t === MAGASIN_OPERATIONS_PROPRIETAIRES) return true;
   return false;
 }

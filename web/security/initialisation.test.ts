@@ -77,6 +77,7 @@ describe('soumission', () => {
       apposerCachet: false,
       delaiGraceLoyers: 5,
       tauxHonorairesDefaut: 10,
+      delaiRestitutionCaution: 1,
     });
     const rdc = structureInitiale({ ...brouillonInitial(), paysCode: 'CD', nomOrganisme: ' Immo Kin ', signataireNom: ' M. Ilunga ' });
     expect([rdc.nomOrganisme, rdc.devise, rdc.mentionsDroite, rdc.signataireNom, rdc.signataireFonction]).toEqual([

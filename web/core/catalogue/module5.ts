@@ -20,13 +20,14 @@ export const MODULE5: DefinitionModule = {
     { cle: 'montant', libelle: 'Montant', type: 'montant', obligatoire: true, court: true },
     { cle: 'mode_paiement', libelle: 'Paiement', type: 'select', obligatoire: true, court: true, options: MODES_PAIEMENT },
     { cle: 'reference_dossier', libelle: 'Réf. bail / reçu', type: 'texte', court: true },
-    { cle: 'statut', libelle: 'Statut', type: 'statut', obligatoire: true, court: true, options: ['Validée', 'En attente justificatif', 'Clôturée'] },
+    { cle: 'statut', libelle: 'Statut', type: 'statut', obligatoire: true, court: true, options: ['Validée', 'En attente justificatif', 'Clôturée', 'Annulée'] },
     { cle: 'observations', libelle: 'Bordereau virement, reçu Mobile Money & visa gérant', type: 'textarea' },
   ],
   colonnes: ['numero_piece', 'date_operation', 'type_operation', 'libelle_operation', 'montant', 'mode_paiement'],
   triDefaut: { colonne: 'date_operation', sens: 'desc' },
   indicateurs: [
-    // Every operation type adds to this sum; outflows are not subtracted.
+    // Every operation type adds to this sum; outflows are not subtracted. A cancelled record ("Annulée",
+    // a payout cancelled with its fee) is left out, as by every amount indicator.
     { libelle: 'Total montant', estMontant: true, formule: { regle: 'somme', champ: 'montant' } },
     { libelle: 'Caisse & Résultat (Validée)', estMontant: false, formule: { regle: 'nombreAvecStatut', statut: 'Validée' } },
     { libelle: 'Total caisse & résultat', estMontant: false, formule: { regle: 'nombre' } },
