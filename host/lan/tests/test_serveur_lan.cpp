@@ -221,7 +221,8 @@ TEST_F(ServeurLan, ChaqueRefusPorteSonCodeEtSonMessage) {
       {"tables",
        {{"biens", json::array({{{"id", "b1"}, {"version_enregistrement", 2}}})},
         {"baux", json::array({{{"id", "B1"}, {"version_enregistrement", 1}}})},
-        {"encaissements", json::array({{{"id", "e1"}, {"etat", "Validé"}, {"montant", 1000}}})}}}};
+        {"encaissements", json::array({{{"id", "e1"}, {"etat", "Validé"}, {"montant", 1000}}})},
+        {"operations_proprietaires", json::array()}}}};
   ASSERT_TRUE(runtime_->maj_snapshot(snapshot.dump()).ok());
 
   const auto envoyer = [this](const std::string& methode, const std::string& cible, const std::string& corps,
@@ -352,6 +353,9 @@ TEST_F(ServeurLan, ChaqueRefusPorteSonCodeEtSonMessage) {
        403, CodeRefus::encaissement_verrouille,
        "Rôle Opérateur : cet encaissement est « Validé » ; seul un encaissement « À vérifier » se corrige depuis un "
        "téléphone."},
+      {"POST", mutate, R"({"op_uuid":"o4","type":"upsert","table":"operations_proprietaires","record":{"id":"O1"}})",
+       de("op"), 403, CodeRefus::role_operations_refuse,
+       "Rôle Opérateur : les opérations des propriétaires sont réservées au Gestionnaire ou au Propriétaire."},
       {"POST", mutate, R"({"op_uuid":"g9","type":"delete","table":"encaissements","id":"e1"})", de("gest"), 409,
        CodeRefus::encaissement_valide,
        "Un encaissement validé ne se modifie pas : annulez-le avec un motif puis saisissez-le à nouveau."},
