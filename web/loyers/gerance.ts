@@ -257,12 +257,14 @@ export function serieDouzeMois(baux: readonly Bail[], index: IndexEncaissements,
     const { annee, mois } = moisDuJour(jourDuMois(dernier.annee, dernier.mois, -i, 1));
     serie.push({ mois: { annee, mois }, libelle: `${String(mois).padStart(2, '0')}/${annee}`, du: 0, encaisse: 0 });
   }
-  const premierMois = serie[0]!.mois;
-  const debut = periodeDuMois(premierMois).du;
+  // The months' first days, so that a day finds its month by comparisons (48 000 payments).
+  const premiers = serie.map((m) => periodeDuMois(m.mois).du);
+  const debut = premiers[0]!;
   const fin = periodeDuMois(dernier).au;
   const rang = (jour: number) => {
-    const { annee, mois } = moisDuJour(jour);
-    return (annee - premierMois.annee) * 12 + mois - premierMois.mois;
+    let i = premiers.length - 1;
+    while (premiers[i]! > jour) i--;
+    return i;
   };
   for (const bail of baux) {
     parcourirPeriodes(bail, fin, 0, (_rang, _debut, _fin, jour, montant) => {
