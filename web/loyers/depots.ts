@@ -7,7 +7,7 @@ import { impayesDuBail, finDuBail } from './echeancier';
 import type { EncaissementIndexe, IndexEncaissements } from './imputation';
 import { civilDe, jourDe, jourDuMois, texteDuJour } from './jours';
 import type { Bail } from './bail-encaissement';
-import { operationComptee, SORTE_RESTITUTION, SORTE_RETENUE, type OperationProprietaire } from './operations';
+import { operationComptee, SORTE_RESTITUTION, SORTE_RETENUE, type OperationProprietaire } from './operations-proprietaires';
 import { fauteMontantOperation } from './validation';
 
 export const TITRE_DECOMPTE = 'Décompte de restitution du dépôt de garantie';

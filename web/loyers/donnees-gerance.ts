@@ -8,7 +8,7 @@ import { MAGASIN_BAUX, MAGASIN_CLIENTS, MAGASIN_ENCAISSEMENTS, MAGASIN_OPERATION
 import { libelleFiche } from '../core/references';
 import type { Bail, Encaissement } from './bail-encaissement';
 import { indexerEncaissements, type IndexEncaissements } from './imputation';
-import type { OperationProprietaire } from './operations';
+import type { OperationProprietaire } from './operations-proprietaires';
 import { validerBail, validerEncaissement, validerOperation } from './validation';
 
 /** The agency's cash book (module5). */

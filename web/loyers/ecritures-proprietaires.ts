@@ -16,7 +16,7 @@ import { cautionsDuBail, MOTIF_IMPAYES, type DecompteRestitution } from './depot
 import { donneesGerance, OperationRefusee, TABLE_CAISSE } from './donnees-gerance';
 import { disponiblePourReversement } from './gerance';
 import { jourDe } from './jours';
-import { ETAT_OPERATION_ANNULEE, ETAT_OPERATION_ENREGISTREE, SORTE_RESTITUTION, SORTE_RETENUE, SORTE_REVERSEMENT, type OperationProprietaire, type SorteOperation } from './operations';
+import { ETAT_OPERATION_ANNULEE, ETAT_OPERATION_ENREGISTREE, SORTE_RESTITUTION, SORTE_RETENUE, SORTE_REVERSEMENT, type OperationProprietaire, type SorteOperation } from './operations-proprietaires';
 import { fauteMontantOperation } from './validation';
 
 export const TYPE_CAISSE_HONORAIRES = 'Commission / Honoraires agence';

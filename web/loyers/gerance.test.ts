@@ -5,7 +5,7 @@ import { bail, jour, paiement } from './essai.test-outil';
 import { MESSAGE_AUCUN_BAIL, releveDeGerance, periodeDuMois, serieDuProprietaire, type ReleveGerance } from './gerance';
 import { indexerEncaissements } from './imputation';
 import type { Bail, Encaissement } from './bail-encaissement';
-import type { OperationProprietaire, SorteOperation } from './operations';
+import type { OperationProprietaire, SorteOperation } from './operations-proprietaires';
 import { validerOperation } from './validation';
 
 function operation(id: string, sorte: SorteOperation, date: string, montant: number, champs: Partial<OperationProprietaire> = {}): OperationProprietaire {

@@ -14,7 +14,7 @@ import { bornesDuMois, jourDe, jourDuMois, moisDuJour, texteDuJour, type Mois } 
 import type { Bail } from './bail-encaissement';
 import { cautionsDuBail, type CautionsBail } from './depots';
 import { finDuBail } from './echeancier';
-import { operationComptee, SORTE_DEPENSE, SORTE_REVERSEMENT, type OperationProprietaire } from './operations';
+import { operationComptee, SORTE_DEPENSE, SORTE_REVERSEMENT, type OperationProprietaire } from './operations-proprietaires';
 
 export const MESSAGE_AUCUN_BAIL = "Ce propriétaire n'a aucun bail.";
 

@@ -11,7 +11,7 @@ import {
   NATURES_ENCAISSEMENT,
   TYPES_BAIL,
 } from './bail-encaissement';
-import { ETAT_OPERATION_ANNULEE, ETATS_OPERATION, SORTE_RETENUE, SORTE_REVERSEMENT, SORTES_CAUTION, SORTES_OPERATION } from './operations';
+import { ETAT_OPERATION_ANNULEE, ETATS_OPERATION, SORTE_RETENUE, SORTE_REVERSEMENT, SORTES_CAUTION, SORTES_OPERATION } from './operations-proprietaires';
 
 type Valeurs = Readonly<Record<string, unknown>>;
 

@@ -70,7 +70,7 @@ describe('liste', () => {
     expect(parCouleur['green']).toEqual(['Réservé / Visite validée', 'Mandat actif', 'Actif / Vérifié', 'Validée']);
     expect(parCouleur['orange']).toEqual(['En cours de règlement', 'En attente justificatif']);
     expect(parCouleur['gray']).toEqual(['Archivé']);
-    expect(parCouleur['red']).toBeUndefined();
+    expect(parCouleur['red']).toEqual(['Annulée']);
     expect(['Annulée', 'Rejeté', 'Payé', 'Stock bas', undefined, 42].map(couleurBadge)).toEqual(['red', 'red', 'green', 'orange', 'blue', 'blue']);
   });
 
