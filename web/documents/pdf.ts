@@ -8,7 +8,7 @@ import { formatA4, geometrie, MESURES_DENSITE, orientationDe, paddingHorizontalP
 import type { Alignement } from './mise-en-page';
 import { imageUtilisable, versPngImprimable } from './images';
 import { chargerPolices, fichierFace } from './polices';
-import { symboleQr } from './qr';
+import { svgQr, symboleQr } from './qr';
 import { nomFichierVierge, requeteFicheVierge, type BlocDocument, type RequeteDocument, type StructureDocument } from './requete';
 
 
@@ -139,26 +139,12 @@ function tableau(r: RequeteDocument, orientation: Orientation): Noeud {
 export const COTE_QR_PT = 72;
 
 /**
- * A QR code as vector rectangles, one per run of dark modules in a row, with its quiet zone: the
- * generator draws it like any rule, so it needs no image decoding and stays sharp when printed.
+ * A QR code as one vector path (the SVG of `qr.ts`): the generator draws it like any rule, so it
+ * needs no image decoding and stays sharp when printed. One path costs the generator far less
+ * than a rectangle per run of modules.
  */
-export function canevasQr(texte: string, cote = COTE_QR_PT): Noeud {
-  const { taille, modules } = symboleQr(texte);
-  const m = cote / (taille + 8);
-  const formes: Noeud[] = [{ type: 'rect', x: 0, y: 0, w: cote, h: cote, color: BLANC }];
-  for (let r = 0; r < taille; r++) {
-    for (let c = 0; c < taille; ) {
-      if (!modules[r * taille + c]) {
-        c++;
-        continue;
-      }
-      const debut = c;
-      while (c < taille && modules[r * taille + c]) c++;
-      // A hair wider than the module: neighbouring rectangles then print without seams.
-      formes.push({ type: 'rect', x: (debut + 4) * m, y: (r + 4) * m, w: (c - debut) * m + 0.05, h: m + 0.05, color: ENCRE });
-    }
-  }
-  return { canvas: formes, width: cote };
+export function noeudQr(texte: string, cote = COTE_QR_PT): Noeud {
+  return { svg: svgQr(symboleQr(texte), cote), width: cote, height: cote };
 }
 
 function bloc(b: BlocDocument, largeur: number): Noeud {
@@ -204,7 +190,7 @@ function bloc(b: BlocDocument, largeur: number): Noeud {
       return {
         unbreakable: true,
         margin: [0, 16, 0, 0],
-        stack: [canevasQr(b.texteQr), { margin: [0, 4, 0, 0], fontSize: 7.5, color: ARDOISE, lineHeight: 1.25, text: b.lignes.join('\n') }],
+        stack: [noeudQr(b.texteQr), { margin: [0, 4, 0, 0], fontSize: 7.5, color: ARDOISE, lineHeight: 1.25, text: b.lignes.join('\n') }],
       };
   }
 }

@@ -344,7 +344,6 @@ function paragraphesRelance(niveau: 1 | 2 | 3, source: SourceDocumentLoyer, c: R
       `Sauf erreur ou omission de notre part, votre compte locataire pour le bien ${bien} présente à la date du ${source.aLaDate} un solde impayé de ${du} (${lettres}), détaillé ci-dessous.`,
       `Il s'agit peut-être d'un simple oubli. Nous vous prions de bien vouloir régler cette somme dans un délai de ${delai} à compter de la réception de la présente.`,
       'Si votre règlement a été effectué entre-temps, nous vous prions de ne pas tenir compte de cette lettre.',
-      SALUTATIONS,
     ];
   }
   if (niveau === 2) {
@@ -352,7 +351,6 @@ function paragraphesRelance(niveau: 1 | 2 | 3, source: SourceDocumentLoyer, c: R
       'Madame, Monsieur,',
       `Malgré notre premier rappel, votre compte locataire pour le bien ${bien} présente toujours à la date du ${source.aLaDate} un solde impayé de ${du} (${lettres}), détaillé ci-dessous.`,
       `Nous vous demandons de régler cette somme dans un délai de ${delai} à compter de la réception de la présente. À défaut, nous serons contraints de vous adresser une mise en demeure, préalable à une action en justice.`,
-      SALUTATIONS,
     ];
   }
   const commercial = source.bail.type_bail === TYPE_BAIL_COMMERCIAL;
@@ -363,7 +361,6 @@ function paragraphesRelance(niveau: 1 | 2 | 3, source: SourceDocumentLoyer, c: R
     `En conséquence, en qualité de mandataire du bailleur ${c.proprietaire.nom}, nous vous mettons en demeure de payer l'intégralité de cette somme dans un délai de ${delai} à compter de la réception de la présente.`,
     'À défaut de paiement dans ce délai, le bailleur se réserve le droit de saisir la juridiction compétente pour obtenir la résiliation du bail, votre expulsion et le paiement des sommes dues, majorées des frais de procédure.',
     'La présente lettre vaut mise en demeure.',
-    SALUTATIONS,
   ];
 }
 
@@ -401,6 +398,7 @@ export function contenuRelance(source: SourceDocumentLoyer, niveau: 1 | 2 | 3): 
     montant_lettres: lettres,
     echeances: dues.map((e) => ({ ...periodeDe(e), montant: e.montant, paye: e.paye, reste: e.reste, retard: e.retard })),
     paragraphes: paragraphesRelance(niveau, source, c, montant(source, arrieres), lettres, delai),
+    formule_politesse: SALUTATIONS,
     mentions,
   });
 }

@@ -86,6 +86,8 @@ export interface ContenuDocument {
   paragraphes?: string[];
   /** A letter's subject line, "Objet : …". */
   objet?: string;
+  /** A letter's closing sentence, printed after its table of dues, just above the signature. */
+  formule_politesse?: string;
   /** The one sentence that must not be missed ("Ce reçu ne vaut pas quittance."), printed boxed. */
   avertissement?: string;
   /** The dues a reminder or a formal notice is about. */

@@ -125,6 +125,7 @@ export function requeteDocumentLoyer(c: ContenuDocument, images: ImagesDocument 
   const tableau = tableauDe(c);
   if (tableau.entetes.length > 0) avant.push({ genre: 'sous-titre', texte: c.echeances?.length ? 'Échéances concernées' : 'Paiements' });
   const apres: BlocDocument[] = c.mentions.map((m) => ({ genre: 'paragraphe', texte: m, petit: true }));
+  if (c.formule_politesse) apres.push({ genre: 'paragraphe', texte: c.formule_politesse });
   const fin: BlocDocument[] = [];
   if (!c.provisoire && c.numero && code) {
     fin.push({
