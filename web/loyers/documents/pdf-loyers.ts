@@ -117,10 +117,12 @@ export function requeteDocumentLoyer(c: ContenuDocument, images: ImagesDocument 
   // Who and what first, then what is declared and its figures, then the detail table, then the mentions.
   const avant: BlocDocument[] = [parties(c)];
   if (c.objet) avant.push({ genre: 'paragraphe', texte: c.objet, gras: true });
-  for (const p of c.paragraphes ?? []) avant.push({ genre: 'paragraphe', texte: p, alignement: 'justify' });
+  // Ragged right and no italics: justifying and a third font face would cost the generator a
+  // good part of the document's time, for no better reading.
+  for (const p of c.paragraphes ?? []) avant.push({ genre: 'paragraphe', texte: p });
   const bloc = montants(c);
   if (bloc) avant.push(bloc);
-  if (c.montant_lettres && !c.echeances) avant.push({ genre: 'paragraphe', texte: `Arrêté à la somme de ${c.montant_lettres}.`, italique: true });
+  if (c.montant_lettres && !c.echeances) avant.push({ genre: 'paragraphe', texte: `Arrêté à la somme de ${c.montant_lettres}.`, gras: true });
   if (c.avertissement) avant.push({ genre: 'paragraphe', texte: c.avertissement, encadre: true, alignement: 'center' });
   const tableau = tableauDe(c);
   if (tableau.entetes.length > 0) avant.push({ genre: 'sous-titre', texte: c.echeances?.length ? 'Échéances concernées' : 'Paiements' });
