@@ -45,6 +45,14 @@ describe('quittance ou reçu', () => {
     ]);
   });
 
+  it('une avance de plusieurs années : le reçu couvre les périodes payées d’avance, dans une borne', () => {
+    const avance = paiement('E8', '01/12/2026', 250000 * 36, { cree_le: '2026-12-01T10:00:00.000Z' });
+    const r = contenu(contenuRecu(source([avance], '10/12/2026'), 'E8'));
+    expect([r.periode.debut, r.periode.fin, r.reste]).toEqual(['01/12/2026', '30/11/2029', 0]);
+    const enorme = paiement('E7', '01/12/2026', 999_999_999_999);
+    expect(contenuRecu(source([enorme], '10/12/2026'), 'E7').ok).toBe(true);
+  });
+
   it('un reçu refusé pour un paiement non validé ; le reçu provisoire l’annonce en attente, sans numéro', () => {
     const attente = paiement('E9', '10/02/2027', 100000, { etat: 'À vérifier', nom_payeur: 'Paul Okemba', encaisse_par: 'Agent terrain' });
     const s = source([SIGNATURE, attente], '10/02/2027');

@@ -250,8 +250,9 @@ function duesPayeesPar(source: SourceDocumentLoyer, p: Encaissement, indexes: re
   let dues = duesListees(source, indexes, jour);
   const place = (liste: readonly EcheanceImputee[]) =>
     liste.reduce((s, e) => s + e.imputations.filter((i) => i.encaissement === p.id).reduce((t, i) => t + i.montant, 0), 0);
-  // An advance covers periods ahead of the listed ones: a year of periods at a time, within bounds.
-  for (let n = dues.length; place(dues) < p.montant && n < dues.length + 600; ) {
+  // An advance covers periods ahead of the listed ones: a year of periods at a time, fifty years at most.
+  const limite = dues.length + 600;
+  for (let n = dues.length; place(dues) < p.montant && n < limite; ) {
     n += 12;
     const plus = duesJusquA(source, n, indexes, jour);
     if (plus.length === dues.length) break;
@@ -406,6 +407,8 @@ export function contenuRelance(source: SourceDocumentLoyer, niveau: 1 | 2 | 3): 
 /** One lease's line of the arrears statement. */
 export interface LigneEtatImpayes {
   bail: string;
+  /** The owner's client id (two owners may bear the same name). */
+  id_proprietaire: string;
   proprietaire: string;
   locataire: string;
   telephone: string;
@@ -422,7 +425,7 @@ export interface EtatImpayes {
   /** By owner (French order), then biggest arrears first. */
   lignes: LigneEtatImpayes[];
   /** Each owner's sum, in the order of the lines. */
-  parProprietaire: { proprietaire: string; impayes: Impayes }[];
+  parProprietaire: { id_proprietaire: string; proprietaire: string; impayes: Impayes }[];
   total: Impayes;
 }
 
@@ -448,6 +451,7 @@ export function etatDesImpayes(source: {
     const t = source.clients.get(bail.locataire)?.['telephone'];
     lignes.push({
       bail: bail.id,
+      id_proprietaire: bail.proprietaire,
       proprietaire: libelleReference(MAGASIN_CLIENTS, bail.proprietaire, source.clients),
       locataire: libelleReference(MAGASIN_CLIENTS, bail.locataire, source.clients),
       telephone: typeof t === 'string' ? t.trim() : '',
@@ -455,12 +459,13 @@ export function etatDesImpayes(source: {
       impayes,
     });
   }
-  lignes.sort((a, b) => collation.compare(a.proprietaire, b.proprietaire) || b.impayes.total - a.impayes.total || collation.compare(a.locataire, b.locataire) || (a.bail < b.bail ? -1 : 1));
+  const ordre = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
+  lignes.sort((a, b) => collation.compare(a.proprietaire, b.proprietaire) || ordre(a.id_proprietaire, b.id_proprietaire) || b.impayes.total - a.impayes.total || collation.compare(a.locataire, b.locataire) || ordre(a.bail, b.bail));
   const parProprietaire: EtatImpayes['parProprietaire'] = [];
   const total = impayesVides();
   for (const l of lignes) {
     let groupe = parProprietaire.at(-1);
-    if (groupe?.proprietaire !== l.proprietaire) parProprietaire.push((groupe = { proprietaire: l.proprietaire, impayes: impayesVides() }));
+    if (groupe?.id_proprietaire !== l.id_proprietaire) parProprietaire.push((groupe = { id_proprietaire: l.id_proprietaire, proprietaire: l.proprietaire, impayes: impayesVides() }));
     ajouterImpayes(groupe.impayes, l.impayes);
     ajouterImpayes(total, l.impayes);
   }

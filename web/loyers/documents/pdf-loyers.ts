@@ -170,7 +170,7 @@ export function requeteEtatImpayes(etat: EtatImpayes, structure: StructureDocume
   const m = (n: number) => formaterMontant(n, devise);
   const lignes: string[][] = [];
   for (const groupe of etat.parProprietaire) {
-    for (const l of etat.lignes.filter((x) => x.proprietaire === groupe.proprietaire)) {
+    for (const l of etat.lignes.filter((x) => x.id_proprietaire === groupe.id_proprietaire)) {
       lignes.push([l.proprietaire, [l.locataire, l.telephone].filter(Boolean).join('\n'), l.bien, ...TRANCHES.map((t) => m(l.impayes.tranches[t.cle])), m(l.impayes.total)]);
     }
     if (etat.proprietaire === undefined) lignes.push([`Sous-total ${groupe.proprietaire}`, '', '', ...TRANCHES.map((t) => m(groupe.impayes.tranches[t.cle])), m(groupe.impayes.total)]);
