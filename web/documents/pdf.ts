@@ -8,7 +8,8 @@ import { formatA4, geometrie, MESURES_DENSITE, orientationDe, paddingHorizontalP
 import type { Alignement } from './mise-en-page';
 import { imageUtilisable, versPngImprimable } from './images';
 import { chargerPolices, fichierFace } from './polices';
-import { nomFichierVierge, requeteFicheVierge, type RequeteDocument, type StructureDocument } from './requete';
+import { svgQr, symboleQr } from './qr';
+import { nomFichierVierge, requeteFicheVierge, type BlocDocument, type RequeteDocument, type StructureDocument } from './requete';
 
 
 type Noeud = Record<string, unknown>;
@@ -60,7 +61,8 @@ export function nomSignataire(s: StructureDocument): string {
   return [s.signataireTitre, s.signataireNom].filter((p) => p && p.trim() !== '').join(' ');
 }
 
-function blocSignature(r: RequeteDocument): Noeud {
+/** The signature on the right; `gauche` (the verification corner) beside it on the left, on the same lines. */
+function blocSignature(r: RequeteDocument, gauche?: Noeud): Noeud {
   const s = r.structure;
   const images = imagesAppliquees(s);
   const pile: Noeud[] = [
@@ -81,7 +83,7 @@ function blocSignature(r: RequeteDocument): Noeud {
   if (nom !== '') pile.push({ text: nom, fontSize: 10, bold: true, color: BLEU });
   return {
     unbreakable: true,
-    stack: [{ columns: [{ width: '*', text: '' }, { width: 240, alignment: 'center', margin: [0, 22, 0, 0], stack: pile }] }],
+    stack: [{ columns: [gauche ? { width: '*', stack: [gauche], margin: [0, 22, 0, 0] } : { width: '*', text: '' }, { width: 240, alignment: 'center', margin: [0, 22, 0, 0], stack: pile }] }],
   };
 }
 
@@ -133,6 +135,66 @@ function tableau(r: RequeteDocument, orientation: Orientation): Noeud {
   };
 }
 
+/** Side of the printed QR code in points (about 25 mm: read by any phone at arm's length). */
+export const COTE_QR_PT = 72;
+
+/**
+ * A QR code as one vector path (the SVG of `qr.ts`): the generator draws it like any rule, so it
+ * needs no image decoding and stays sharp when printed. One path costs the generator far less
+ * than a rectangle per run of modules.
+ */
+export function noeudQr(texte: string, cote = COTE_QR_PT): Noeud {
+  return { svg: svgQr(symboleQr(texte), cote), width: cote, height: cote };
+}
+
+function bloc(b: BlocDocument, largeur: number): Noeud {
+  switch (b.genre) {
+    case 'paragraphe': {
+      const texte: Noeud = { text: b.texte, alignment: b.alignement ?? 'left', lineHeight: 1.25 };
+      if (b.gras) texte['bold'] = true;
+      if (b.italique) texte['italics'] = true;
+      if (b.petit) Object.assign(texte, { fontSize: 8.5, color: GRIS_BLEU });
+      if (!b.encadre) return { ...texte, margin: [0, 0, 0, 8] };
+      return {
+        table: { widths: ['*'], body: [[{ ...texte, bold: true, fillColor: FOND_TOTAUX, margin: [6, 4, 6, 4] }]] },
+        layout: { hLineWidth: () => 0.9, vLineWidth: () => 0.9, hLineColor: () => BORD_FORT, vLineColor: () => BORD_FORT },
+        margin: [0, 2, 0, 10],
+      };
+    }
+    case 'sous-titre':
+      return { text: b.texte, bold: true, color: BLEU, fontSize: 10.5, margin: [0, 4, 0, 6] };
+    case 'rubriques': {
+      const fond = (fort: boolean | undefined) => (fort ? { fillColor: FOND_TOTAUX } : {});
+      const corps = b.lignes.map((l) => [
+        { text: l.libelle, color: l.fort ? ENCRE : GRIS_BLEU, bold: l.fort === true, ...fond(l.fort) },
+        { text: l.valeur, bold: l.fort === true, alignment: b.valeursADroite ? 'right' : 'left', ...fond(l.fort) },
+      ]);
+      const etroit = b.largeur !== undefined && b.largeur < largeur;
+      const table = {
+        table: { widths: [etroit ? Math.round(b.largeur! * 0.55) : 110, '*'], body: corps },
+        layout: {
+          hLineWidth: (i: number, n: { table: { body: unknown[] } }) => (b.valeursADroite && i > 0 && i < n.table.body.length ? 0.5 : 0),
+          vLineWidth: () => 0,
+          hLineColor: () => FILET,
+          paddingLeft: () => 2,
+          paddingRight: () => 4,
+          paddingTop: () => 2.5,
+          paddingBottom: () => 2.5,
+        },
+      };
+      // A narrower block (the amounts) sits on the right, where the eye looks for totals.
+      if (!etroit) return { ...table, margin: [0, 0, 0, 10] };
+      return { columns: [{ width: '*', text: '' }, { width: b.largeur, ...table }], margin: [0, 0, 0, 10] };
+    }
+    case 'verification':
+      return {
+        unbreakable: true,
+        margin: [0, 16, 0, 0],
+        stack: [noeudQr(b.texteQr), { margin: [0, 4, 0, 0], fontSize: 7.5, color: ARDOISE, lineHeight: 1.25, text: b.lignes.join('\n') }],
+      };
+  }
+}
+
 /** The pdfmake description of a request: band, header, double rule, title, table, signature. */
 export function construireDefinitionPdf(r: RequeteDocument): Noeud {
   const orientation: Orientation = r.orientation === 'landscape' ? 'landscape' : 'portrait';
@@ -167,11 +229,18 @@ export function construireDefinitionPdf(r: RequeteDocument): Noeud {
       ],
       margin: [0, 0, 0, 14],
     },
-    { text: r.titre.toLocaleUpperCase('fr-FR'), style: 'titre', alignment: 'center', margin: [0, 0, 0, 12] },
+    { text: r.titre.toLocaleUpperCase('fr-FR'), style: 'titre', alignment: 'center', margin: [0, 0, 0, r.sousTitre ? 3 : 12] },
   ];
+  if (r.sousTitre) contenu.push({ text: r.sousTitre, alignment: 'center', fontSize: 10, color: GRIS_BLEU, margin: [0, 0, 0, 12] });
+  for (const b of r.blocsAvant ?? []) contenu.push(bloc(b, W));
   // The generator cannot draw a table without columns; such a document keeps everything else.
-  if (r.entetes.length > 0) contenu.push(tableau(r, orientation));
-  if (r.signable) contenu.push(blocSignature(r));
+  if (r.entetes.length > 0) contenu.push(r.blocsApres?.length ? { ...tableau(r, orientation), margin: [0, 0, 0, 12] } : tableau(r, orientation));
+  for (const b of r.blocsApres ?? []) contenu.push(bloc(b, W));
+  // The verification corner shares the signature's lines: a one-page letter stays on one page.
+  const fin = r.blocsFin ?? [];
+  const verification = r.signable ? fin.find((b) => b.genre === 'verification') : undefined;
+  if (r.signable) contenu.push(blocSignature(r, verification ? { ...bloc(verification, W), margin: [0, 0, 0, 0] } : undefined));
+  for (const b of fin) if (b !== verification) contenu.push(bloc(b, W));
   return {
     pageSize: 'A4',
     pageOrientation: orientation,

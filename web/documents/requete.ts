@@ -16,8 +16,25 @@ export type StructureDocument = Pick<
   | 'afficherLogo' | 'logoDataUrl' | 'apposerSignature' | 'signatureDataUrl' | 'apposerCachet' | 'cachetDataUrl'
 > & { devise?: string };
 
+/**
+ * A free block of a document beside its one table: a paragraph (a letter's body, a notice boxed),
+ * label–value lines (parties, a two-column amounts block) or the verification corner (a QR code of
+ * a short text with its lines beside it).
+ */
+export type BlocDocument =
+  | { genre: 'paragraphe'; texte: string; gras?: boolean; italique?: boolean; alignement?: 'left' | 'center' | 'right' | 'justify'; encadre?: boolean; petit?: boolean }
+  | { genre: 'sous-titre'; texte: string }
+  | { genre: 'rubriques'; lignes: { libelle: string; valeur: string; fort?: boolean }[]; valeursADroite?: boolean; largeur?: number }
+  | { genre: 'verification'; texteQr: string; lignes: string[] };
+
 export interface RequeteDocument {
   titre: string;
+  /** A line under the title (a letter's level, an owner's name). */
+  sousTitre?: string;
+  /** Blocks drawn before the table, between it and the signature, and under the signature. */
+  blocsAvant?: BlocDocument[];
+  blocsApres?: BlocDocument[];
+  blocsFin?: BlocDocument[];
   reference?: string;
   dateDocument: string;
   structure: StructureDocument;

@@ -26,6 +26,18 @@ export interface LignePaiementDocument {
   montant: number;
 }
 
+/** One due a reminder or a formal notice is about. */
+export interface LigneEcheanceDocument {
+  debut: string;
+  fin: string;
+  date_echeance: string;
+  montant: number;
+  paye: number;
+  reste: number;
+  /** Days past the due date on the day of the document. */
+  retard: number;
+}
+
 /**
  * What a document prints, frozen when it is issued: every text and amount, so that printing it
  * again months later (after a rename, a new rent) gives the same sheet. Amounts are whole FCFA,
@@ -68,6 +80,22 @@ export interface ContenuDocument {
   niveau?: 1 | 2 | 3;
   /** Free lines the kind needs (how to pay, the delay of a formal notice). */
   mentions: string[];
+  /** The amount the document is for, in French words ("… francs CFA"). */
+  montant_lettres?: string;
+  /** The body: a quittance's declaration, a letter's paragraphs. */
+  paragraphes?: string[];
+  /** A letter's subject line, "Objet : …". */
+  objet?: string;
+  /** A letter's closing sentence, printed after its table of dues, just above the signature. */
+  formule_politesse?: string;
+  /** The one sentence that must not be missed ("Ce reçu ne vaut pas quittance."), printed boxed. */
+  avertissement?: string;
+  /** The dues a reminder or a formal notice is about. */
+  echeances?: LigneEcheanceDocument[];
+  /** The delay given to pay, "huit jours" or "un mois". */
+  delai?: string;
+  /** A phone's receipt for a payment not validated yet: no number, no code, never registered. */
+  provisoire?: boolean;
 }
 
 /** A record of the register store. Record lifecycle fields (version, cree_le, …) come with it. */
