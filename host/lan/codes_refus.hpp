@@ -62,10 +62,12 @@ enum class CodeRefus {
   appareil_inconnu,
   defi_invalide,
   invitation_sans_cle,
+  // Issued rent documents are written by the owner's computer alone.
+  document_emis_reserve,
 };
 
 /** Every code with its text, in the order of the enumeration. */
-inline constexpr std::array<std::pair<CodeRefus, std::string_view>, 39> CODES_REFUS = {{
+inline constexpr std::array<std::pair<CodeRefus, std::string_view>, 40> CODES_REFUS = {{
     {CodeRefus::jeton_manquant, "jeton_manquant"},
     {CodeRefus::session_invalide, "session_invalide"},
     {CodeRefus::session_revoquee, "session_revoquee"},
@@ -105,6 +107,7 @@ inline constexpr std::array<std::pair<CodeRefus, std::string_view>, 39> CODES_RE
     {CodeRefus::appareil_inconnu, "appareil_inconnu"},
     {CodeRefus::defi_invalide, "defi_invalide"},
     {CodeRefus::invitation_sans_cle, "invitation_sans_cle"},
+    {CodeRefus::document_emis_reserve, "document_emis_reserve"},
 }};
 
 // The table is indexed by the enumeration: a code added to one and not the other fails here.
@@ -112,7 +115,7 @@ static_assert([] {
   for (std::size_t i = 0; i < CODES_REFUS.size(); ++i) {
     if (static_cast<std::size_t>(CODES_REFUS[i].first) != i) return false;
   }
-  return static_cast<std::size_t>(CodeRefus::invitation_sans_cle) + 1 == CODES_REFUS.size();
+  return static_cast<std::size_t>(CodeRefus::document_emis_reserve) + 1 == CODES_REFUS.size();
 }());
 
 /**

@@ -25,12 +25,12 @@ const ecrireMeta = (valeur: unknown) =>
   dansTransaction('meta', 'readwrite', (tx) => requete(tx.objectStore('meta').put({ cle: 'tombstones_sync', valeur })));
 
 describe('schema', () => {
-  it('creates every store and index under the fixed name, version 2', async () => {
+  it('creates every store and index under the fixed name, version 3', async () => {
     const db = await ouvrirBase();
-    expect([db.name, db.version]).toEqual([NOM_BASE, 2]);
+    expect([db.name, db.version]).toEqual([NOM_BASE, 3]);
     expect(NOM_BASE).toBe('korvel_com_korvel_agence_immobiliere');
     expect([...db.objectStoreNames].sort()).toEqual(
-      ['baux', 'caisse_immo', 'clients_immo', 'comptes', 'encaissements', 'formation', 'journal', 'mandats_baremes', 'meta', 'parametres', 'portefeuille_biens', 'transactions_immo'],
+      ['baux', 'caisse_immo', 'clients_immo', 'comptes', 'documents_emis', 'encaissements', 'formation', 'journal', 'mandats_baremes', 'meta', 'parametres', 'portefeuille_biens', 'transactions_immo'],
     );
     const tx = db.transaction([...db.objectStoreNames]);
     const index = (m: string) => [...tx.objectStore(m).indexNames].sort();
@@ -39,6 +39,8 @@ describe('schema', () => {
     expect(index('formation')).toEqual(['apprenant_id', 'etat', 'module_id']);
     expect(index('baux')).toEqual(['bien', 'cree_le', 'est_exemple', 'est_formation', 'etat', 'locataire', 'proprietaire']);
     expect(index('encaissements')).toEqual(['bail', 'cree_le', 'date_paiement', 'est_exemple', 'est_formation', 'etat']);
+    expect(index('documents_emis')).toEqual(['*encaissements', 'bail', 'cree_le', 'est_exemple', 'est_formation', 'etat', 'numero', 'serie+rang']);
+    expect([tx.objectStore('documents_emis').index('serie+rang').keyPath, tx.objectStore('documents_emis').index('*encaissements').multiEntry]).toEqual([['serie', 'rang'], true]);
     expect([tx.objectStore('parametres').keyPath, tx.objectStore('meta').keyPath]).toEqual(['cle', 'cle']);
     expect(index('transactions_immo')).toEqual(
       ['cree_le', 'date_operation', 'est_exemple', 'est_formation', 'nom_client', 'numero_dossier', 'type_transaction'],
