@@ -24,7 +24,7 @@ import type { Encaissement } from '../bail-encaissement';
 import { situationDuBail } from '../echeancier';
 import { indexerEncaissements } from '../imputation';
 import { jourDe } from '../jours';
-import { refusQuittance, SORTES_DOCUMENT, type ContenuDocument, type DemandeEmission, type DocumentEmis, type EtatDocument, type SorteDocument } from './document-emis';
+import { refusQuittance, SORTES_DOCUMENT, type ContenuDocument, type DemandeEmission, type DocumentEmis, type EmettreDocument, type EtatDocument, type SorteDocument } from './document-emis';
 
 /** A refusal of the register, its French message ready to show. */
 export class RefusRegistre extends Error {
@@ -214,7 +214,7 @@ export async function emettreDocumentDansTransaction(
 }
 
 /** Issues a document on the owner's computer: number, digest, code, record and journal entry in one transaction. */
-export const emettreDocument = async (demande: DemandeEmission, utilisateur: string): Promise<DocumentEmis> => {
+export const emettreDocument: EmettreDocument = async (demande, utilisateur) => {
   const { document, ecrits } = await dansTransaction([...MAGASINS_EMISSION], 'readwrite', (tx) => emettreDocumentDansTransaction(tx, demande, utilisateur));
   signalerEcrits(ecrits);
   return document;
