@@ -72,6 +72,7 @@ describe('réglages des documents de loyer', () => {
           r.onerror = () => ko(r.error);
         }),
     );
+    await page.setViewportSize(TAILLES.bureau);
     await page.reload();
     await page.getByRole('heading', { name: 'Tableau de bord — Agence Soleil' }).waitFor();
     await parametres(page);
