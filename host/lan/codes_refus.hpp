@@ -64,6 +64,8 @@ enum class CodeRefus {
   invitation_sans_cle,
   // Owners' operations (expenses, payouts, deposits) are the managers'.
   role_operations_refuse,
+  // Issued rent documents are written by the owner's computer alone.
+  document_emis_reserve,
 };
 
 /** Every code with its text, in the order of the enumeration. */
@@ -108,6 +110,7 @@ inline constexpr std::array<std::pair<CodeRefus, std::string_view>, 40> CODES_RE
     {CodeRefus::defi_invalide, "defi_invalide"},
     {CodeRefus::invitation_sans_cle, "invitation_sans_cle"},
     {CodeRefus::role_operations_refuse, "role_operations_refuse"},
+    {CodeRefus::document_emis_reserve, "document_emis_reserve"},
 }};
 
 // The table is indexed by the enumeration: a code added to one and not the other fails here.
@@ -115,7 +118,7 @@ static_assert([] {
   for (std::size_t i = 0; i < CODES_REFUS.size(); ++i) {
     if (static_cast<std::size_t>(CODES_REFUS[i].first) != i) return false;
   }
-  return static_cast<std::size_t>(CodeRefus::role_operations_refuse) + 1 == CODES_REFUS.size();
+  return static_cast<std::size_t>(CodeRefus::document_emis_reserve) + 1 == CODES_REFUS.size();
 }());
 
 /**

@@ -794,8 +794,10 @@ ReponseApi muter(EtatPartage& etat, const std::string& jeton, json corps, std::i
     if (!refus_loyer) return std::nullopt;
     return refus(refus_loyer->statut, refus_loyer->code, std::move(refus_loyer->message));
   };
-  // An Opérateur learns that leases and owners' operations are not theirs, whatever the operation.
-  if ((demande.table == TABLE_BAUX || demande.table == TABLE_OPERATIONS_PROPRIETAIRES) && !gere_loyers) {
+  // An Opérateur learns that leases and owners' operations are not theirs, and every role that
+  // issued documents are the owner's computer's, whatever the operation.
+  if (((demande.table == TABLE_BAUX || demande.table == TABLE_OPERATIONS_PROPRIETAIRES) && !gere_loyers) ||
+      demande.table == TABLE_DOCUMENTS) {
     if (auto refus_bail = refuser_loyers(nullptr, json())) return std::move(*refus_bail);
   }
   if (demande.type == "delete" && droits != Droits::suppression) {

@@ -49,6 +49,11 @@ RefusLoyers encaissement_valide() {
 
 std::optional<RefusLoyers> refus_loyers(std::string_view table, bool gere_loyers, std::string_view type,
                                         const json* stocke, const json& record) {
+  if (table == TABLE_DOCUMENTS) {
+    return RefusLoyers{403, CodeRefus::document_emis_reserve,
+                       "Les documents émis ne s'écrivent que sur l'ordinateur du propriétaire : un téléphone les "
+                       "consulte sans les modifier."};
+  }
   if (table == TABLE_OPERATIONS_PROPRIETAIRES) {
     if (gere_loyers) return std::nullopt;
     return RefusLoyers{

@@ -1,5 +1,5 @@
 // The application's IndexedDB database: name, schema and the small helpers every operation uses.
-import { magasinsDeVersion, VERSION_SCHEMA } from './magasins';
+import { cheminIndex, indexParValeur, magasinsDeVersion, VERSION_SCHEMA } from './magasins';
 
 export { indexDuModule } from './magasins';
 
@@ -36,7 +36,7 @@ export async function fermerBase(): Promise<void> {
 function creerSchema(db: IDBDatabase, tx: IDBTransaction, version: number): void {
   for (const m of magasinsDeVersion(version)) {
     const magasin = db.objectStoreNames.contains(m.nom) ? tx.objectStore(m.nom) : db.createObjectStore(m.nom, { keyPath: m.cle });
-    for (const i of m.index) if (!magasin.indexNames.contains(i)) magasin.createIndex(i, i);
+    for (const i of m.index) if (!magasin.indexNames.contains(i)) magasin.createIndex(i, cheminIndex(i), { multiEntry: indexParValeur(i) });
   }
 }
 

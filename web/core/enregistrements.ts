@@ -1,14 +1,22 @@
 // Saving and deleting records of the stores with the record lifecycle (the modules, leases,
 // payments). Each runs in one read-write transaction over the stores written, `journal` and
 // `meta`, so the records, the deletion markers and the journal entries are kept or lost together.
-import { ajouterEntreesAuJournal, ajouterAuJournal, type NouvelleEntree } from './journal';
+import { ajouterEntreesAuJournal, ajouterAuJournal, type ActionJournal, type NouvelleEntree } from './journal';
 import { dansTransaction, ouvrirBase, requete } from './base';
 import { nouvelUuid } from './crypto';
 import type { Enregistrement } from './definition';
 import { signalerEcritureFiches } from './lecture';
-import { estMagasinFiches, MAGASIN_BAUX, MAGASIN_ENCAISSEMENTS, MAGASIN_JOURNAL, MAGASIN_META, referencesDe } from './magasins';
+import { estIndelebile, estMagasinFiches, MAGASIN_BAUX, MAGASIN_DOCUMENTS, MAGASIN_ENCAISSEMENTS, MAGASIN_JOURNAL, MAGASIN_META, referencesDe } from './magasins';
 import { bailActifQuiReference, bauxPeuventReferencer, libelleFiche, SuppressionRefusee, type FichesParId } from './references';
-import { ecrireDansTransaction, estMarqueDansTransaction, fusionnerListes, lireDansTransaction, type RefusMarqueur, type Tombstone } from './tombstones';
+import { ecrireDansTransaction, estMarqueDansTransaction, fusionnerListes, lireDansTransaction, MOTIF_INDELEBILE, type RefusMarqueur, type Tombstone } from './tombstones';
+
+/** A deletion of a record that is never deleted (an issued document): nothing is deleted. */
+export class SuppressionInterdite extends Error {
+  constructor() {
+    super(MOTIF_INDELEBILE);
+    this.name = 'SuppressionInterdite';
+  }
+}
 
 /** Rejects a store without the record lifecycle: accounts, settings and the journal have their own code. */
 export function verifierTableModule(table: string): void {
@@ -27,20 +35,26 @@ function versionStockee(valeur: unknown): number {
   return Number.isFinite(n) && n > 0 ? Math.floor(n) : 0;
 }
 
+/** The facts each store's journal entries keep (journal key, record field), since the record may change afterwards. */
+const FAITS_JOURNAL: Readonly<Record<string, readonly (readonly [string, string])[]>> = {
+  // What the office checks a payment by and what an owner asks about later.
+  [MAGASIN_ENCAISSEMENTS]: [['montant', 'montant'], ['mode', 'mode'], ['reference', 'reference_operateur'], ['etat', 'etat'], ['motif', 'motif_annulation']],
+  // A document is in the journal's chain by its number and digest.
+  [MAGASIN_DOCUMENTS]: [['numero', 'numero'], ['empreinte', 'empreinte'], ['etat', 'etat'], ['motif', 'motif_annulation']],
+};
+
 /**
- * The journal details of a save: its version, and for a payment what the office checks it by and
- * what an owner asks about later (amount, mode, operator's reference, state, reason of a
- * cancellation), since the record itself may change afterwards.
+ * The journal details of a save: its version, then the facts its store keeps in the journal
+ * (a payment's amount, mode, reference, state and reason of a cancellation; a document's number
+ * and digest).
  */
 function detailsDeLaSauvegarde(table: string, fiche: Readonly<Record<string, unknown>>, version: number, mots: string | undefined): string {
   const details = [`version=${version}`];
   // The caller's own words (what the save is: a cancellation) come before the record's facts.
   if (mots) details.push(mots);
-  if (table === MAGASIN_ENCAISSEMENTS) {
-    for (const [cle, champ] of [['montant', 'montant'], ['mode', 'mode'], ['reference', 'reference_operateur'], ['etat', 'etat'], ['motif', 'motif_annulation']] as const) {
-      const valeur = fiche[champ];
-      if ((typeof valeur === 'string' && valeur.trim() !== '') || typeof valeur === 'number') details.push(`${cle}=${String(valeur)}`);
-    }
+  for (const [cle, champ] of FAITS_JOURNAL[table] ?? []) {
+    const valeur = fiche[champ];
+    if ((typeof valeur === 'string' && valeur.trim() !== '') || typeof valeur === 'number') details.push(`${cle}=${String(valeur)}`);
   }
   return details.join('; ');
 }
@@ -54,6 +68,8 @@ export interface Ecriture {
    * in the journal after the record changes again (a cancelled payment's amount and reason).
    */
   detailsJournal?: string;
+  /** The journal action when it is not a plain creation or modification (a document issued or cancelled). */
+  action?: ActionJournal;
 }
 
 /**
@@ -68,6 +84,7 @@ async function ecrireFiche(
   options: OptionsEnregistrement,
   maintenant: string,
   detailsJournal: string | undefined,
+  action: ActionJournal | undefined,
 ): Promise<{ fiche: Enregistrement; ecrit: boolean; entree: NouvelleEntree | null }> {
   const formation = options.formation === true;
   const id = texteOuRien(enregistrement['id']) ?? nouvelUuid();
@@ -94,7 +111,7 @@ async function ecrireFiche(
     const marqueurs = await lireDansTransaction(tx);
     await ecrireDansTransaction(tx, marqueurs.filter((t) => !(t.table === table && t.id === id)));
   }
-  const entree: NouvelleEntree = { utilisateur, action: stocke ? 'MODIFICATION' : 'CREATION', cible: `${table}:${id}`, details: detailsDeLaSauvegarde(table, nouveau, version, detailsJournal) };
+  const entree: NouvelleEntree = { utilisateur, action: action ?? (stocke ? 'MODIFICATION' : 'CREATION'), cible: `${table}:${id}`, details: detailsDeLaSauvegarde(table, nouveau, version, detailsJournal) };
   return { fiche: nouveau, ecrit: true, entree };
 }
 
@@ -111,23 +128,47 @@ export async function enregistrerPlusieurs(
 ): Promise<Enregistrement[]> {
   if (ecritures.length === 0) return [];
   for (const e of ecritures) verifierTableModule(e.table);
-  const maintenant = new Date().toISOString();
   const tables = [...new Set(ecritures.map((e) => e.table))];
+  const { fiches, ecrits } = await dansTransaction([...tables, MAGASIN_JOURNAL, MAGASIN_META], 'readwrite', (tx) => enregistrerDansTransaction(tx, ecritures, utilisateur, options));
+  signalerEcrits(ecrits);
+  return fiches;
+}
+
+/** What `enregistrerDansTransaction` stored: every record in the order given, and those written by store. */
+export interface EcritsTransaction {
+  fiches: Enregistrement[];
+  ecrits: Map<string, Enregistrement[]>;
+}
+
+/**
+ * `enregistrerPlusieurs` inside a caller's read-write transaction over the stores written,
+ * `journal` and `meta`, so that other writes join the same all-or-nothing step. The caller calls
+ * `signalerEcrits` once the transaction has committed.
+ */
+export async function enregistrerDansTransaction(
+  tx: IDBTransaction,
+  ecritures: readonly Ecriture[],
+  utilisateur: string,
+  options: OptionsEnregistrement = {},
+): Promise<EcritsTransaction> {
+  for (const e of ecritures) verifierTableModule(e.table);
+  const maintenant = new Date().toISOString();
   const ecrits = new Map<string, Enregistrement[]>();
-  const resultats = await dansTransaction([...tables, MAGASIN_JOURNAL, MAGASIN_META], 'readwrite', async (tx) => {
-    const fiches: Enregistrement[] = [];
-    const entrees: NouvelleEntree[] = [];
-    for (const { table, enregistrement, detailsJournal } of ecritures) {
-      const r = await ecrireFiche(tx, table, enregistrement, utilisateur, options, maintenant, detailsJournal);
-      fiches.push(r.fiche);
-      if (r.ecrit) ecrits.set(table, [...(ecrits.get(table) ?? []), r.fiche]);
-      if (r.entree) entrees.push(r.entree);
-    }
-    await ajouterEntreesAuJournal(tx, entrees);
-    return fiches;
-  });
+  const fiches: Enregistrement[] = [];
+  const entrees: NouvelleEntree[] = [];
+  for (const { table, enregistrement, detailsJournal, action } of ecritures) {
+    const r = await ecrireFiche(tx, table, enregistrement, utilisateur, options, maintenant, detailsJournal, action);
+    fiches.push(r.fiche);
+    if (r.ecrit) ecrits.set(table, [...(ecrits.get(table) ?? []), r.fiche]);
+    if (r.entree) entrees.push(r.entree);
+  }
+  await ajouterEntreesAuJournal(tx, entrees);
+  return { fiches, ecrits };
+}
+
+/** Tells this page's and other tabs' readers what a committed transaction wrote. */
+export function signalerEcrits(ecrits: ReadonlyMap<string, readonly Enregistrement[]>): void {
   for (const [table, fiches] of ecrits) signalerEcritureFiches(table, fiches);
-  return resultats;
 }
 
 /**
@@ -221,6 +262,7 @@ export async function refusParLesBaux(tx: IDBTransaction, tables: Iterable<strin
 export async function supprimer(table: string, ids: readonly unknown[], utilisateur: string, formation = false): Promise<number> {
   if (ids.length === 0) return 0;
   verifierTableModule(table);
+  if (estIndelebile(table)) throw new SuppressionInterdite();
   const maintenant = new Date().toISOString();
   const textes = ids.map((id) => String(id));
   let retires = textes;

@@ -27,7 +27,9 @@ export type ActionJournal =
   | 'REACTIVATION_COLLAB'
   | 'REVOCATION_APPAREIL_WIFI'
   | 'INVITATION_VALIDEE'
-  | 'REFUS_MODIFICATION_WIFI';
+  | 'REFUS_MODIFICATION_WIFI'
+  | 'EMISSION_DOCUMENT'
+  | 'ANNULATION_DOCUMENT';
 
 export interface EntreeJournal {
   id: string;

@@ -131,3 +131,8 @@ export function lireEnregistrements(table: string): Promise<readonly Enregistrem
   );
   return lecture;
 }
+
+/** How many records a store holds, without reading them (whether any document was issued yet). */
+export function compterEnregistrements(table: string): Promise<number> {
+  return dansTransaction(table, 'readonly', (tx) => requete(tx.objectStore(table).count()));
+}

@@ -12,7 +12,7 @@ import {
   CLES_META,
   MAGASIN_BAUX,
   MAGASIN_COMPTES,
-  MAGASIN_ENCAISSEMENTS,
+  MAGASIN_DOCUMENTS, MAGASIN_ENCAISSEMENTS,
   MAGASIN_FORMATION,
   MAGASIN_JOURNAL,
   MAGASIN_META,
@@ -50,11 +50,14 @@ describe('registry', () => {
     const noms = MAGASINS.map((m) => m.nom);
     expect(new Set(noms).size).toBe(noms.length);
     expect(MAGASINS_MODULES).toEqual(CATALOGUE.map((d) => d.table));
-    expect(MAGASINS_FICHES).toEqual([...MAGASINS_MODULES, MAGASIN_BAUX, MAGASIN_ENCAISSEMENTS, MAGASIN_OPERATIONS_PROPRIETAIRES]);
+    expect(MAGASINS_FICHES).toEqual([...MAGASINS_MODULES, MAGASIN_BAUX, MAGASIN_ENCAISSEMENTS, MAGASIN_OPERATIONS_PROPRIETAIRES, MAGASIN_DOCUMENTS]);
     for (const liste of [MAGASINS_SAUVEGARDE, MAGASINS_PAQUET, MAGASINS_PARTAGE]) expect(liste).toEqual(MAGASINS_FICHES);
     expect(VERSION_BASE).toBe(3);
-    expect(magasinsDeVersion(1).map((m) => m.nom)).toEqual(noms.filter((n) => n !== MAGASIN_BAUX && n !== MAGASIN_ENCAISSEMENTS && n !== MAGASIN_OPERATIONS_PROPRIETAIRES));
-    expect(magasinsDeVersion(2).map((m) => m.nom)).toEqual(noms.filter((n) => n !== MAGASIN_OPERATIONS_PROPRIETAIRES));
+    const depuis3 = new Set([MAGASIN_OPERATIONS_PROPRIETAIRES, MAGASIN_DOCUMENTS]);
+    expect(magasinsDeVersion(2).map((m) => m.nom)).toEqual(noms.filter((n) => !depuis3.has(n)));
+    expect(magasinsDeVersion(1).map((m) => m.nom)).toEqual(noms.filter((n) => n !== MAGASIN_BAUX && n !== MAGASIN_ENCAISSEMENTS && !depuis3.has(n)));
+    // Only the register of issued documents is never deleted.
+    expect(MAGASINS.filter((m) => m.indelebile).map((m) => m.nom)).toEqual([MAGASIN_DOCUMENTS]);
     expect(new Set(Object.values(CLES_META)).size).toBe(Object.values(CLES_META).length);
   });
 });

@@ -41,6 +41,11 @@ export interface DescriptionMagasin {
   readonly module: boolean;
   /** Its fields that refer to records of other stores. */
   readonly references: readonly ReferenceMagasin[];
+  /**
+   * Its records are never deleted, by anyone or anything: a deletion is refused, no deletion
+   * marker is ever written for one, and a marker arriving from elsewhere removes none.
+   */
+  readonly indelebile: boolean;
 }
 
 export const MAGASIN_COMPTES = 'comptes';
@@ -52,6 +57,8 @@ export const MAGASIN_BAUX = 'baux';
 export const MAGASIN_ENCAISSEMENTS = 'encaissements';
 /** What the agency does with an owner's money besides collecting rent: expenses, payouts, deposits returned or withheld. */
 export const MAGASIN_OPERATIONS_PROPRIETAIRES = 'operations_proprietaires';
+/** The register of issued rent documents (notices, receipts, quittances, reminders). */
+export const MAGASIN_DOCUMENTS = 'documents_emis';
 /** The module stores other records refer to: rental files, properties, clients. */
 export const MAGASIN_DOSSIERS = MODULE1.table;
 export const MAGASIN_BIENS = MODULE3.table;
@@ -75,14 +82,29 @@ export const CLES_PARAMETRES = Object.freeze({
   structure: 'structure',
 });
 
+/**
+ * An index over several fields is named by them joined with "+" (`serie+rang`): its key is the
+ * list of their values, so a cursor reads the highest of the second within one value of the first.
+ * A name starting with "*" (`*encaissements`) indexes each value of a list field.
+ */
+export function cheminIndex(nom: string): string | string[] {
+  const champ = nom.replace(/^\*/, '');
+  return champ.includes('+') ? champ.split('+') : champ;
+}
+
+/** Whether an index holds one entry per value of a list field. */
+export function indexParValeur(nom: string): boolean {
+  return nom.startsWith('*');
+}
+
 /** Secondary indexes of a module store: metadata first, then the first four list columns. */
 export function indexDuModule(definition: DefinitionModule): string[] {
   const noms = ['cree_le', 'est_exemple', 'est_formation', ...definition.colonnes.slice(0, 4)];
   return [...new Set(noms.filter((n) => n !== '' && n !== 'id'))];
 }
 
-const DE_FICHES = { cle: 'id', fiches: true, sauvegarde: true, paquet: true, partage: true } as const;
-const INTERNE = { fiches: false, sauvegarde: false, paquet: false, partage: false, module: false, references: [] } as const;
+const DE_FICHES = { cle: 'id', fiches: true, sauvegarde: true, paquet: true, partage: true, indelebile: false } as const;
+const INTERNE = { fiches: false, sauvegarde: false, paquet: false, partage: false, module: false, references: [], indelebile: false } as const;
 
 /** The reference fields of a module definition. */
 function referencesDuModule(definition: DefinitionModule): ReferenceMagasin[] {
@@ -110,6 +132,15 @@ const ENTREES: DescriptionMagasin[] = [
         { champ: 'proprietaire', table: MAGASIN_CLIENTS },
         { champ: 'bien', table: MAGASIN_BIENS },
         { champ: 'bail', table: MAGASIN_BAUX },
+      ],
+    },
+    {
+      // Phones read it to verify a document; only the owner's computer writes it.
+      ...DE_FICHES, nom: MAGASIN_DOCUMENTS, index: ['cree_le', 'est_exemple', 'est_formation', 'numero', 'bail', 'etat', 'serie+rang', '*encaissements'], depuis: 3, module: false, indelebile: true,
+      references: [
+        { champ: 'bail', table: MAGASIN_BAUX },
+        { champ: 'locataire', table: MAGASIN_CLIENTS },
+        { champ: 'proprietaire', table: MAGASIN_CLIENTS },
       ],
     },
     { ...INTERNE, nom: MAGASIN_COMPTES, cle: 'id', index: ['identifiant', 'role', 'actif'], depuis: 1 },
@@ -144,6 +175,13 @@ const FICHES: ReadonlySet<string> = new Set(MAGASINS_FICHES);
 /** Whether a name is a store of records with their lifecycle (what a save, a deletion or a marker may reach). */
 export function estMagasinFiches(nom: string): boolean {
   return FICHES.has(nom);
+}
+
+const INDELEBILES: ReadonlySet<string> = new Set(MAGASINS.filter((m) => m.indelebile).map((m) => m.nom));
+
+/** Whether a store's records are never deleted (the register of issued documents). */
+export function estIndelebile(nom: string): boolean {
+  return INDELEBILES.has(nom);
 }
 
 /** The stores a database of the given schema version holds. */

@@ -27,6 +27,16 @@ export interface Structure {
   tauxHonorairesDefaut: number;
   /** Months after the tenant's exit by which the deposit is returned. */
   delaiRestitutionCaution: number;
+  /**
+   * This installation's part of every document number (2 to 8 of A–Z, 0–9), so that two
+   * installations exchanging packages never issue the same number. Set once: the first document
+   * issued stores it, and it no longer changes.
+   */
+  codeInstallation: string;
+  /** Days late at which the first reminder, the second and the formal notice fall due. */
+  delaiRelance1: number;
+  delaiRelance2: number;
+  delaiMiseEnDemeure: number;
 }
 
 export const CLE_STRUCTURE = CLES_PARAMETRES.structure;
@@ -49,6 +59,10 @@ export function structureParDefaut(): Structure {
     delaiGraceLoyers: 5,
     tauxHonorairesDefaut: 10,
     delaiRestitutionCaution: 1,
+    codeInstallation: codeInstallationDuNom('Mon Entreprise'),
+    delaiRelance1: 5,
+    delaiRelance2: 15,
+    delaiMiseEnDemeure: 30,
   };
 }
 
@@ -57,7 +71,30 @@ export const BORNES_LOYERS = Object.freeze({
   delaiGraceLoyers: { min: 0, max: 90 },
   tauxHonorairesDefaut: { min: 0, max: 100 },
   delaiRestitutionCaution: { min: 0, max: 12 },
+  delaiRelance1: { min: 1, max: 365 },
+  delaiRelance2: { min: 1, max: 365 },
+  delaiMiseEnDemeure: { min: 1, max: 365 },
 });
+
+/** The form of an installation code. */
+export const FORME_CODE_INSTALLATION = /^[A-Z0-9]{2,8}$/;
+
+/**
+ * The installation code a name suggests: the initials of its words (accents dropped, A–Z and
+ * digits only), or the first letters of a one-word name; "AG" when the name gives nothing.
+ */
+export function codeInstallationDuNom(nom: string): string {
+  const mots = nom
+    .normalize('NFD')
+    .replace(/[\u0300-\u036f]/g, '')
+    .toUpperCase()
+    .split(/[^A-Z0-9]+/)
+    .filter((m) => m !== '');
+  const initiales = mots.map((m) => m[0]).join('').slice(0, 8);
+  if (initiales.length >= 2) return initiales;
+  const lettres = mots.join('').slice(0, 4);
+  return lettres.length >= 2 ? lettres : 'AG';
+}
 
 const IMAGES = ['logoDataUrl', 'signatureDataUrl', 'cachetDataUrl'] as const;
 
@@ -86,6 +123,7 @@ export function fusionnerStructure(stockee: unknown): Structure {
     const v = cible[cle];
     if (!(Number.isSafeInteger(v) && (v as number) >= min && (v as number) <= max)) cible[cle] = (structureParDefaut() as unknown as Record<string, unknown>)[cle];
   }
+  if (!FORME_CODE_INSTALLATION.test(resultat.codeInstallation) || typeof source['codeInstallation'] !== 'string') resultat.codeInstallation = codeInstallationDuNom(resultat.nomOrganisme);
   return resultat;
 }
 

@@ -70,7 +70,7 @@ describe('règles d’enregistrement (table commune avec le serveur Wi-Fi)', () 
 
   for (const c of cas) {
     if (c.table !== undefined) {
-      it.skip(`${c.nom} — règles des baux et encaissements : rejouée par le tirage (web/lan/regles-tirage.test.ts)`, () => {});
+      it.skip(`${c.nom} — règles des baux, encaissements et documents émis : rejouée par le tirage (web/lan/regles-tirage.test.ts)`, () => {});
       continue;
     }
     if (c.local?.sans_objet) {

@@ -30,7 +30,7 @@ describe('schema', () => {
     expect([db.name, db.version]).toEqual([NOM_BASE, 3]);
     expect(NOM_BASE).toBe('korvel_com_korvel_agence_immobiliere');
     expect([...db.objectStoreNames].sort()).toEqual(
-      ['baux', 'caisse_immo', 'clients_immo', 'comptes', 'encaissements', 'formation', 'journal', 'mandats_baremes', 'meta', 'operations_proprietaires', 'parametres', 'portefeuille_biens', 'transactions_immo'],
+      ['baux', 'caisse_immo', 'clients_immo', 'comptes', 'documents_emis', 'encaissements', 'formation', 'journal', 'mandats_baremes', 'meta', 'operations_proprietaires', 'parametres', 'portefeuille_biens', 'transactions_immo'],
     );
     const tx = db.transaction([...db.objectStoreNames]);
     const index = (m: string) => [...tx.objectStore(m).indexNames].sort();
@@ -40,6 +40,8 @@ describe('schema', () => {
     expect(index('baux')).toEqual(['bien', 'cree_le', 'est_exemple', 'est_formation', 'etat', 'locataire', 'proprietaire']);
     expect(index('encaissements')).toEqual(['bail', 'cree_le', 'date_paiement', 'est_exemple', 'est_formation', 'etat']);
     expect(index('operations_proprietaires')).toEqual(['bail', 'cree_le', 'date', 'est_exemple', 'est_formation', 'etat', 'proprietaire', 'sorte']);
+    expect(index('documents_emis')).toEqual(['*encaissements', 'bail', 'cree_le', 'est_exemple', 'est_formation', 'etat', 'numero', 'serie+rang']);
+    expect([tx.objectStore('documents_emis').index('serie+rang').keyPath, tx.objectStore('documents_emis').index('*encaissements').multiEntry]).toEqual([['serie', 'rang'], true]);
     expect([tx.objectStore('parametres').keyPath, tx.objectStore('meta').keyPath]).toEqual(['cle', 'cle']);
     expect(index('transactions_immo')).toEqual(
       ['cree_le', 'date_operation', 'est_exemple', 'est_formation', 'nom_client', 'numero_dossier', 'type_transaction'],

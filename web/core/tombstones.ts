@@ -9,7 +9,7 @@
 import { nouvelUuid } from './crypto';
 import { ajouterAuJournal, MAGASIN_JOURNAL } from './journal';
 import { dansTransaction, requete } from './base';
-import { CLES_META, estMagasinFiches, MAGASIN_META, MAGASINS_PAQUET } from './magasins';
+import { CLES_META, estIndelebile, estMagasinFiches, MAGASIN_META, MAGASINS_PAQUET } from './magasins';
 import { signalerEcriture } from './lecture';
 
 export interface Tombstone {
@@ -59,7 +59,9 @@ export async function lireDansTransaction(tx: IDBTransaction): Promise<Tombstone
  * Stores the list with a new revision stamp. If the transaction is later aborted, the stamp
  * remembered here is found nowhere in the database and is simply never trusted.
  */
-export async function ecrireDansTransaction(tx: IDBTransaction, liste: readonly Tombstone[]): Promise<IDBValidKey> {
+export async function ecrireDansTransaction(tx: IDBTransaction, marqueurs: readonly Tombstone[]): Promise<IDBValidKey> {
+  // A store whose records are never deleted never gets a marker, whatever list is handed in.
+  const liste = marqueurs.filter((t) => !estIndelebile(t.table));
   const meta = tx.objectStore(MAGASIN_META);
   const revision = nouvelUuid();
   const [cle] = await Promise.all([
@@ -108,6 +110,8 @@ export interface MarqueurRefuse {
 /** The caller's rule on an incoming deletion of a present record: why it is refused, or null. */
 export type RefusMarqueur = (table: string, id: string) => Promise<string | null>;
 
+export const MOTIF_INDELEBILE = 'Un document émis ne se supprime jamais : il reste au registre, annulé au besoin.';
+
 /** Beyond this many markers for one store, its keys are read at once. */
 const LOT_MARQUEURS = 200;
 
@@ -150,7 +154,7 @@ export async function appliquerTombstonesDansTransaction(
     for (const id of ids) {
       const present = presentes ? presentes.has(id) : (await requete(magasin.getKey(id))) !== undefined;
       if (!present) continue;
-      const motif = refuser ? await refuser(table, id) : null;
+      const motif = estIndelebile(table) ? MOTIF_INDELEBILE : refuser ? await refuser(table, id) : null;
       if (motif !== null) {
         refusees.push({ table, id, motif });
         continue;

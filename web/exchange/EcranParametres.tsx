@@ -3,6 +3,8 @@
 // the synchronisation packages.
 import { useCallback, useEffect, useRef, useState, type ChangeEvent, type MouseEvent } from 'react';
 import { chargerExemples, effacerExemples } from '../core/exemples';
+import { compterEnregistrements } from '../core/lecture';
+import { MAGASIN_DOCUMENTS } from '../core/magasins';
 import { messageErreur } from '../core/natif';
 import { PAYS, libelleOptionPays, paysParCode } from '../core/pays';
 import type { Densite } from '../ui/densite';
@@ -58,6 +60,18 @@ export function EcranParametres(p: ProprietesParametres) {
   const [occupe, setOccupe] = useState(false);
   const fichiers = useRef<Record<string, HTMLInputElement | null>>({});
   const { structure } = p;
+  // Once a document is issued its number holds the installation code, which then stays as it is.
+  const [codeFige, setCodeFige] = useState(false);
+  useEffect(() => {
+    let actif = true;
+    compterEnregistrements(MAGASIN_DOCUMENTS).then(
+      (n) => actif && setCodeFige(n > 0),
+      () => undefined,
+    );
+    return () => {
+      actif = false;
+    };
+  }, []);
   const unite = p.telephone ? 'dp' : 'px';
 
   const enregistrer = async (s: Structure, texte: string = MESSAGE_ENREGISTREMENT) => {
@@ -160,7 +174,7 @@ export function EcranParametres(p: ProprietesParametres) {
       </section>
       <section id="korvel-loyers" className="korvel-section">
         <h2>Loyers &amp; Gérance</h2>
-        <ReglagesLoyers structure={structure} occupe={occupe} modifier={p.modifier} enregistrer={(s) => void enregistrer(s, 'Réglages des loyers enregistrés.')} />
+        <ReglagesLoyers structure={structure} occupe={occupe} codeFige={codeFige} modifier={p.modifier} enregistrer={(s) => void enregistrer(s, 'Réglages des loyers enregistrés.')} />
       </section>
       <section id="korvel-visuels" className="korvel-section">
         <h2>Logo, signature et cachet client sur vos documents A4 (UNI-17)</h2>

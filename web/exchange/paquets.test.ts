@@ -99,6 +99,18 @@ describe('package import', () => {
     expect((await lireTombstones()).map((t) => t.id)).toEqual(['libre']);
   });
 
+  it('never deletes an issued document, and keeps no marker for one', async () => {
+    await poser('documents_emis', [fiche('D1', 1, { numero: 'Q-KV-2026-0001', serie: 'Q-KV-2026', rang: 1, encaissements: [] })]);
+    const marque = (id: string) => ({ table: 'documents_emis', id, deleted_at: '2026-02-01T00:00:00.000Z', deleted_by: 'autre' });
+    const r = await importerPaquet(paquet({}, [marque('D1'), marque('absent')]), 'gerant');
+    expect(r.message).toBe(
+      'Synchronisation : 0 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer. 1 suppression(s) non appliquée(s) : ' +
+        'Un document émis ne se supprime jamais : il reste au registre, annulé au besoin.',
+    );
+    expect((await tout('documents_emis')).map((e) => e['id'])).toEqual(['D1']);
+    expect(await lireTombstones()).toEqual([]);
+  });
+
   it('never sets the example or training flag: the local record’s stay, false for a new one', async () => {
     await poser(T, [fiche('reel', 1, { montant: 1_200_000 }), fiche('ex', 1, { est_exemple: true })]);
     const r = await importerPaquet(
@@ -120,7 +132,7 @@ describe('package import', () => {
     await poser(T, [fiche('a', 1, { est_formation: true }), fiche('b', 1, { est_exemple: true })]);
     const p = await construirePaquet();
     expect(p.tables[T]!.map((e) => e.id)).toEqual(['b']);
-    expect(Object.keys(p.tables)).toEqual(['transactions_immo', 'mandats_baremes', 'portefeuille_biens', 'clients_immo', 'caisse_immo', 'baux', 'encaissements', 'operations_proprietaires']);
+    expect(Object.keys(p.tables)).toEqual(['transactions_immo', 'mandats_baremes', 'portefeuille_biens', 'clients_immo', 'caisse_immo', 'baux', 'encaissements', 'operations_proprietaires', 'documents_emis']);
   });
 
   it.each([

@@ -19,7 +19,7 @@ import { lireEnveloppe } from './enveloppe';
 import { clairSauvegarde } from './lecture-sauvegarde';
 
 const PHRASE = 'soleil-levant';
-const TABLES = ['transactions_immo', 'mandats_baremes', 'portefeuille_biens', 'clients_immo', 'caisse_immo', 'baux', 'encaissements', 'operations_proprietaires'];
+const TABLES = ['transactions_immo', 'mandats_baremes', 'portefeuille_biens', 'clients_immo', 'caisse_immo', 'baux', 'encaissements', 'operations_proprietaires', 'documents_emis'];
 
 beforeEach(baseNeuve);
 
@@ -137,12 +137,12 @@ describe('restore', () => {
     await poser('caisse_immo', [{ id: 'apres-la-sauvegarde' }]);
     await poser('clients_immo', [{ id: 'clients_immo-a', version_enregistrement: 9 }]);
     const r = await restaurerSauvegarde(fichiers[0]!.texte, PHRASE, 'gerant');
-    expect(r.message).toBe('Sauvegarde restaurée : 5 module(s), 16 fiche(s).');
+    expect(r.message).toBe('Sauvegarde restaurée : 5 module(s), 18 fiche(s).');
     expect(r.structure?.villeSignature).toBe('Pointe-Noire');
     expect(await Promise.all(TABLES.map((t) => tout(t)))).toEqual(avant);
     expect((await lireStructure()).villeSignature).toBe('Pointe-Noire');
     const [dernier] = await lireEntreesRecentes(1);
-    expect([dernier!.action, dernier!.cible, dernier!.details, dernier!.utilisateur]).toEqual(['RESTAURATION_SAUVEGARDE', 'base_locale', 'tables=8;lignes=16', 'gerant']);
+    expect([dernier!.action, dernier!.cible, dernier!.details, dernier!.utilisateur]).toEqual(['RESTAURATION_SAUVEGARDE', 'base_locale', 'tables=9;lignes=18', 'gerant']);
   });
 
   it.each([

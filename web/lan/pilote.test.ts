@@ -87,7 +87,7 @@ describe('snapshot', () => {
     const s = JSON.parse(texte) as Record<string, unknown> & { tables: Record<string, { id: string }[]>; invitations: { expire_le_ms: number }[] };
     expect(Object.keys(s)).toEqual(['app_nom', 'app_version', 'identifiant_paquet', 'structure', 'comptes', 'invitations', 'tables', 'tombstones']);
     expect([s['app_nom'], s['app_version'], s['identifiant_paquet']]).toEqual(['KORVEL Agence Immobilière Pro', '1.0.1', 'com.korvel.agence_immobiliere']);
-    expect(Object.keys(s.tables)).toEqual(['transactions_immo', 'mandats_baremes', 'portefeuille_biens', 'clients_immo', 'caisse_immo', 'baux', 'encaissements', 'operations_proprietaires']);
+    expect(Object.keys(s.tables)).toEqual(['transactions_immo', 'mandats_baremes', 'portefeuille_biens', 'clients_immo', 'caisse_immo', 'baux', 'encaissements', 'operations_proprietaires', 'documents_emis']);
     expect(s.tables[T]!.map((e) => e.id)).toEqual(['reel']);
     expect(s.invitations.map((i) => i.expire_le_ms)).toEqual([Date.parse('2026-12-13T10:15:00.000Z'), 5]);
   });

@@ -8,7 +8,7 @@ import { dansTransaction, requete } from '../core/base';
 import { baseNeuve } from '../core/base-essai';
 import type { Enregistrement } from '../core/definition';
 import type { EntreeJournal } from '../core/journal';
-import { MAGASIN_BAUX, MAGASIN_ENCAISSEMENTS, MAGASIN_OPERATIONS_PROPRIETAIRES } from '../core/magasins';
+import { MAGASIN_BAUX, MAGASIN_DOCUMENTS, MAGASIN_ENCAISSEMENTS, MAGASIN_OPERATIONS_PROPRIETAIRES } from '../core/magasins';
 import regles from '../core/regles-enregistrement.json';
 import { bail, paiement } from '../loyers/essai.test-outil';
 import { supprimer } from '../core/enregistrements';
@@ -62,9 +62,9 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-describe('règles des baux et encaissements au tirage (table commune avec le serveur Wi-Fi)', () => {
-  it('la table en compte pour les trois magasins', () => {
-    expect(new Set(cas.map((c) => c.table))).toEqual(new Set([MAGASIN_BAUX, MAGASIN_ENCAISSEMENTS, MAGASIN_OPERATIONS_PROPRIETAIRES]));
+describe('règles des baux, encaissements, opérations des propriétaires et documents émis au tirage (table commune avec le serveur Wi-Fi)', () => {
+  it('la table en compte pour les quatre magasins', () => {
+    expect(new Set(cas.map((c) => c.table))).toEqual(new Set([MAGASIN_BAUX, MAGASIN_ENCAISSEMENTS, MAGASIN_OPERATIONS_PROPRIETAIRES, MAGASIN_DOCUMENTS]));
     expect(cas.length).toBeGreaterThanOrEqual(10);
   });
 

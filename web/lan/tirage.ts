@@ -6,7 +6,7 @@
 // leaves them for the next cycle. Replays are harmless, since a save carrying the operation id
 // already stored changes nothing.
 import { dansTransaction, requete } from '../core/base';
-import { enregistrer, supprimer } from '../core/enregistrements';
+import { enregistrer, supprimer, SuppressionInterdite } from '../core/enregistrements';
 import { ficheDansLesLimites } from '../core/limites';
 import { journaliser } from '../core/journal';
 import { lireEnregistrements } from '../core/lecture';
@@ -15,8 +15,9 @@ import { CLES_META, MAGASIN_BAUX, MAGASIN_ENCAISSEMENTS, MAGASIN_META, MAGASINS_
 import { SuppressionRefusee } from '../core/references';
 import type { Encaissement } from '../loyers/bail-encaissement';
 import { etatALaSaisie } from '../loyers/doublons';
-import { etatImpose, refusLoyers, type DroitsLoyers } from '../loyers/droits';
+import { etatImpose, refusLoyers, soumisAuxDroitsLoyers, type DroitsLoyers } from '../loyers/droits';
 import { controlerArrivees, magasinsControles } from '../loyers/validation';
+import { marquerDocumentsAAnnuler } from '../loyers/documents/registre';
 import { lireComptes, MAGASIN_COMPTES } from '../security/comptes';
 import { ecrireInvitationsDansTransaction, lireInvitationsDansTransaction, statutsDuServeur } from '../security/invitations';
 import { permissionsDuRole, trouverCompte, type Compte } from '../security/roles';
@@ -78,7 +79,7 @@ function droitsDeLAuteur(comptes: readonly Compte[], utilisateur: string): Droit
  * record to write, its state as the author may set it.
  */
 async function examinerFiche(table: string, fiche: Record<string, unknown>, droits: DroitsLoyers): Promise<{ fautes: string[]; aEcrire: Record<string, unknown> }> {
-  if (!magasinsControles([table])) return { fautes: [], aEcrire: fiche };
+  if (!soumisAuxDroitsLoyers(table)) return { fautes: [], aEcrire: fiche };
   const stocke = (await lireEnregistrements(table)).find((e) => e.id === texte(fiche['id']));
   const refus = refusLoyers(table, droits, 'upsert', stocke, fiche);
   if (refus) return { fautes: [refus.message], aEcrire: fiche };
@@ -122,7 +123,7 @@ export async function appliquerTirees(nouvelles: readonly MutationTiree[]): Prom
       // The server refuses such a record at intake; one it kept from before is not let in here.
       if (!ficheDansLesLimites(record)) continue;
       const fiche = record as Record<string, unknown>;
-      if (magasinsControles([table])) comptes ??= await lireComptes();
+      if (soumisAuxDroitsLoyers(table)) comptes ??= await lireComptes();
       const { fautes, aEcrire } = await examinerFiche(table, fiche, droitsDeLAuteur(comptes ?? [], utilisateur));
       if (fautes.length > 0) {
         await journaliser(utilisateur, 'REFUS_MODIFICATION_WIFI', `${table}:${texte(fiche['id'])}`, fautes.join(' ').slice(0, DETAILS_REFUS_MAX));
@@ -130,15 +131,17 @@ export async function appliquerTirees(nouvelles: readonly MutationTiree[]): Prom
       } else {
         // The change's example and training flags are not read: the stored record's stay.
         await enregistrer(table, aEcrire, utilisateur);
+        // A payment cancelled from a phone: the documents issued on it are to be cancelled here.
+        if (table === MAGASIN_ENCAISSEMENTS && aEcrire['etat'] === 'Annulé') await marquerDocumentsAAnnuler([texte(aEcrire['id'])], utilisateur);
       }
       appliquees++;
     } else if (m.type === 'delete' && texte(m.id)) {
       try {
         await supprimer(table, [texte(m.id)], utilisateur);
       } catch (erreur) {
-        // A record an active lease refers to stays: the refusal is journalled and the next
+        // A record an active lease refers to, or an issued document, stays: the refusal is journalled and the next
         // publication is whole, so that the server and the phones get the record back.
-        if (!(erreur instanceof SuppressionRefusee)) throw erreur;
+        if (!(erreur instanceof SuppressionRefusee) && !(erreur instanceof SuppressionInterdite)) throw erreur;
         await journaliser(utilisateur, 'REFUS_MODIFICATION_WIFI', `${table}:${texte(m.id)}`, erreur.message.slice(0, DETAILS_REFUS_MAX));
         publierEntierEnsuite();
       }

@@ -3,8 +3,9 @@
 // checks them; a validated payment is never edited, only cancelled with a reason (then entered
 // again). The LAN server applies the same rules to a phone's change (host/lan/regles_loyers.cpp)
 // and the owner's pull applies them again by the author's role; the cases both sides run are in
-// core/regles-enregistrement.json.
-import { MAGASIN_BAUX, MAGASIN_ENCAISSEMENTS, MAGASIN_OPERATIONS_PROPRIETAIRES } from '../core/magasins';
+// core/regles-enregistrement.json. Issued documents are written by the owner's computer alone:
+// no change to one comes in from a phone, whatever the role.
+import { MAGASIN_BAUX, MAGASIN_DOCUMENTS, MAGASIN_ENCAISSEMENTS, MAGASIN_OPERATIONS_PROPRIETAIRES } from '../core/magasins';
 
 /** What the author's role allows in the rent stores (the permissions of `security/roles.ts`). */
 export interface DroitsLoyers {
@@ -17,11 +18,20 @@ export interface DroitsLoyers {
 export interface RefusLoyers {
   statut: 403 | 409;
   /** The LAN API's refusal code. */
-  code: 'role_lecture_seule' | 'role_baux_refuse' | 'encaissement_verrouille' | 'encaissement_valide' | 'role_operations_refuse';
+  code: 'role_lecture_seule' | 'role_baux_refuse' | 'encaissement_verrouille' | 'encaissement_valide' | 'role_operations_refuse' | 'document_emis_reserve';
   message: string;
 }
 
 export const MESSAGE_OPERATIONS_REFUSEES = 'Rôle Opérateur : les opérations des propriétaires sont réservées au Gestionnaire ou au Propriétaire.';
+export const MESSAGE_DOCUMENT_EMIS = "Les documents émis ne s'écrivent que sur l'ordinateur du propriétaire : un téléphone les consulte sans les modifier.";
+
+/** The stores whose changes from elsewhere these rules judge. */
+const MAGASINS_REGLES: ReadonlySet<string> = new Set([MAGASIN_BAUX, MAGASIN_ENCAISSEMENTS, MAGASIN_OPERATIONS_PROPRIETAIRES, MAGASIN_DOCUMENTS]);
+
+/** Whether a change to `table` from elsewhere goes through `refusLoyers`. */
+export function soumisAuxDroitsLoyers(table: string): boolean {
+  return MAGASINS_REGLES.has(table);
+}
 
 export const MESSAGE_ENCAISSEMENT_VALIDE = 'Un encaissement validé ne se modifie pas : annulez-le avec un motif puis saisissez-le à nouveau.';
 
@@ -45,11 +55,12 @@ function memesChamps(stocke: Fiche, envoye: Fiche): boolean {
 /**
  * The refusal of a change to a lease, a payment or an owner's operation, or null when the author may make it. `stocke` is
  * the record held (undefined for a new one), `envoye` the record sent (undefined for a deletion).
- * Other stores are never refused here.
+ * An issued document is always refused. Other stores are never refused here.
  */
 export function refusLoyers(table: string, droits: DroitsLoyers, type: 'upsert' | 'delete', stocke: Fiche | undefined, envoye: Fiche | undefined): RefusLoyers | null {
-  if (table !== MAGASIN_BAUX && table !== MAGASIN_ENCAISSEMENTS && table !== MAGASIN_OPERATIONS_PROPRIETAIRES) return null;
+  if (!soumisAuxDroitsLoyers(table)) return null;
   if (!droits.peutEncaisser && !droits.peutGererLoyers) return { statut: 403, code: 'role_lecture_seule', message: 'Rôle Lecteur : accès strictement en lecture seule.' };
+  if (table === MAGASIN_DOCUMENTS) return { statut: 403, code: 'document_emis_reserve', message: MESSAGE_DOCUMENT_EMIS };
   // An owner's money leaves the agency only on a manager's word.
   if (table === MAGASIN_OPERATIONS_PROPRIETAIRES) {
     return droits.peutGererLoyers ? null : { statut: 403, code: 'role_operations_refuse', message: MESSAGE_OPERATIONS_REFUSEES };

@@ -78,10 +78,14 @@ describe('soumission', () => {
       delaiGraceLoyers: 5,
       tauxHonorairesDefaut: 10,
       delaiRestitutionCaution: 1,
+      codeInstallation: 'ME',
+      delaiRelance1: 5,
+      delaiRelance2: 15,
+      delaiMiseEnDemeure: 30,
     });
     const rdc = structureInitiale({ ...brouillonInitial(), paysCode: 'CD', nomOrganisme: ' Immo Kin ', signataireNom: ' M. Ilunga ' });
-    expect([rdc.nomOrganisme, rdc.devise, rdc.mentionsDroite, rdc.signataireNom, rdc.signataireFonction]).toEqual([
-      'Immo Kin', 'CDF', 'République démocratique du Congo\nDevise : CDF (CDF)', 'M. Ilunga', 'Le Directeur',
+    expect([rdc.nomOrganisme, rdc.devise, rdc.mentionsDroite, rdc.signataireNom, rdc.signataireFonction, rdc.codeInstallation]).toEqual([
+      'Immo Kin', 'CDF', 'République démocratique du Congo\nDevise : CDF (CDF)', 'M. Ilunga', 'Le Directeur', 'IK',
     ]);
     expect(structureInitiale({ ...brouillonInitial(), paysCode: 'XX' }).paysCode).toBe('CG');
   });

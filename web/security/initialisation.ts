@@ -3,7 +3,7 @@
 import { dansTransaction, requete } from '../core/base';
 import { nouvelUuid } from '../core/crypto';
 import { paysParCode, reglagesDuPays } from '../core/pays';
-import { ecrireStructure, structureParDefaut, type Structure } from '../core/parametres';
+import { codeInstallationDuNom, ecrireStructure, structureParDefaut, type Structure } from '../core/parametres';
 import { MAGASIN_COMPTES } from './comptes';
 import { empreinte_pbkdf2, nouveau_sel_hex } from './empreinte';
 import { journaliser } from '../core/journal';
@@ -89,6 +89,8 @@ export function structureInitiale(b: Brouillon): Structure {
   return {
     ...structureParDefaut(),
     nomOrganisme: b.nomOrganisme.trim() || 'Mon Entreprise',
+    // Document numbers carry it: the organisation's initials until the settings change it.
+    codeInstallation: codeInstallationDuNom(b.nomOrganisme.trim() || 'Mon Entreprise'),
     niveaux: [],
     ...reglagesDuPays(pays),
     villeSignature: b.villeSignature.trim() || 'Brazzaville',

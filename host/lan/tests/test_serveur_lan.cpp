@@ -222,7 +222,8 @@ TEST_F(ServeurLan, ChaqueRefusPorteSonCodeEtSonMessage) {
        {{"biens", json::array({{{"id", "b1"}, {"version_enregistrement", 2}}})},
         {"baux", json::array({{{"id", "B1"}, {"version_enregistrement", 1}}})},
         {"encaissements", json::array({{{"id", "e1"}, {"etat", "Validé"}, {"montant", 1000}}})},
-        {"operations_proprietaires", json::array()}}}};
+        {"operations_proprietaires", json::array()},
+        {"documents_emis", json::array({{{"id", "D1"}, {"numero", "Q-KV-2026-0001"}, {"etat", "Émis"}}})}}}};
   ASSERT_TRUE(runtime_->maj_snapshot(snapshot.dump()).ok());
 
   const auto envoyer = [this](const std::string& methode, const std::string& cible, const std::string& corps,
@@ -359,6 +360,10 @@ TEST_F(ServeurLan, ChaqueRefusPorteSonCodeEtSonMessage) {
       {"POST", mutate, R"({"op_uuid":"g9","type":"delete","table":"encaissements","id":"e1"})", de("gest"), 409,
        CodeRefus::encaissement_valide,
        "Un encaissement validé ne se modifie pas : annulez-le avec un motif puis saisissez-le à nouveau."},
+      {"POST", mutate, R"({"op_uuid":"g10","type":"upsert","table":"documents_emis","record":{"id":"D1"}})", de("gest"),
+       403, CodeRefus::document_emis_reserve,
+       "Les documents émis ne s'écrivent que sur l'ordinateur du propriétaire : un téléphone les consulte sans les "
+       "modifier."},
       {"POST", mutate, R"({"type":"upsert","table":"biens"})", de("gest"), 400, CodeRefus::mutation_incomplete,
        "Paramètres de mutation incomplets (table/op_uuid)."},
       {"POST", mutate, R"({"op_uuid":"g1","type":"upsert","table":"comptes"})", de("gest"), 400,

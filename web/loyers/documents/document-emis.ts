@@ -146,6 +146,7 @@ export function refusQuittance(echeance: Pick<EcheanceImputee, 'reste' | 'montan
  * The register's entry points, implemented in `registre.ts` on the owner's computer only:
  * `emettreDocument(demande, utilisateur)` numbers, digests and stores a document with its journal
  * entry in one transaction and returns it; `annulerDocument(id, motif, utilisateur)` marks it
- * "Annulé" (never deleted); `verifierDocument(numero, code)` answers from the register.
+ * "Annulé" (never deleted); `verifierDocument(index, numero, code)` answers from the register's
+ * index (`indexerRegistre`).
  */
 export type EmettreDocument = (demande: DemandeEmission, utilisateur: string) => Promise<DocumentEmis>;

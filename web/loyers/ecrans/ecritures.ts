@@ -19,6 +19,7 @@ import type { Permissions } from '../../security/roles';
 import type { Bail, Encaissement, EtatEncaissement } from '../bail-encaissement';
 import { etatALaSaisie } from '../doublons';
 import { validerBail, validerEncaissement } from '../validation';
+import { marquerDocumentsAAnnuler } from '../documents/registre';
 import type { FicheBail, FicheEncaissement } from './donnees';
 import type { MutationLoyers, ReponseMutationLoyers, SoumettreLoyers } from './proprietes-loyers';
 
@@ -212,7 +213,11 @@ export async function annulerEncaissement(c: ContexteEcriture, e: FicheEncaissem
   if (e.etat === 'Annulé') return refus(MESSAGES_LOYERS.dejaAnnule);
   const raison = uneLigne(motif);
   if (raison === '') return refus(MESSAGES_LOYERS.motifObligatoire);
-  return ecrire(c, MAGASIN_ENCAISSEMENTS, { ...sansMeta(e), etat: 'Annulé', motif_annulation: raison }, e, MESSAGES_LOYERS.annule, DETAILS_ANNULATION);
+  const resultat = await ecrire(c, MAGASIN_ENCAISSEMENTS, { ...sansMeta(e), etat: 'Annulé', motif_annulation: raison }, e, MESSAGES_LOYERS.annule, DETAILS_ANNULATION);
+  // On the owner's computer the documents issued on this payment become "À annuler" at once; a
+  // collaborator's cancellation reaches them when the owner's computer pulls it.
+  if (resultat.ok && !parLeReseau(c) && !c.formation) await marquerDocumentsAAnnuler([e.id], c.utilisateur);
+  return resultat;
 }
 
 /** Deletes a payment still waiting to be checked (a mistake, a duplicate entered twice). */
