@@ -100,9 +100,9 @@ function posterScelle(recuperer: Recuperer, chemin: string, corps: Uint8Array): 
 }
 
 /** What a step before the session answers: the message, or the refusal's sentence. */
-export type Reponse<T> = ({ ok: true } & T) | { ok: false; erreur: string; sansCle?: true };
+export type Reponse<T> = ({ ok: true } & T) | { ok: false; erreur: string };
 
-/** A one-off sealed answer opened with `cle`, a plain refusal as it came, read as message `sorte`. */
+/** A one-off sealed answer opened with `cle`, or a plain refusal as it came, read by `lecteur`. */
 async function lireScelle<T>(reponse: Response, cle: Uint8Array, contexte: string, lecteur: (valeur: unknown) => Reponse<T>): Promise<Reponse<T>> {
   if (!(reponse.headers.get('Content-Type') ?? '').includes(TYPE_SCELLE)) return lecteur(await objetJson(reponse));
   const clair = ouvrirAleatoire(cle, contexte, new Uint8Array(await reponse.arrayBuffer()));
@@ -203,7 +203,7 @@ export class ClientLan {
   async defi(): Promise<Reponse<ReponseDefi>> {
     const connu = this.appareil();
     const cle = this.cleAppareil();
-    if (!connu || !cle) return { ok: false, sansCle: true, erreur: ERREUR_SANS_CLE };
+    if (!connu || !cle) return { ok: false, erreur: ERREUR_SANS_CLE };
     const cible = `/api/wifi/defi?appareil=${connu.appareil}`;
     return this.etapeScellee(cible, cleDerivee(cle, LIBELLES.defi), { reponse: CONTEXTES.defi }, undefined, lecteur('reponse_defi', ERREURS_ETAPES.defi));
   }
