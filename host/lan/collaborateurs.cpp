@@ -331,56 +331,6 @@ ReponseApi info(const EtatPartage& etat) {
 
 namespace {
 
-/** The salt of an identifier without an account: 16 bytes of SHA-256(secret, identifier), in hexadecimal. */
-std::string sel_derive(const EtatPartage& etat, const std::string& identifiant) {
-  const auto empreinte = sha256(etat.secret_sels + '\n' + identifiant);
-  constexpr std::string_view CHIFFRES = "0123456789abcdef";
-  std::string sel;
-  for (std::size_t i = 0; i < OCTETS_SEL; ++i) {
-    sel += CHIFFRES[empreinte[i] >> 4U];
-    sel += CHIFFRES[empreinte[i] & 0xFU];
-  }
-  return sel;
-}
-
-}  // namespace
-
-ReponseApi chercher_sel(EtatPartage& etat, const std::string& identifiant, std::int64_t maintenant,
-                        const std::string& adresse) {
-  // Asking salts is throttled as logging in is: every request counts for its address until a
-  // login from there succeeds, and an address held back from logging in waits here too.
-  auto& par_adresse = tentatives_adresse(etat.tentatives_sels, adresse, maintenant);
-  auto bloque_jusqua = par_adresse.bloque_jusqua_ms;
-  if (const auto connexions = etat.tentatives_adresses.find(adresse); connexions != etat.tentatives_adresses.end()) {
-    bloque_jusqua = std::max(bloque_jusqua, connexions->second.bloque_jusqua_ms);
-  }
-  if (bloque_jusqua > maintenant) {
-    return refus_attente("Trop de tentatives de connexion : réessayez dans ", bloque_jusqua, maintenant);
-  }
-  noter_echec(par_adresse, maintenant, true);
-  const auto cle = minuscules(rogner(identifiant));
-  const json* compte = compte_par_identifiant(etat.comptes, cle);
-  if (compte == nullptr) {
-    // An identifier without an account gets what an account that finished its first access would:
-    // a salt of the same shape, the same on every request, so that nobody learns which accounts
-    // exist. The login then refuses it.
-    return {200,
-            {{"ok", true}, {"sel_hex", sel_derive(etat, cle)}, {"a_mot_de_passe", true}, {"premier_acces", false}},
-            false};
-  }
-  if (!est_actif(*compte)) return refus(403, CodeRefus::compte_revoque, "Ce compte a été révoqué par le Propriétaire.");
-  const auto& mot_de_passe = champ(*compte, "mot_de_passe_hash_hex");
-  const auto& premier = champ(*compte, "premier_acces");
-  return {200,
-          {{"ok", true},
-           {"sel_hex", texte_ou(champ(*compte, "sel_hex"))},
-           {"a_mot_de_passe", mot_de_passe.is_string() && !mot_de_passe.get<std::string>().empty()},
-           {"premier_acces", premier.is_boolean() && premier.get<bool>()}},
-          false};
-}
-
-namespace {
-
 /** The join itself, once the throttle let the attempt through. */
 ReponseApi evaluer_invitation(EtatPartage& etat, const json& corps, std::int64_t maintenant) {
   const auto code = rogner(texte_corps(corps, "code"));
@@ -445,14 +395,12 @@ ReponseApi evaluer_invitation(EtatPartage& etat, const json& corps, std::int64_t
   if (etat.appareils.size() > APPAREILS_MAX) etat.appareils.erase(etat.appareils.begin());
   const auto& mot_de_passe = champ(*compte, "mot_de_passe_hash_hex");
   const auto& premier = champ(*compte, "premier_acces");
-  ReponseApi reponse{200,
-                     {{"ok", true},
-                      {"identifiant", champ(*compte, "identifiant")},
-                      {"nom_complet", champ(*compte, "nom_complet")},
-                      {"role", texte_ou(champ(*compte, "role"), "operateur")},
-                      {"premier_acces", premier.is_boolean() && premier.get<bool>()},
-                      {"a_mot_de_passe", mot_de_passe.is_string() && !mot_de_passe.get<std::string>().empty()}},
-                     true};
+  ReponseApi reponse{
+      200,
+      ReponseRejoindre{champ(*compte, "identifiant"), champ(*compte, "nom_complet"),
+                       texte_ou(champ(*compte, "role"), "operateur"), premier.is_boolean() && premier.get<bool>(),
+                       mot_de_passe.is_string() && !mot_de_passe.get<std::string>().empty()},
+      true};
   reponse.cle_reponse = cle_derivee(cle, libelles::rejoindre);
   reponse.contexte_reponse = contextes::rejoindre_reponse;
   return reponse;
@@ -494,16 +442,15 @@ ReponseApi rejoindre(EtatPartage& etat, const json& corps, std::int64_t maintena
 namespace {
 
 /** The login once its sealed body opened: throttle, proof, first access, session. */
-ReponseApi connecter_appareil(EtatPartage& etat, const json& corps, std::int64_t maintenant, const std::string& adresse,
-                              const ConnexionAppareil& connexion) {
-  const auto identifiant = minuscules(rogner(texte_corps(corps, "identifiant")));
-  const auto code_invite = rogner(texte_corps(corps, "code_invite"));
-  const auto nouveau_sel = texte_corps(corps, "nouveau_sel_hex");
-  const auto nouveau_pin = texte_corps(corps, "nouveau_pin_hash_hex");
-  const auto nouveau_mdp = texte_corps(corps, "nouveau_mdp_hash_hex");
-  const auto& libelle = champ(corps, "device_label");
-  const auto device_label = libelle.is_string() ? premiers_caracteres(libelle.get<std::string>(), LIBELLE_APPAREIL_MAX)
-                                                : "Appareil collaborateur";
+ReponseApi connecter_appareil(EtatPartage& etat, const DemandeConnexion& demande, std::int64_t maintenant,
+                              const std::string& adresse, const ConnexionAppareil& connexion) {
+  const auto identifiant = minuscules(rogner(demande.identifiant));
+  const auto code_invite = rogner(demande.code_invite);
+  const auto& nouveau_sel = demande.nouveau_sel_hex;
+  const auto& nouveau_pin = demande.nouveau_pin_hash_hex;
+  const auto& nouveau_mdp = demande.nouveau_mdp_hash_hex;
+  const auto device_label = demande.device_label ? premiers_caracteres(*demande.device_label, LIBELLE_APPAREIL_MAX)
+                                                 : "Appareil collaborateur";
 
   // A six-digit PIN would otherwise be open to guessing from anyone on the network, and the
   // identifiers to listing: an address held back waits whatever it sends.
@@ -534,14 +481,13 @@ ReponseApi connecter_appareil(EtatPartage& etat, const json& corps, std::int64_t
   const auto pin_attendu = texte_ou(champ(*compte, "pin_hash_hex"));
   const auto attendue = preuve_connexion(connexion.cle, pin_attendu, texte_ou(champ(*compte, "mot_de_passe_hash_hex")),
                                          connexion.defi, connexion.appareil, identifiant);
-  if (pin_attendu.empty() || !egal_temps_constant(texte_corps(corps, "preuve"), attendue)) {
+  if (pin_attendu.empty() || !egal_temps_constant(demande.preuve, attendue)) {
     noter_echec(par_compte, maintenant, false);
     noter_echec(par_adresse, maintenant, true);
     return refus(401, CodeRefus::identifiants_incorrects, "Code PIN ou mot de passe incorrect.");
   }
   etat.tentatives.erase(cle_compte);
   etat.tentatives_adresses.erase(adresse);
-  etat.tentatives_sels.erase(adresse);
 
   if (champ(*compte, "premier_acces") == true) {
     if (nouveau_sel.empty() || nouveau_pin.empty() || nouveau_mdp.empty()) {
@@ -587,14 +533,7 @@ ReponseApi connecter_appareil(EtatPartage& etat, const json& corps, std::int64_t
   etat.sessions.push_back(std::move(session));
   (void)oublier_sessions_terminees(etat, maintenant);
   borner_sessions_par_compte(etat);
-  return {200,
-          {{"ok", true},
-           {"token", jeton},
-           {"canal", connexion.defi},
-           {"compte", vue_publique(*compte)},
-           {"structure", etat.structure},
-           {"revision", etat.revision}},
-          true};
+  return {200, ReponseConnexion{jeton, connexion.defi, vue_publique(*compte), etat.structure, etat.revision}, true};
 }
 
 }  // namespace
@@ -625,13 +564,10 @@ ReponseApi demander_defi(EtatPartage& etat, const std::string& appareil, std::in
   const auto& premier = champ(*compte, "premier_acces");
   // The salt travels sealed for this device only.
   ReponseApi reponse{200,
-                     {{"ok", true},
-                      {"defi", defi},
-                      {"identifiant", champ(*compte, "identifiant")},
-                      {"nom_complet", champ(*compte, "nom_complet")},
-                      {"sel_hex", texte_ou(champ(*compte, "sel_hex"))},
-                      {"a_mot_de_passe", mot_de_passe.is_string() && !mot_de_passe.get<std::string>().empty()},
-                      {"premier_acces", premier.is_boolean() && premier.get<bool>()}},
+                     ReponseDefi{defi, champ(*compte, "identifiant"), champ(*compte, "nom_complet"),
+                                 texte_ou(champ(*compte, "sel_hex")),
+                                 mot_de_passe.is_string() && !mot_de_passe.get<std::string>().empty(),
+                                 premier.is_boolean() && premier.get<bool>()},
                      false};
   reponse.cle_reponse = cle_derivee(connu->cle, libelles::defi);
   reponse.contexte_reponse = contextes::defi;
@@ -658,10 +594,9 @@ ReponseApi connecter(EtatPartage& etat, const json& corps, std::int64_t maintena
   if (!clair) return refus(401, CodeRefus::message_refuse, std::string(MESSAGE_MESSAGE_REFUSE));
   const auto cle_appareil_connu = connu->cle;
   const auto compte_appareil = connu->compte_id;
-  auto ouvert = json::parse(*clair, nullptr, false);
-  if (!ouvert.is_object()) ouvert = json::object();
-  auto reponse =
-      connecter_appareil(etat, ouvert, maintenant, adresse, {appareil, defi, cle_appareil_connu, compte_appareil});
+  const auto ouvert = json::parse(*clair, nullptr, false);
+  auto reponse = connecter_appareil(etat, (ouvert.is_object() ? ouvert : json::object()).get<DemandeConnexion>(),
+                                    maintenant, adresse, {appareil, defi, cle_appareil_connu, compte_appareil});
   reponse.cle_reponse = cle_connexion;
   reponse.contexte_reponse = contextes::connexion_reponse;
   return reponse;
@@ -814,7 +749,7 @@ ReponseApi muter(EtatPartage& etat, const std::string& jeton, json corps, std::i
   }
   if (std::find(etat.applied_op_uuids.begin(), etat.applied_op_uuids.end(), demande.op_uuid) !=
       etat.applied_op_uuids.end()) {
-    return {200, {{"ok", true}, {"idempotent", true}, {"revision", etat.revision}}, false};
+    return {200, ReponseMutation{nullptr, etat.revision, true}, false};
   }
   // Only the module stores: never the principal's accounts, journal or settings.
   if (!etat.tables_autorisees.contains(demande.table)) {
@@ -851,14 +786,7 @@ ReponseApi muter(EtatPartage& etat, const std::string& jeton, json corps, std::i
     if (existant != nullptr) {
       const auto stockee = entier_positif(champ(*existant, "version_enregistrement")).value_or(1);
       if (demande.base_version && !demande.force && *demande.base_version < stockee) {
-        return {409,
-                {{"ok", false},
-                 {"code", CodeRefus::conflit},
-                 {"conflit", true},
-                 {"erreur", "Conflit de version : cette fiche a été modifiée ailleurs."},
-                 {"current", *existant},
-                 {"revision", etat.revision}},
-                false};
+        return {409, Conflit{*existant, etat.revision}, false};
       }
       const auto plus_grande = std::max(stockee, demande.base_version.value_or(0));
       // Saturates instead of overflowing on absurd versions.
@@ -878,7 +806,7 @@ ReponseApi muter(EtatPartage& etat, const std::string& jeton, json corps, std::i
     noter_operation(etat, demande.op_uuid);
     etat.file_modifications.push_back({demande.op_uuid, "upsert", demande.table, copie, {}, utilisateur});
     ++etat.revision;
-    return {200, {{"ok", true}, {"record", std::move(copie)}, {"revision", etat.revision}}, true};
+    return {200, ReponseMutation{std::move(copie), etat.revision, false}, true};
   }
 
   if (demande.type == "delete") {
@@ -895,7 +823,7 @@ ReponseApi muter(EtatPartage& etat, const std::string& jeton, json corps, std::i
     noter_operation(etat, demande.op_uuid);
     etat.file_modifications.push_back({demande.op_uuid, "delete", demande.table, nullptr, demande.id, utilisateur});
     ++etat.revision;
-    return {200, {{"ok", true}, {"revision", etat.revision}}, true};
+    return {200, ReponseMutation{nullptr, etat.revision, false}, true};
   }
 
   return refus(400, CodeRefus::type_mutation_inconnu, "Type de mutation inconnu.");

@@ -58,14 +58,6 @@ struct ReponseApi {
 
 [[nodiscard]] ReponseApi info(const EtatPartage& etat);
 /**
- * The salt the phone hashes the PIN and password with. An identifier without an account gets a
- * salt derived from it and the server's secret, in the same answer as an account whose first
- * access is done. Each request counts for `adresse` (the client's address, "" when unknown) until
- * a login from there succeeds, and waits as failed logins do.
- */
-[[nodiscard]] ReponseApi chercher_sel(EtatPartage& etat, const std::string& identifiant, std::int64_t maintenant,
-                                      const std::string& adresse = {});
-/**
  * `adresse` is the client's address ("" when unknown): failed joins make it wait as failed logins
  * do, and all addresses together may fail at most ECHECS_REJOINDRE_PAR_FENETRE times a minute.
  */

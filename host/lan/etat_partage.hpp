@@ -72,9 +72,6 @@ struct EtatPartage {
   // client address.
   std::map<std::string, TentativesConnexion> tentatives;
   std::map<std::string, TentativesConnexion> tentatives_adresses;
-  // Salt requests per client address, each counted as a failed login would be until a login
-  // from that address succeeds.
-  std::map<std::string, TentativesConnexion> tentatives_sels;
   // Failed joins, in memory only: per client address, and the times of the latest failures of all
   // addresses together (oldest first, at most ECHECS_REJOINDRE_PAR_FENETRE).
   std::map<std::string, TentativesConnexion> tentatives_rejoindre;

@@ -116,13 +116,10 @@ void from_json(const nlohmann::json& j, Mutation& m) {
 }
 
 void to_json(nlohmann::json& j, const DemandeMutation& d) {
-  j = {{"op_uuid", d.op_uuid},
-       {"type", d.type},
-       {"table", d.table},
-       {"record", d.record},
-       {"id", d.id},
-       {"force", d.force},
-       {"base_version", optionnel(d.base_version)}};
+  j = {{"op_uuid", d.op_uuid}, {"type", d.type}, {"table", d.table}, {"force", d.force}};
+  if (!d.record.is_null()) j["record"] = d.record;
+  if (!d.id.empty()) j["id"] = d.id;
+  if (d.base_version) j["base_version"] = *d.base_version;
 }
 
 void from_json(const nlohmann::json& j, DemandeMutation& d) {
@@ -133,6 +130,132 @@ void from_json(const nlohmann::json& j, DemandeMutation& d) {
   d.id = texte_ou(champ(j, "id"));
   d.base_version = entier_positif(champ(j, "base_version"));
   d.force = champ(j, "force") == true;
+}
+
+namespace {
+
+bool vrai(const nlohmann::json& objet, const char* cle) {
+  const auto& valeur = champ(objet, cle);
+  return valeur.is_boolean() && valeur.get<bool>();
+}
+
+std::uint64_t revision_de(const nlohmann::json& objet) {
+  return static_cast<std::uint64_t>(entier_positif(champ(objet, "revision")).value_or(0));
+}
+
+}  // namespace
+
+void to_json(nlohmann::json& j, const ReponseRejoindre& r) {
+  j = {{"ok", true},     {"identifiant", r.identifiant},     {"nom_complet", r.nom_complet},
+       {"role", r.role}, {"premier_acces", r.premier_acces}, {"a_mot_de_passe", r.a_mot_de_passe}};
+}
+
+void from_json(const nlohmann::json& j, ReponseRejoindre& r) {
+  r.identifiant = champ(j, "identifiant");
+  r.nom_complet = champ(j, "nom_complet");
+  r.role = texte_ou(champ(j, "role"));
+  r.premier_acces = vrai(j, "premier_acces");
+  r.a_mot_de_passe = vrai(j, "a_mot_de_passe");
+}
+
+void to_json(nlohmann::json& j, const ReponseDefi& r) {
+  j = {{"ok", true},
+       {"defi", r.defi},
+       {"identifiant", r.identifiant},
+       {"nom_complet", r.nom_complet},
+       {"sel_hex", r.sel_hex},
+       {"a_mot_de_passe", r.a_mot_de_passe},
+       {"premier_acces", r.premier_acces}};
+}
+
+void from_json(const nlohmann::json& j, ReponseDefi& r) {
+  r.defi = texte_ou(champ(j, "defi"));
+  r.identifiant = champ(j, "identifiant");
+  r.nom_complet = champ(j, "nom_complet");
+  r.sel_hex = texte_ou(champ(j, "sel_hex"));
+  r.a_mot_de_passe = vrai(j, "a_mot_de_passe");
+  r.premier_acces = vrai(j, "premier_acces");
+}
+
+void to_json(nlohmann::json& j, const DemandeConnexion& d) {
+  j = {{"identifiant", d.identifiant},
+       {"preuve", d.preuve},
+       {"code_invite", d.code_invite},
+       {"nouveau_sel_hex", d.nouveau_sel_hex},
+       {"nouveau_pin_hash_hex", d.nouveau_pin_hash_hex},
+       {"nouveau_mdp_hash_hex", d.nouveau_mdp_hash_hex}};
+  if (d.device_label) j["device_label"] = *d.device_label;
+}
+
+void from_json(const nlohmann::json& j, DemandeConnexion& d) {
+  d.identifiant = texte_ou(champ(j, "identifiant"));
+  d.preuve = texte_ou(champ(j, "preuve"));
+  d.code_invite = texte_ou(champ(j, "code_invite"));
+  d.nouveau_sel_hex = texte_ou(champ(j, "nouveau_sel_hex"));
+  d.nouveau_pin_hash_hex = texte_ou(champ(j, "nouveau_pin_hash_hex"));
+  d.nouveau_mdp_hash_hex = texte_ou(champ(j, "nouveau_mdp_hash_hex"));
+  const auto* libelle = champ(j, "device_label").get_ptr<const std::string*>();
+  d.device_label = libelle != nullptr ? std::optional<std::string>(*libelle) : std::nullopt;
+}
+
+void to_json(nlohmann::json& j, const ReponseConnexion& r) {
+  j = {{"ok", true},         {"token", r.token},         {"canal", r.canal},
+       {"compte", r.compte}, {"structure", r.structure}, {"revision", r.revision}};
+}
+
+void from_json(const nlohmann::json& j, ReponseConnexion& r) {
+  r.token = texte_ou(champ(j, "token"));
+  r.canal = texte_ou(champ(j, "canal"));
+  r.compte = champ(j, "compte");
+  r.structure = champ(j, "structure");
+  r.revision = revision_de(j);
+}
+
+void to_json(nlohmann::json& j, const TeteRequete& t) {
+  j = {{"methode", t.methode}, {"chemin", t.chemin}, {"jeton", t.jeton}, {"si_aucun", t.si_aucun}};
+}
+
+void from_json(const nlohmann::json& j, TeteRequete& t) {
+  t.methode = texte_ou(champ(j, "methode"));
+  t.chemin = texte_ou(champ(j, "chemin"));
+  t.jeton = texte_ou(champ(j, "jeton"));
+  t.si_aucun = texte_ou(champ(j, "si_aucun"));
+}
+
+void to_json(nlohmann::json& j, const TeteReponse& t) {
+  j = {{"statut", t.statut}};
+  if (t.etag) j["etag"] = *t.etag;
+}
+
+void from_json(const nlohmann::json& j, TeteReponse& t) {
+  const auto statut = entier_positif(champ(j, "statut")).value_or(0);
+  t.statut = statut <= 999 ? static_cast<int>(statut) : 0;
+  const auto* etag = champ(j, "etag").get_ptr<const std::string*>();
+  t.etag = etag != nullptr ? std::optional<std::string>(*etag) : std::nullopt;
+}
+
+void to_json(nlohmann::json& j, const ReponseMutation& r) {
+  j = {{"ok", true}};
+  if (r.idempotent) j["idempotent"] = true;
+  if (!r.record.is_null()) j["record"] = r.record;
+  j["revision"] = r.revision;
+}
+
+void from_json(const nlohmann::json& j, ReponseMutation& r) {
+  r.record = champ(j, "record");
+  r.revision = revision_de(j);
+  r.idempotent = vrai(j, "idempotent");
+}
+
+void to_json(nlohmann::json& j, const Conflit& c) {
+  j = {{"ok", false},          {"code", CodeRefus::conflit},
+       {"conflit", true},      {"erreur", "Conflit de version : cette fiche a été modifiée ailleurs."},
+       {"current", c.current}, {"revision", c.revision}};
+}
+
+void from_json(const nlohmann::json& j, Conflit& c) {
+  c.current = champ(j, "current");
+  c.revision = revision_de(j);
 }
 
 void to_json(nlohmann::json& j, const Statut& s) {

@@ -83,6 +83,90 @@ struct DemandeMutation {
 void to_json(nlohmann::json& j, const DemandeMutation& d);
 void from_json(const nlohmann::json& j, DemandeMutation& d);
 
+// The messages of the phones' protocol (web/lan/messages.ts describes the same ones; both sides
+// read web/lan/messages-telephones.json in their tests).
+
+/** The join's answer, sealed for the device. */
+struct ReponseRejoindre {
+  nlohmann::json identifiant;  // as the account carries them
+  nlohmann::json nom_complet;
+  std::string role;
+  bool premier_acces = false;
+  bool a_mot_de_passe = false;
+};
+void to_json(nlohmann::json& j, const ReponseRejoindre& r);
+void from_json(const nlohmann::json& j, ReponseRejoindre& r);
+
+/** A login challenge with the account's salt and first-access state, sealed for the device. */
+struct ReponseDefi {
+  std::string defi;
+  nlohmann::json identifiant;
+  nlohmann::json nom_complet;
+  std::string sel_hex;
+  bool a_mot_de_passe = false;
+  bool premier_acces = false;
+};
+void to_json(nlohmann::json& j, const ReponseDefi& r);
+void from_json(const nlohmann::json& j, ReponseDefi& r);
+
+/** The login, once opened: a proof over the challenge, never the digests; a first access's new ones. */
+struct DemandeConnexion {
+  std::string identifiant;
+  std::string preuve;
+  std::string code_invite;
+  std::string nouveau_sel_hex;
+  std::string nouveau_pin_hash_hex;
+  std::string nouveau_mdp_hash_hex;
+  std::optional<std::string> device_label;  // absent when not a text
+};
+void to_json(nlohmann::json& j, const DemandeConnexion& d);
+void from_json(const nlohmann::json& j, DemandeConnexion& d);
+
+struct ReponseConnexion {
+  std::string token;
+  std::string canal;
+  nlohmann::json compte;  // the public view
+  nlohmann::json structure;
+  std::uint64_t revision = 0;
+};
+void to_json(nlohmann::json& j, const ReponseConnexion& r);
+void from_json(const nlohmann::json& j, ReponseConnexion& r);
+
+/** The first line inside a session's sealed request. */
+struct TeteRequete {
+  std::string methode;
+  std::string chemin;  // with its query
+  std::string jeton;
+  std::string si_aucun;  // If-None-Match
+};
+void to_json(nlohmann::json& j, const TeteRequete& t);
+void from_json(const nlohmann::json& j, TeteRequete& t);
+
+/** The first line inside a sealed answer. */
+struct TeteReponse {
+  int statut = 0;
+  std::optional<std::string> etag;
+};
+void to_json(nlohmann::json& j, const TeteReponse& t);
+void from_json(const nlohmann::json& j, TeteReponse& t);
+
+/** An accepted change: the record as stored (none for a delete), or an operation already applied. */
+struct ReponseMutation {
+  nlohmann::json record;
+  std::uint64_t revision = 0;
+  bool idempotent = false;
+};
+void to_json(nlohmann::json& j, const ReponseMutation& r);
+void from_json(const nlohmann::json& j, ReponseMutation& r);
+
+/** A 409: the stored record the change was not made over. */
+struct Conflit {
+  nlohmann::json current;
+  std::uint64_t revision = 0;
+};
+void to_json(nlohmann::json& j, const Conflit& c);
+void from_json(const nlohmann::json& j, Conflit& c);
+
 struct Statut {
   bool actif = false;
   std::string ip;

@@ -76,8 +76,6 @@ inline constexpr int ECHECS_AVANT_BLOCAGE = 5;
 inline constexpr std::int64_t BLOCAGE_INITIAL_MS = 30000;
 inline constexpr std::int64_t BLOCAGE_MAX_MS = 900000;  // 15 minutes
 inline constexpr std::size_t ADRESSES_SUIVIES_MAX = 4096;
-// Bytes of a salt, as the web application draws them (64 hexadecimal digits would be 32).
-inline constexpr std::size_t OCTETS_SEL = 16;
 
 // Join throttling. Invitation codes have six digits: failed joins make a client address wait as
 // failed logins do, and all addresses together may fail only so often, so that a machine on the

@@ -92,11 +92,11 @@ ReponseHttp refus_message() {
 
 /** An answer as the phone reads it once opened: a line of JSON (status, tag), then the body. */
 std::string reponse_en_clair(const ReponseHttp& reponse) {
-  json tete = {{"statut", reponse.code}};
+  TeteReponse tete{reponse.code, std::nullopt};
   for (const auto& [nom, valeur] : reponse.en_tetes) {
-    if (nom == "ETag") tete["etag"] = valeur;
+    if (nom == "ETag") tete.etag = valeur;
   }
-  return tete.dump() + "\n" + (reponse.sans_corps ? std::string() : reponse.corps);
+  return json(tete).dump() + "\n" + (reponse.sans_corps ? std::string() : reponse.corps);
 }
 
 ReponseHttp scellee(std::string corps) {
@@ -157,16 +157,16 @@ ReponseHttp traiter_canal(AccesApi& runtime, const RequeteHttp& requete) {
       ouvrir(ouvert->cle, nonce_compteur(Sens::telephone_vers_serveur, *compteur), contextes::canal, requete.corps);
   if (!clair) return refus_message();
   const auto fin_tete = clair->find('\n');
-  const auto tete = json::parse(clair->substr(0, fin_tete), nullptr, false);
-  if (fin_tete == std::string::npos || !tete.is_object()) return refus_message();
+  const auto lue = json::parse(clair->substr(0, fin_tete), nullptr, false);
+  if (fin_tete == std::string::npos || !lue.is_object()) return refus_message();
+  auto tete = lue.get<TeteRequete>();
   RequeteHttp interne;
-  interne.methode = texte_ou(champ(tete, "methode"));
-  const auto cible = texte_ou(champ(tete, "chemin"));
-  const auto question = cible.find('?');
-  interne.chemin = cible.substr(0, question);
-  if (question != std::string::npos) interne.chaine_requete = cible.substr(question + 1);
-  interne.jeton = texte_ou(champ(tete, "jeton"));
-  interne.etiquettes_connues = texte_ou(champ(tete, "si_aucun"));
+  interne.methode = std::move(tete.methode);
+  const auto question = tete.chemin.find('?');
+  interne.chemin = tete.chemin.substr(0, question);
+  if (question != std::string::npos) interne.chaine_requete = tete.chemin.substr(question + 1);
+  interne.jeton = std::move(tete.jeton);
+  interne.etiquettes_connues = std::move(tete.si_aucun);
   interne.hote = requete.hote;
   interne.adresse_client = requete.adresse_client;
   interne.type_contenu = "application/json";

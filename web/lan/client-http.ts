@@ -10,12 +10,16 @@ import { effacer, ecrire, lire, stockageLocal, stockageSession, type StockageWeb
 import {
   cleAppareil, cleDerivee, CONTEXTES, depuisHex, LIBELLES, nonceCompteur, ouvrir, ouvrirAleatoire, sceller, scellerAleatoire, utf8,
 } from './chiffrement';
+import {
+  erreurDe, lireMessage, type Conflit, type DemandeConnexion, type DemandeMutation, type Objet, type ReponseConnexion, type ReponseDefi,
+  type ReponseMutation, type ReponseRejoindre, type ReponseSnapshot,
+} from './messages';
 
-export type Corps = Record<string, unknown>;
 export type Recuperer = (url: string, init?: RequestInit) => Promise<Response>;
 
 export const ERREUR_RESEAU_SNAPSHOT = 'Réseau Wi-Fi temporairement inaccessible.';
 export const ERREUR_HORS_LIGNE = 'Hors ligne : opération mise en attente de synchronisation.';
+export const ERREUR_REFUS_MAITRE = "Action refusée par l'appareil maître.";
 /** A phone without its device key: it joins again with a new invitation. */
 export const ERREUR_SANS_CLE =
   "Cet appareil n'a pas de clé d'accès à l'équipe (lien d'invitation incomplet ou ancien, ou données du navigateur effacées) : ouvrez le lien d'une nouvelle invitation du propriétaire.";
@@ -56,10 +60,10 @@ function lireJson<T>(stockage: StockageWeb | null, cle: string, valide: (v: Reco
 function reponseOuverte(clair: Uint8Array): Response {
   const texte = decodeur.decode(clair);
   const fin = texte.indexOf('\n');
-  const tete = JSON.parse(fin < 0 ? texte : texte.slice(0, fin)) as { statut?: number; etag?: string };
-  const statut = typeof tete.statut === 'number' ? tete.statut : 502;
+  const tete = lireMessage('tete_reponse', JSON.parse(fin < 0 ? texte : texte.slice(0, fin)));
+  const statut = tete.ok ? tete.message.statut : 502;
   const entetes: Record<string, string> = { 'Content-Type': 'application/json' };
-  if (tete.etag) entetes['ETag'] = tete.etag;
+  if (tete.ok && tete.message.etag) entetes['ETag'] = tete.message.etag;
   return new Response(statut === 304 || fin < 0 ? null : texte.slice(fin + 1), { status: statut, headers: entetes });
 }
 
@@ -71,21 +75,13 @@ const reponseIllisible = () => new Response(null, { status: 502 });
 let fileCanal: Promise<unknown> = Promise.resolve();
 
 /** The body as a JSON object; null for anything else (a portal's HTML page, a cut answer). */
-async function objetJson(reponse: Response): Promise<Corps | null> {
+async function objetJson(reponse: Response): Promise<Objet | null> {
   try {
     const valeur: unknown = await reponse.json();
-    return valeur && typeof valeur === 'object' && !Array.isArray(valeur) ? (valeur as Corps) : null;
+    return valeur && typeof valeur === 'object' && !Array.isArray(valeur) ? (valeur as Objet) : null;
   } catch {
     return null;
   }
-}
-
-async function corpsJson(reponse: Response): Promise<Corps> {
-  return (await objetJson(reponse)) ?? {};
-}
-
-function erreurDe(corps: Corps, defaut: string): string {
-  return typeof corps['erreur'] === 'string' && corps['erreur'] !== '' ? corps['erreur'] : defaut;
 }
 
 function posterJson(recuperer: Recuperer, chemin: string, corps: unknown, jeton?: string): Promise<Response> {
@@ -103,12 +99,42 @@ function posterScelle(recuperer: Recuperer, chemin: string, corps: Uint8Array): 
   });
 }
 
-/** A one-off sealed answer opened with `cle`; a plain refusal as it came. */
-async function corpsScelle(reponse: Response, cle: Uint8Array, contexte: string): Promise<Corps> {
-  if (!(reponse.headers.get('Content-Type') ?? '').includes(TYPE_SCELLE)) return corpsJson(reponse);
+/** What a step before the session answers: the message, or the refusal's sentence. */
+export type Reponse<T> = ({ ok: true } & T) | { ok: false; erreur: string };
+
+/** A one-off sealed answer opened with `cle`, or a plain refusal as it came, read by `lecteur`. */
+async function lireScelle<T>(reponse: Response, cle: Uint8Array, contexte: string, lecteur: (valeur: unknown) => Reponse<T>): Promise<Reponse<T>> {
+  if (!(reponse.headers.get('Content-Type') ?? '').includes(TYPE_SCELLE)) return lecteur(await objetJson(reponse));
   const clair = ouvrirAleatoire(cle, contexte, new Uint8Array(await reponse.arrayBuffer()));
-  return clair ? corpsJson(reponseOuverte(clair)) : {};
+  return lecteur(clair ? await objetJson(reponseOuverte(clair)) : null);
 }
+
+/** A reader of sorte `sorte` whose refusal falls back on `defaut`. */
+function lecteur<S extends 'reponse_rejoindre' | 'reponse_defi' | 'reponse_connexion'>(sorte: S, defaut: string) {
+  return (valeur: unknown) => {
+    const lu = lireMessage(sorte, valeur, defaut);
+    return lu.ok ? { ...lu.message, ok: true as const } : { ok: false as const, erreur: lu.erreur };
+  };
+}
+
+/** Why a step before the session could not read the server's answer, by step. */
+export const ERREURS_ETAPES = {
+  rejoindre: "Code d'invitation refusé par l'appareil maître.",
+  defi: "Compte collaborateur introuvable sur l'appareil maître.",
+  connexion: "Connexion refusée par l'appareil maître.",
+} as const;
+
+/** A snapshot request's outcome: unchanged, the snapshot with its tag, or why not. */
+export type ResultatSnapshot =
+  | { ok: true; inchange: true }
+  | { ok: true; inchange?: false; snapshot: ReponseSnapshot; etiquette: string }
+  | { ok: false; revoque: boolean; erreur: string };
+
+/** A change's outcome. */
+export type ResultatEnvoi =
+  | { issue: 'accepte'; reponse: ReponseMutation }
+  | { issue: 'conflit'; conflit: Conflit; erreur: string }
+  | { issue: 'revoque' | 'refuse' | 'horsLigne'; erreur: string };
 
 export class ClientLan {
   /** The `recuperer` of session requests: each sealed into the channel. */
@@ -140,43 +166,61 @@ export class ClientLan {
   }
 
   /**
+   * The one place a step before the session crosses the Wi-Fi: `envoi` (if any) sealed with `cle`
+   * for its context, the answer opened with the same key for the answer's context and read.
+   */
+  private async etapeScellee<T>(
+    cible: string,
+    cle: Uint8Array,
+    contextes: { envoi?: string; reponse: string },
+    envoi: unknown,
+    lecteurReponse: (valeur: unknown) => Reponse<T>,
+  ): Promise<Reponse<T>> {
+    const reponse =
+      contextes.envoi === undefined
+        ? await this.recuperer(cible, { method: 'POST', headers: { Accept: TYPE_SCELLE }, cache: 'no-store' })
+        : await posterScelle(this.recuperer, cible, scellerAleatoire(cle, contextes.envoi, utf8(JSON.stringify(envoi))));
+    return lireScelle(reponse, cle, contextes.reponse, lecteurReponse);
+  }
+
+  /**
    * The join: a device id drawn here and the key derived from the invitation link's secret, which
    * never leaves the phone; the request is sealed with it, so only the link's holder joins.
    */
-  async rejoindre(code: string, secretHex: string): Promise<Corps> {
+  async rejoindre(code: string, secretHex: string): Promise<Reponse<ReponseRejoindre>> {
     const secret = depuisHex(secretHex);
     if (!secret || secret.length !== 16) return { ok: false, erreur: ERREUR_SANS_CLE };
     const appareil = versHex(octetsAleatoires(16));
     const cle = cleAppareil(secret, code.trim(), appareil);
-    const cleRejoindre = cleDerivee(cle, LIBELLES.rejoindre);
     const cible = `/api/wifi/rejoindre?code=${encodeURIComponent(code.trim())}&appareil=${appareil}`;
-    const r = await corpsScelle(await posterScelle(this.recuperer, cible, scellerAleatoire(cleRejoindre, CONTEXTES.rejoindre, utf8('{}'))), cleRejoindre, CONTEXTES.rejoindreReponse);
-    if (r['ok'] === true) ecrire(this.local, CLE_APPAREIL, JSON.stringify({ appareil, cle: versHex(cle) } satisfies AppareilConnu));
+    const contextes = { envoi: CONTEXTES.rejoindre, reponse: CONTEXTES.rejoindreReponse };
+    const r = await this.etapeScellee(cible, cleDerivee(cle, LIBELLES.rejoindre), contextes, {}, lecteur('reponse_rejoindre', ERREURS_ETAPES.rejoindre));
+    if (r.ok) ecrire(this.local, CLE_APPAREIL, JSON.stringify({ appareil, cle: versHex(cle) } satisfies AppareilConnu));
     return r;
   }
 
   /** A single-use login challenge, with the account's salt and first-access state. */
-  async defi(): Promise<Corps> {
+  async defi(): Promise<Reponse<ReponseDefi>> {
     const connu = this.appareil();
     const cle = this.cleAppareil();
-    if (!connu || !cle) return { ok: false, sansCle: true, erreur: ERREUR_SANS_CLE };
-    const r = await this.recuperer(`/api/wifi/defi?appareil=${connu.appareil}`, { method: 'POST', headers: { Accept: TYPE_SCELLE }, cache: 'no-store' });
-    return corpsScelle(r, cleDerivee(cle, LIBELLES.defi), CONTEXTES.defi);
+    if (!connu || !cle) return { ok: false, erreur: ERREUR_SANS_CLE };
+    const cible = `/api/wifi/defi?appareil=${connu.appareil}`;
+    return this.etapeScellee(cible, cleDerivee(cle, LIBELLES.defi), { reponse: CONTEXTES.defi }, undefined, lecteur('reponse_defi', ERREURS_ETAPES.defi));
   }
 
   /**
-   * The login under challenge `defi`, `formulaire` sealed with the key of that challenge; once
+   * The login under challenge `defi`, `demande` sealed with the key of that challenge; once
    * accepted, the session channel opens with the key derived from the device key and it.
    */
-  async connecter(defi: string, formulaire: Corps): Promise<Corps> {
+  async connecter(defi: string, demande: DemandeConnexion): Promise<Reponse<ReponseConnexion>> {
     const connu = this.appareil();
     const cle = this.cleAppareil();
     const sel = depuisHex(defi);
     if (!connu || !cle || !sel) return { ok: false, erreur: ERREUR_SANS_CLE };
-    const cleConnexion = cleDerivee(cle, LIBELLES.connexion, sel);
-    const boite = scellerAleatoire(cleConnexion, CONTEXTES.connexion, utf8(JSON.stringify(formulaire)));
-    const r = await corpsScelle(await posterScelle(this.recuperer, `/api/wifi/login?appareil=${connu.appareil}&defi=${defi}`, boite), cleConnexion, CONTEXTES.connexionReponse);
-    if (r['ok'] === true) {
+    const cible = `/api/wifi/login?appareil=${connu.appareil}&defi=${defi}`;
+    const contextes = { envoi: CONTEXTES.connexion, reponse: CONTEXTES.connexionReponse };
+    const r = await this.etapeScellee(cible, cleDerivee(cle, LIBELLES.connexion, sel), contextes, demande, lecteur('reponse_connexion', ERREURS_ETAPES.connexion));
+    if (r.ok) {
       const etat: EtatCanal = { canal: defi, cle: versHex(cleDerivee(cle, LIBELLES.session, sel)), compteur: 0 };
       ecrire(this.session, CLE_CANAL, JSON.stringify(etat));
     }
@@ -230,7 +274,7 @@ export class ClientLan {
    * unchanged snapshot answers `inchange` with no tables. With `depuis`, the revision of that copy,
    * the server may send only what changed since (the answer then carries `depuis`).
    */
-  async snapshot(jeton: string, etiquette = '', depuis: number | null = null): Promise<Corps> {
+  async snapshot(jeton: string, etiquette = '', depuis: number | null = null): Promise<ResultatSnapshot> {
     let reponse: Response;
     try {
       const entetes: Record<string, string> = { Authorization: `Bearer ${jeton}`, Accept: 'application/json' };
@@ -238,39 +282,44 @@ export class ClientLan {
       const adresse = depuis !== null && Number.isSafeInteger(depuis) && depuis >= 0 ? `/api/wifi/snapshot?depuis=${depuis}` : '/api/wifi/snapshot';
       reponse = await this.canal(adresse, { headers: entetes, cache: 'no-store' });
     } catch {
-      return { ok: false, erreur: ERREUR_RESEAU_SNAPSHOT };
+      return { ok: false, revoque: false, erreur: ERREUR_RESEAU_SNAPSHOT };
     }
     if (reponse.status === 304) return { ok: true, inchange: true };
     const corps = await objetJson(reponse);
     if (reponse.status === 401 || reponse.status === 403) {
-      return { ok: false, revoque: true, erreur: erreurDe(corps ?? {}, 'Session expirée ou révoquée par le Propriétaire.') };
+      return { ok: false, revoque: true, erreur: erreurDe(corps, 'Session expirée ou révoquée par le Propriétaire.') };
     }
     // Not an answer of the principal device (a portal, a proxy, a cut connection): as unreachable.
-    if (!corps) return { ok: false, erreur: ERREUR_RESEAU_SNAPSHOT };
-    const tag = reponse.headers.get('ETag');
-    return tag ? { ...corps, etiquette: tag } : corps;
+    if (!corps) return { ok: false, revoque: false, erreur: ERREUR_RESEAU_SNAPSHOT };
+    const lu = lireMessage('reponse_snapshot', corps, ERREUR_RESEAU_SNAPSHOT);
+    if (!lu.ok) return { ok: false, revoque: false, erreur: lu.erreur };
+    return { ok: true, snapshot: lu.message, etiquette: reponse.headers.get('ETag') ?? '' };
   }
 
-  async envoyer(jeton: string, operation: Corps, force: boolean): Promise<Corps> {
+  async envoyer(jeton: string, demande: DemandeMutation): Promise<ResultatEnvoi> {
     let reponse: Response;
     try {
-      reponse = await posterJson(this.canal, '/api/wifi/mutate', { ...operation, force }, jeton);
+      reponse = await posterJson(this.canal, '/api/wifi/mutate', demande, jeton);
     } catch {
-      return { ok: false, horsLigne: true, erreur: ERREUR_HORS_LIGNE };
+      return { issue: 'horsLigne', erreur: ERREUR_HORS_LIGNE };
     }
-    const recu = await objetJson(reponse);
-    const corps = recu ?? {};
+    const corps = await objetJson(reponse);
     switch (reponse.status) {
       case 401:
-        return { ok: false, revoque: true, erreur: erreurDe(corps, 'Session révoquée ou expirée.') };
+        return { issue: 'revoque', erreur: erreurDe(corps, 'Session révoquée ou expirée.') };
       case 403:
-        return { ok: false, erreur: erreurDe(corps, 'Action refusée pour votre rôle.') };
-      case 409:
-        return { ok: false, conflit: true, current: corps['current'], revision: corps['revision'], erreur: erreurDe(corps, 'Conflit de version.') };
-      default:
+        return { issue: 'refuse', erreur: erreurDe(corps, 'Action refusée pour votre rôle.') };
+      case 409: {
+        const conflit = lireMessage('conflit', corps, 'Conflit de version.');
+        return conflit.ok ? { issue: 'conflit', conflit: conflit.message, erreur: erreurDe(corps, 'Conflit de version.') } : { issue: 'refuse', erreur: conflit.erreur };
+      }
+      default: {
         // An answer that is not the principal device's JSON (a portal's page, a failing gateway,
         // a cut connection) proves nothing was stored: the change waits offline.
-        return recu ?? { ok: false, horsLigne: true, erreur: ERREUR_HORS_LIGNE };
+        if (!corps) return { issue: 'horsLigne', erreur: ERREUR_HORS_LIGNE };
+        const lu = lireMessage('reponse_mutation', corps, ERREUR_REFUS_MAITRE);
+        return lu.ok ? { issue: 'accepte', reponse: lu.message } : { issue: 'refuse', erreur: lu.erreur };
+      }
     }
   }
 

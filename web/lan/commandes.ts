@@ -1,6 +1,7 @@
 // The six native commands of the LAN share, each answering a parsed object. In a plain browser
 // (no native bridge) they fall back to harmless answers, so the screens need no second path.
 import { invoquer, pontNatif } from '../core/natif';
+import { lireListe, lireMessage, type ModificationsTirees, type MutationTiree } from './messages';
 
 export interface SessionLan {
   token: string;
@@ -26,22 +27,8 @@ export interface StatutLan {
   publication: string;
 }
 
-export interface MutationTiree {
-  op_uuid?: unknown;
-  type?: unknown;
-  table?: unknown;
-  record?: unknown;
-  id?: unknown;
-  utilisateur?: unknown;
-}
-
-export interface ModificationsTirees {
-  mutations: MutationTiree[];
-  comptes_maj?: unknown;
-  invitations_maj?: unknown;
-  sessions?: SessionLan[];
-  revision?: number;
-}
+/** What a pull brings: the collaborators' accepted changes, read one by one, and the lists the server changed. */
+export type ModificationsLues = Omit<ModificationsTirees, 'mutations' | 'sessions'> & { mutations: MutationTiree[]; sessions?: SessionLan[] };
 
 export const PORT_PAR_DEFAUT = 47820;
 
@@ -121,16 +108,13 @@ export async function publierChangements(base: string, changements: string): Pro
   return lirePublication(objet(await invoquer('maj_partielle_snapshot_wifi', { base, changementsJson: changements })));
 }
 
-export async function tirerModifications(): Promise<ModificationsTirees> {
+export async function tirerModifications(): Promise<ModificationsLues> {
   if (!pontNatif()) return { mutations: [], sessions: [], revision: 0 };
-  const r = objet(await invoquer('tirer_mutations_wifi', {}));
-  const tirees: ModificationsTirees = {
-    mutations: Array.isArray(r['mutations']) ? (r['mutations'] as unknown[]).filter((m): m is MutationTiree => Boolean(m) && typeof m === 'object') : [],
-    comptes_maj: r['comptes_maj'],
-    invitations_maj: r['invitations_maj'],
-  };
-  if (Array.isArray(r['sessions'])) tirees.sessions = sessions(r['sessions']);
-  if (typeof r['revision'] === 'number') tirees.revision = r['revision'];
+  const lu = lireMessage('modifications_tirees', objet(await invoquer('tirer_mutations_wifi', {})));
+  if (!lu.ok) return { mutations: [] };
+  const { mutations, sessions: listees, ...listes } = lu.message;
+  const tirees: ModificationsLues = { ...listes, mutations: lireListe('mutation_tiree', mutations) };
+  if (listees) tirees.sessions = sessions(listees);
   return tirees;
 }
 

@@ -1,30 +1,16 @@
 // The collaborator's offline queue: changes the principal device could not be reached for, oldest
 // first, in local storage so that a reload or a closed tab keeps them.
 import { ecrire, lire, type StockageWeb } from '../core/stockage-web';
+import { lireListe, type OperationEnAttente } from './messages';
 
 export const CLE_FILE_HORS_LIGNE = 'korvel-wifi-offline-queue';
 
-export interface OperationEnAttente {
-  op_uuid: string;
-  type: 'upsert' | 'delete';
-  table: string;
-  record?: Record<string, unknown>;
-  id?: string;
-  base_version?: number;
-  cree_le: string;
-}
+export type { OperationEnAttente };
 
-function estOperation(valeur: unknown): valeur is OperationEnAttente {
-  if (!valeur || typeof valeur !== 'object') return false;
-  const o = valeur as Record<string, unknown>;
-  return typeof o['op_uuid'] === 'string' && (o['type'] === 'upsert' || o['type'] === 'delete') && typeof o['table'] === 'string';
-}
-
-/** The stored queue; an unreadable or non-list value counts as empty. */
+/** The stored queue; an unreadable or non-list value counts as empty, an entry that is no change is dropped. */
 export function lireFile(stockage: StockageWeb | null): OperationEnAttente[] {
   try {
-    const valeur: unknown = JSON.parse(lire(stockage, CLE_FILE_HORS_LIGNE) ?? '[]');
-    return Array.isArray(valeur) ? valeur.filter(estOperation) : [];
+    return lireListe('operation_en_attente', JSON.parse(lire(stockage, CLE_FILE_HORS_LIGNE) ?? '[]'));
   } catch {
     return [];
   }

@@ -6,15 +6,16 @@
 import { empreinte_pbkdf2, nouveau_sel_hex } from '../security/empreinte';
 import { nettoyerIdentifiant } from '../security/roles';
 import { depuisHex, preuveConnexion } from './chiffrement';
-import { ERREUR_SANS_CLE, type ClientLan, type Corps } from './client-http';
+import { ERREUR_SANS_CLE, ERREURS_ETAPES, type ClientLan, type Reponse } from './client-http';
+import type { DemandeConnexion, ReponseRejoindre } from './messages';
 
 export const MESSAGES_REJOINDRE = {
   codeFormat: 'Saisissez le code d\'invitation à 6 chiffres fourni par le Propriétaire.',
-  codeRefuse: "Code d'invitation refusé par l'appareil maître.",
+  codeRefuse: ERREURS_ETAPES.rejoindre,
   injoignable: "Impossible de joindre l'appareil maître sur le réseau Wi-Fi local.",
   identifiantVide: 'Saisissez votre identifiant collaborateur.',
   pinFormat: 'Saisissez votre code PIN à 6 chiffres.',
-  compteIntrouvable: "Compte collaborateur introuvable sur l'appareil maître.",
+  compteIntrouvable: ERREURS_ETAPES.defi,
   premierAccesDetecte:
     'Premier accès détecté : définissez votre nouveau mot de passe personnel et votre nouveau PIN à 6 chiffres ci-dessous.',
   motDePasseVide: 'Saisissez votre mot de passe.',
@@ -24,7 +25,7 @@ export const MESSAGES_REJOINDRE = {
   nouveauPinFormat: 'Votre nouveau PIN personnel doit comporter exactement 6 chiffres.',
   confirmationPin: 'La confirmation du nouveau PIN ne correspond pas.',
   pinIdentique: 'Choisissez un PIN personnel différent du PIN initial.',
-  connexionRefusee: "Connexion refusée par l'appareil maître.",
+  connexionRefusee: ERREURS_ETAPES.connexion,
   communication: "Erreur de communication avec l'appareil maître sur le Wi-Fi local.",
 } as const;
 
@@ -68,21 +69,19 @@ export async function validerInvitation(client: ClientLan, saisie: string, secre
   const code = saisie.trim();
   if (!/^\d{6}$/.test(code)) return { ok: false, erreur: MESSAGES_REJOINDRE.codeFormat };
   if (depuisHex(secret)?.length !== 16) return { ok: false, erreur: ERREUR_SANS_CLE };
-  let r: Corps;
+  let r: Reponse<ReponseRejoindre>;
   try {
     r = await client.rejoindre(code, secret);
   } catch {
     return { ok: false, erreur: MESSAGES_REJOINDRE.injoignable };
   }
-  if (r['ok'] !== true || typeof r['identifiant'] !== 'string') {
-    return { ok: false, erreur: typeof r['erreur'] === 'string' ? r['erreur'] : MESSAGES_REJOINDRE.codeRefuse };
-  }
-  const nom = typeof r['nom_complet'] === 'string' && r['nom_complet'] !== '' ? r['nom_complet'] : r['identifiant'];
+  if (!r.ok) return { ok: false, erreur: r.erreur };
+  const nom = r.nom_complet || r.identifiant;
   const compte: CompteConnu = {
-    identifiant: r['identifiant'],
+    identifiant: r.identifiant,
     nom,
-    aMotDePasse: r['a_mot_de_passe'] === true,
-    premierAcces: r['premier_acces'] === true,
+    aMotDePasse: r.a_mot_de_passe === true,
+    premierAcces: r.premier_acces === true,
     code,
   };
   const message = compte.premierAcces
@@ -131,16 +130,14 @@ export async function seConnecter(client: ClientLan, s: SaisieConnexion, connuAv
   if (!/^\d{6}$/.test(s.pin)) return { etape: 'erreur', erreur: MESSAGES_REJOINDRE.pinFormat };
   try {
     const r = await client.defi();
-    if (r['ok'] !== true || typeof r['sel_hex'] !== 'string' || typeof r['defi'] !== 'string') {
-      return { etape: 'erreur', erreur: typeof r['erreur'] === 'string' ? r['erreur'] : MESSAGES_REJOINDRE.compteIntrouvable };
-    }
-    const sel = r['sel_hex'];
-    const defi = r['defi'];
+    if (!r.ok) return { etape: 'erreur', erreur: r.erreur };
+    const sel = r.sel_hex;
+    const defi = r.defi;
     const connu: CompteConnu = {
       identifiant,
       nom: connuAvant?.nom ?? identifiant,
-      aMotDePasse: r['a_mot_de_passe'] === true,
-      premierAcces: r['premier_acces'] === true,
+      aMotDePasse: r.a_mot_de_passe === true,
+      premierAcces: r.premier_acces === true,
       code: connuAvant?.code ?? '',
     };
     if (!connuAvant && connu.premierAcces && (s.nouveauMotDePasse === '' || s.nouveauPin === '')) {
@@ -152,7 +149,7 @@ export async function seConnecter(client: ClientLan, s: SaisieConnexion, connuAv
     const motDePasse = connu.aMotDePasse ? await empreinte_pbkdf2(s.motDePasse, sel) : '';
     const cle = client.cleAppareil();
     if (!cle) return { etape: 'erreur', erreur: ERREUR_SANS_CLE, connu };
-    const corps: Corps = {
+    const demande: DemandeConnexion = {
       identifiant,
       preuve: preuveConnexion(cle, pin, motDePasse, defi, client.idAppareil(), identifiant),
       code_invite: connu.code,
@@ -163,15 +160,13 @@ export async function seConnecter(client: ClientLan, s: SaisieConnexion, connuAv
     };
     if (connu.premierAcces) {
       const nouveauSel = nouveau_sel_hex();
-      corps['nouveau_sel_hex'] = nouveauSel;
-      corps['nouveau_pin_hash_hex'] = await empreinte_pbkdf2(s.nouveauPin, nouveauSel);
-      corps['nouveau_mdp_hash_hex'] = await empreinte_pbkdf2(s.nouveauMotDePasse, nouveauSel);
+      demande.nouveau_sel_hex = nouveauSel;
+      demande.nouveau_pin_hash_hex = await empreinte_pbkdf2(s.nouveauPin, nouveauSel);
+      demande.nouveau_mdp_hash_hex = await empreinte_pbkdf2(s.nouveauMotDePasse, nouveauSel);
     }
-    const reponse = await client.connecter(defi, corps);
-    if (reponse['ok'] !== true || typeof reponse['token'] !== 'string' || !reponse['compte']) {
-      return { etape: 'erreur', erreur: typeof reponse['erreur'] === 'string' ? reponse['erreur'] : MESSAGES_REJOINDRE.connexionRefusee, connu };
-    }
-    return { etape: 'connecte', jeton: reponse['token'], compte: reponse['compte'], structure: reponse['structure'] };
+    const reponse = await client.connecter(defi, demande);
+    if (!reponse.ok) return { etape: 'erreur', erreur: reponse.erreur, connu };
+    return { etape: 'connecte', jeton: reponse.token, compte: reponse.compte, structure: reponse.structure };
   } catch {
     return { etape: 'erreur', erreur: MESSAGES_REJOINDRE.communication };
   }

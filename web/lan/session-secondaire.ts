@@ -2,15 +2,15 @@
 // tables of the principal device's snapshot, the online flag and the offline queue. Module screens
 // read the tables and submit their changes here; the shell shows the banner from it.
 import { nouvelUuid } from '../core/crypto';
-import type { Enregistrement } from '../core/definition';
 import { MAGASINS_PARTAGE } from '../core/magasins';
 import { fusionnerStructure, structureParDefaut, type Structure } from '../core/parametres';
 import { effacer, ecrire, lire, stockageLocal, stockageSession, type StockageWeb } from '../core/stockage-web';
 import { ajouterConflits, type ChoixConflit, type Conflit } from '../exchange/conflits';
 import type { Compte } from '../security/roles';
 import { appliquerChangementsRecus, type Tables } from './changements-recus';
-import { ClientLan, type Corps } from './client-http';
-import { ajouterOperation, ecrireFile, lireFile, rejouer, retirerTraitees, type OperationEnAttente } from './file-attente';
+import { ClientLan, type ResultatEnvoi } from './client-http';
+import { ajouterOperation, ecrireFile, lireFile, rejouer, retirerTraitees } from './file-attente';
+import { demandeMutation, estFiche, lireFiches, operationDe, type Mutation, type OperationEnAttente, type ReponseSnapshot, type ReponseSoumission } from './messages';
 
 export const CLE_JETON = 'korvel-wifi-secondary-token';
 export const PERIODE_SECONDAIRE_MS = 4000;
@@ -28,18 +28,6 @@ export interface EtatSecondaire {
   messageDeconnexion: string;
   /** The banner's note when queued operations were refused at a flush. */
   messageFile: string;
-}
-
-export type MutationSecondaire =
-  | { type: 'upsert'; table: string; record: Record<string, unknown>; base_version?: number }
-  | { type: 'delete'; table: string; id: string };
-
-export interface ReponseSoumission {
-  ok: boolean;
-  horsLigne?: boolean;
-  conflit?: boolean;
-  record?: Enregistrement;
-  message?: string;
 }
 
 function tablesVides(): Tables {
@@ -99,15 +87,15 @@ export class SessionSecondaire {
     const jeton = lire(this.session, CLE_JETON);
     if (!jeton) return;
     const r = await this.client.snapshot(jeton);
-    const compte = compteRecu(r['compte']);
-    if (r['ok'] === true && compte) {
+    const compte = r.ok && !r.inchange ? compteRecu(r.snapshot.compte) : null;
+    if (r.ok && !r.inchange && compte) {
       this.poser({ jeton, compte });
-      this.adopter(r);
+      this.adopter(r.snapshot, r.etiquette);
       this.demarrerMinuterie();
       return;
     }
     effacer(this.session, CLE_JETON);
-    this.poser({ messageDeconnexion: typeof r['erreur'] === 'string' ? r['erreur'] : '' });
+    this.poser({ messageDeconnexion: r.ok ? '' : r.erreur });
   }
 
   /** After a successful login: the account is in, the tables follow at once. */
@@ -130,23 +118,21 @@ export class SessionSecondaire {
     return this.etat.file.length > 0 ? this.vider() : this.rafraichir();
   }
 
-  private adopter(r: Corps): void {
+  /** A snapshot answer taken in; none for an unchanged one, which only says the server is there. */
+  private adopter(r: ReponseSnapshot | null, etiquette = ''): void {
     const changement: Partial<EtatSecondaire> = { enLigne: true };
-    if (r['structure'] !== undefined) changement.structure = fusionnerStructure(r['structure']);
-    const compte = compteRecu(r['compte']);
+    if (r?.structure !== undefined) changement.structure = fusionnerStructure(r.structure);
+    const compte = compteRecu(r?.compte);
     if (compte) changement.compte = compte;
-    const tables = r['tables'];
-    if (tables && typeof tables === 'object') {
-      const recues = tables as Record<string, unknown>;
-      if (typeof r['depuis'] === 'number' && r['depuis'] === this.revisionTables) {
-        this.tablesServeur = appliquerChangementsRecus(this.tablesServeur, recues, r['supprimes']);
+    const recues = r?.tables;
+    if (r && recues) {
+      if (r.depuis !== undefined && r.depuis === this.revisionTables) {
+        this.tablesServeur = appliquerChangementsRecus(this.tablesServeur, recues, r.supprimes);
       } else {
-        this.tablesServeur = Object.fromEntries(
-          MAGASINS_PARTAGE.map((table) => [table, Array.isArray(recues[table]) ? (recues[table] as Enregistrement[]) : []]),
-        );
+        this.tablesServeur = Object.fromEntries(MAGASINS_PARTAGE.map((table) => [table, lireFiches(recues[table])]));
       }
-      this.revisionTables = typeof r['revision'] === 'number' ? r['revision'] : null;
-      if (typeof r['etiquette'] === 'string') this.etiquette = r['etiquette'];
+      this.revisionTables = r.revision ?? null;
+      if (etiquette) this.etiquette = etiquette;
     }
     changement.tables = this.avecFile(this.tablesServeur, this.etat.file);
     this.poser(changement);
@@ -187,15 +173,13 @@ export class SessionSecondaire {
     if (!jeton) return;
     const r = await this.client.snapshot(jeton, this.etiquette, this.revisionTables);
     if (jeton !== this.etat.jeton) return;
-    if (r['revoque'] === true) {
-      this.deconnecterLocalement(typeof r['erreur'] === 'string' ? r['erreur'] : 'Votre session a été révoquée ou a expiré.');
+    if (!r.ok) {
+      if (r.revoque) this.deconnecterLocalement(r.erreur);
+      else this.poser({ enLigne: false });
       return;
     }
-    if (r['ok'] !== true) {
-      this.poser({ enLigne: false });
-      return;
-    }
-    this.adopter(r);
+    if (r.inchange) this.adopter(null);
+    else this.adopter(r.snapshot, r.etiquette);
   }
 
   private mettreEnFile(operation: OperationEnAttente): void {
@@ -204,52 +188,43 @@ export class SessionSecondaire {
     this.poser({ enLigne: false, file, tables: this.avecFile(this.tablesServeur, file) });
   }
 
-  private noterConflit(operation: OperationEnAttente, r: Corps, conflits: Conflit[]): boolean {
-    const current = r['current'];
-    if (r['conflit'] !== true || !current || typeof current !== 'object' || !operation.record) return false;
-    conflits.push({ id: String(operation.record['id'] ?? ''), table: operation.table, local: operation.record, distant: current as Record<string, unknown>, source: 'wifi' });
+  private noterConflit(operation: OperationEnAttente, r: ResultatEnvoi, conflits: Conflit[]): boolean {
+    if (r.issue !== 'conflit' || !operation.record) return false;
+    conflits.push({ id: String(operation.record['id'] ?? ''), table: operation.table, local: operation.record, distant: r.conflit.current, source: 'wifi' });
     return true;
   }
 
   /** A module screen's save or delete. */
-  soumettre = async (mutation: MutationSecondaire): Promise<ReponseSoumission> => {
+  soumettre = async (mutation: Mutation): Promise<ReponseSoumission> => {
     const jeton = this.etat.jeton;
     if (!jeton) return { ok: false, message: 'Session Wi-Fi non active.' };
     const record = mutation.type === 'upsert' ? mutation.record : undefined;
-    const operation: OperationEnAttente = {
-      op_uuid: typeof record?.['op_uuid'] === 'string' && record['op_uuid'] !== '' ? record['op_uuid'] : nouvelUuid(),
-      type: mutation.type,
-      table: mutation.table,
-      cree_le: new Date().toISOString(),
-    };
-    if (mutation.type === 'upsert') {
-      operation.record = mutation.record;
-      if (mutation.base_version !== undefined) operation.base_version = mutation.base_version;
-    } else {
-      operation.id = mutation.id;
+    const opUuid = typeof record?.['op_uuid'] === 'string' && record['op_uuid'] !== '' ? record['op_uuid'] : nouvelUuid();
+    const operation = operationDe(mutation, opUuid, new Date().toISOString());
+    const r = await this.client.envoyer(jeton, demandeMutation(operation, false));
+    const fiche = record && estFiche(record) ? record : undefined;
+    switch (r.issue) {
+      case 'revoque':
+        this.deconnecterLocalement(r.erreur);
+        return { ok: false, message: r.erreur };
+      case 'horsLigne':
+        this.mettreEnFile(operation);
+        return { ok: true, horsLigne: true, record: fiche, message: 'Hors ligne : opération mise en brouillon local et sera synchronisée au retour du Wi-Fi.' };
+      case 'conflit': {
+        const conflits: Conflit[] = [];
+        if (!this.noterConflit(operation, r, conflits)) return { ok: false, message: r.erreur };
+        ajouterConflits(conflits);
+        return { ok: false, conflit: true, message: 'Conflit de version détecté (HTTP 409) : choisissez la version à conserver.' };
+      }
+      case 'accepte': {
+        this.poser({ enLigne: true });
+        void this.rafraichir();
+        const stocke = r.reponse.record && estFiche(r.reponse.record) ? r.reponse.record : fiche;
+        return stocke ? { ok: true, record: stocke } : { ok: true };
+      }
+      case 'refuse':
+        return { ok: false, message: r.erreur };
     }
-    const r = await this.client.envoyer(jeton, operation as unknown as Corps, false);
-    if (r['revoque'] === true) {
-      const message = typeof r['erreur'] === 'string' ? r['erreur'] : 'Session révoquée ou expirée par le Propriétaire.';
-      this.deconnecterLocalement(message);
-      return { ok: false, message };
-    }
-    if (r['horsLigne'] === true) {
-      this.mettreEnFile(operation);
-      return { ok: true, horsLigne: true, record: record as Enregistrement | undefined, message: 'Hors ligne : opération mise en brouillon local et sera synchronisée au retour du Wi-Fi.' };
-    }
-    const conflits: Conflit[] = [];
-    if (this.noterConflit(operation, r, conflits)) {
-      ajouterConflits(conflits);
-      return { ok: false, conflit: true, message: 'Conflit de version détecté (HTTP 409) : choisissez la version à conserver.' };
-    }
-    if (r['ok'] === true) {
-      this.poser({ enLigne: true });
-      void this.rafraichir();
-      const stocke = r['record'] && typeof r['record'] === 'object' ? (r['record'] as Enregistrement) : (record as Enregistrement | undefined);
-      return stocke ? { ok: true, record: stocke } : { ok: true };
-    }
-    return { ok: false, message: typeof r['erreur'] === 'string' ? r['erreur'] : "Action refusée par l'appareil maître." };
   };
 
   /** Sends the queue in order; one flush at a time. */
@@ -269,19 +244,18 @@ export class SessionSecondaire {
     const refus: string[] = [];
     let horsLigne = false;
     for (const operation of aEnvoyer) {
-      const r = await this.client.envoyer(jeton, operation as unknown as Corps, false);
+      const r = await this.client.envoyer(jeton, demandeMutation(operation, false));
       if (jeton !== this.etat.jeton) return;
-      if (r['revoque'] === true) {
-        this.deconnecterLocalement(typeof r['erreur'] === 'string' ? r['erreur'] : 'Session révoquée ou expirée.');
+      if (r.issue === 'revoque') {
+        this.deconnecterLocalement(r.erreur);
         return;
       }
-      if (r['horsLigne'] === true) {
+      if (r.issue === 'horsLigne') {
         horsLigne = true;
         break;
       }
-      if (!this.noterConflit(operation, r, conflits) && r['ok'] !== true) {
-        refus.push(typeof r['erreur'] === 'string' ? r['erreur'] : "Action refusée par l'appareil maître.");
-      }
+      if (r.issue === 'refuse') refus.push(r.erreur);
+      else if (r.issue === 'conflit' && !this.noterConflit(operation, r, conflits)) refus.push(r.erreur);
       traitees.add(operation.op_uuid);
     }
     // Operations queued while this flush ran are kept: only what was answered leaves.
@@ -298,17 +272,14 @@ export class SessionSecondaire {
     const jeton = this.etat.jeton;
     if (choix === 'local' && jeton) {
       const distant = Number(conflit.distant['version_enregistrement']);
-      const operation: Corps = {
-        op_uuid: nouvelUuid(),
-        type: 'upsert',
-        table: conflit.table,
-        record: { ...conflit.local, op_uuid: undefined },
-        base_version: Number.isFinite(distant) ? distant : 0,
-        cree_le: new Date().toISOString(),
-      };
-      const r = await this.client.envoyer(jeton, operation, true);
-      if (r['ok'] !== true && r['horsLigne'] !== true) throw new Error(typeof r['erreur'] === 'string' ? r['erreur'] : 'Résolution refusée.');
-      if (r['horsLigne'] === true) this.mettreEnFile(operation as unknown as OperationEnAttente);
+      const operation = operationDe(
+        { type: 'upsert', table: conflit.table, record: { ...conflit.local, op_uuid: undefined }, base_version: Number.isFinite(distant) ? distant : 0 },
+        nouvelUuid(),
+        new Date().toISOString(),
+      );
+      const r = await this.client.envoyer(jeton, demandeMutation(operation, true));
+      if (r.issue === 'horsLigne') this.mettreEnFile(operation);
+      else if (r.issue !== 'accepte') throw new Error(r.erreur);
     }
     const file = lireFile(this.local).filter((o) => !(o.type === 'upsert' && o.table === conflit.table && o.record?.['id'] === conflit.id));
     ecrireFile(this.local, file);

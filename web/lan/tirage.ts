@@ -21,7 +21,7 @@ import { marquerDocumentsAAnnuler } from '../loyers/documents/registre';
 import { lireComptes, MAGASIN_COMPTES } from '../security/comptes';
 import { ecrireInvitationsDansTransaction, lireInvitationsDansTransaction, statutsDuServeur } from '../security/invitations';
 import { permissionsDuRole, trouverCompte, type Compte } from '../security/roles';
-import type { MutationTiree } from './commandes';
+import { lireListe, type MutationTiree } from './messages';
 import { publierEntierEnsuite } from './publieur';
 
 export const CLE_TIREES = CLES_META.tireesWifi;
@@ -35,7 +35,7 @@ export function oublierTireesConnues(): void {
 
 export async function lireTireesEnAttente(): Promise<MutationTiree[]> {
   const entree = (await dansTransaction(MAGASIN_META, 'readonly', (tx) => requete(tx.objectStore(MAGASIN_META).get(CLE_TIREES)))) as { valeur?: unknown } | undefined;
-  return Array.isArray(entree?.valeur) ? (entree.valeur as unknown[]).filter((m): m is MutationTiree => Boolean(m) && typeof m === 'object') : [];
+  return lireListe('mutation_tiree', entree?.valeur);
 }
 
 async function ecrireTirees(liste: readonly MutationTiree[]): Promise<void> {
@@ -101,7 +101,8 @@ async function examinerFiche(table: string, fiche: Record<string, unknown>, droi
  * record, its author and the faults, and the next publication is whole, so that the server and
  * the phones drop the copy the server took.
  */
-export async function appliquerTirees(nouvelles: readonly MutationTiree[]): Promise<number> {
+export async function appliquerTirees(recues: readonly unknown[]): Promise<number> {
+  const nouvelles = lireListe('mutation_tiree', recues);
   // An idle cycle reads nothing once this page knows the list to be empty.
   if (nouvelles.length === 0 && videConnue) return 0;
   const restantes = await lireTireesEnAttente();
@@ -115,14 +116,14 @@ export async function appliquerTirees(nouvelles: readonly MutationTiree[]): Prom
   let appliquees = 0;
   let comptes: readonly Compte[] | null = null;
   for (const m of liste) {
-    const table = texte(m.table);
+    const table = m.table;
     if (!MAGASINS_PARTAGE.includes(table)) continue;
-    const utilisateur = texte(m.utilisateur) || UTILISATEUR_DEFAUT;
-    const record = m.record;
-    if (m.type === 'upsert' && record && typeof record === 'object' && !Array.isArray(record) && texte((record as Record<string, unknown>)['id'])) {
+    const utilisateur = m.utilisateur || UTILISATEUR_DEFAUT;
+    const fiche = m.record;
+    // A pulled change's reader already let only whole changes through (an upsert's record with its id, a delete's id).
+    if (m.type === 'upsert' && fiche) {
       // The server refuses such a record at intake; one it kept from before is not let in here.
-      if (!ficheDansLesLimites(record)) continue;
-      const fiche = record as Record<string, unknown>;
+      if (!ficheDansLesLimites(fiche)) continue;
       if (soumisAuxDroitsLoyers(table)) comptes ??= await lireComptes();
       const { fautes, aEcrire } = await examinerFiche(table, fiche, droitsDeLAuteur(comptes ?? [], utilisateur));
       if (fautes.length > 0) {
@@ -135,14 +136,14 @@ export async function appliquerTirees(nouvelles: readonly MutationTiree[]): Prom
         if (table === MAGASIN_ENCAISSEMENTS && aEcrire['etat'] === 'Annulé') await marquerDocumentsAAnnuler([texte(aEcrire['id'])], utilisateur);
       }
       appliquees++;
-    } else if (m.type === 'delete' && texte(m.id)) {
+    } else if (m.type === 'delete' && m.id) {
       try {
-        await supprimer(table, [texte(m.id)], utilisateur);
+        await supprimer(table, [m.id], utilisateur);
       } catch (erreur) {
         // A record an active lease refers to, or an issued document, stays: the refusal is journalled and the next
         // publication is whole, so that the server and the phones get the record back.
         if (!(erreur instanceof SuppressionRefusee) && !(erreur instanceof SuppressionInterdite)) throw erreur;
-        await journaliser(utilisateur, 'REFUS_MODIFICATION_WIFI', `${table}:${texte(m.id)}`, erreur.message.slice(0, DETAILS_REFUS_MAX));
+        await journaliser(utilisateur, 'REFUS_MODIFICATION_WIFI', `${table}:${m.id}`, erreur.message.slice(0, DETAILS_REFUS_MAX));
         publierEntierEnsuite();
       }
       appliquees++;

@@ -7,7 +7,6 @@ import { EcranRejoindre } from '../lan/EcranRejoindre';
 import { SessionSecondaire } from '../lan/session-secondaire';
 import type { Compte } from '../security/roles';
 import { Coquille, type ModeSecondaire } from './Coquille';
-import type { SoumettreMutation } from './module/operations';
 
 let sessionPage: SessionSecondaire | null = null;
 
@@ -39,7 +38,7 @@ export function ApplicationSecondaire(p: { invite: string; structureNom: string 
             structure,
             tables,
             enLigne,
-            soumettre: session.soumettre as SoumettreMutation,
+            soumettre: session.soumettre,
             bandeau: null,
             deconnecter: (motif?: string) => void (motif ? session.deconnecter(motif) : session.deconnecter()),
             resoudreWifi: session.resoudreConflit,

@@ -314,21 +314,14 @@ TEST(Collaborateurs, VerificationDeSession) {
   EXPECT_EQ(lire_snapshot(etat, parti, T0).corps["erreur"], "Session révoquée par le Propriétaire.");
 }
 
-TEST(Collaborateurs, SelEtInvitations) {
+TEST(Collaborateurs, Invitations) {
   auto etat = etat_initial();
-  auto r = chercher_sel(etat, "  GEST ", T0);
-  EXPECT_EQ(r.corps,
-            json({{"ok", true}, {"sel_hex", "sel-c-gest"}, {"a_mot_de_passe", true}, {"premier_acces", false}}));
-  EXPECT_EQ(chercher_sel(etat, "proprio", T0).corps["a_mot_de_passe"], false);
-  etat.comptes[2]["actif"] = false;
-  EXPECT_EQ(chercher_sel(etat, "op", T0).corps["erreur"], "Ce compte a été révoqué par le Propriétaire.");
-
   EXPECT_EQ(rejoindre(etat, test::demande_rejoindre(etat, {{"code", "000000"}}), T0).corps["erreur"],
             "Code d'invitation introuvable sur l'appareil maître.");
   EXPECT_EQ(rejoindre(etat, test::demande_rejoindre(etat, {{"code", "111111"}}), T0).corps["erreur"],
             "Cette invitation a été annulée.");
   EXPECT_FALSE(etat.invitations_modifiees);
-  r = rejoindre(etat, test::demande_rejoindre(etat, {{"code", "654321"}}), T0);
+  auto r = rejoindre(etat, test::demande_rejoindre(etat, {{"code", "654321"}}), T0);
   EXPECT_EQ(r.corps["erreur"], "Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire.");
   EXPECT_EQ(etat.invitations[1]["statut"], "expiree");
   EXPECT_TRUE(etat.invitations_modifiees);

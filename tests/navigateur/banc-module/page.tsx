@@ -16,7 +16,7 @@ import { enregistrerPlusieurs, type Ecriture } from '../../../web/core/enregistr
 import { MAGASIN_BAUX, MAGASIN_BIENS, MAGASIN_CLIENTS } from '../../../web/core/magasins';
 import { EcranModule, type VueEcran } from '../../../web/shell/module/EcranModule';
 import { DEFINITION_ESSAI_REFERENCES } from '../../../web/shell/module/essai-references.test-outil';
-import type { Mutation, ReponseMutation } from '../../../web/shell/module/operations';
+import type { Mutation, ReponseSoumission } from '../../../web/shell/module/operations';
 // In the application the module screen sits among the page's and the shell's style sheets; the
 // page loads the same ones so that it looks the same.
 import '../../../web/style.css';
@@ -38,7 +38,7 @@ interface Banc {
   donneesModifiees: number;
   calendrier: boolean;
   mutations: Mutation[];
-  reponse: ReponseMutation;
+  reponse: ReponseSoumission;
   lire: (table: string) => Promise<readonly Enregistrement[]>;
 }
 const banc: Banc = {

@@ -13,7 +13,7 @@ import {
   alignementTelephone, basculerSelection, colonnesTelephone, couleurBadge, libelleColonneCourt, libelleEnteteLarge,
   ligneCompte, referenceFiche, texteDetail, totalColonne, toutSelectionner, triApresClic,
 } from './liste';
-import { enregistrerFiche, supprimerFiches, type Mutation, type ReponseMutation } from './operations';
+import { enregistrerFiche, supprimerFiches, type Mutation, type ReponseSoumission } from './operations';
 
 const M1 = definitionParId('module1');
 const M3 = definitionParId('module3');
@@ -193,7 +193,7 @@ describe('enregistrement et suppression', () => {
     expect((await lireEnregistrements(M5.table))[0]).toMatchObject({ est_formation: true, montant: 5 });
   });
 
-  type Cas = [string, ReponseMutation, { ok: boolean; message: string; conflit?: boolean }];
+  type Cas = [string, ReponseSoumission, { ok: boolean; message: string; conflit?: boolean }];
   it.each<Cas>([
     ['accepté', { ok: true }, { ok: true, message: 'Modifications enregistrées.' }],
     ['hors ligne', { ok: true, horsLigne: true }, { ok: true, message: 'Hors ligne : fiche enregistrée en brouillon et mise en attente de synchronisation.' }],
@@ -233,7 +233,7 @@ describe('enregistrement et suppression', () => {
     if (r.ok) expect(r.enregistrement.cree_le).toBe(r.enregistrement.modifie_le);
   });
 
-  it.each<[ReponseMutation[], { ok: boolean; message: string; supprimes: string[] }]>([
+  it.each<[ReponseSoumission[], { ok: boolean; message: string; supprimes: string[] }]>([
     [[{ ok: true }, { ok: true, horsLigne: true }, { ok: true }], { ok: true, message: '3 élément(s) supprimé(s) définitivement.', supprimes: ['a', 'b', 'c'] }],
     [[{ ok: true }, { ok: false }], { ok: false, message: "Suppression refusée par l'appareil maître.", supprimes: ['a'] }],
     [[{ ok: false, conflit: true, message: 'Conflit de version.' }], { ok: false, message: 'Conflit de version.', supprimes: [] }],

@@ -7,22 +7,13 @@ import { enregistrer, supprimer } from '../../core/enregistrements';
 import { MESSAGES_ENVOI } from '../../core/messages-envoi';
 import { recalculer } from '../../core/modele';
 import { SuppressionRefusee } from '../../core/references';
+import type { Mutation, ReponseSoumission } from '../../lan/messages';
 import type { Valeurs } from './fiche';
 
-export type Mutation =
-  | { type: 'upsert'; table: string; record: Enregistrement; base_version?: number }
-  | { type: 'delete'; table: string; id: string };
-
-export interface ReponseMutation {
-  ok: boolean;
-  horsLigne?: boolean;
-  conflit?: boolean;
-  record?: Enregistrement;
-  message?: string;
-}
-
 /** The secondary device's change submission (its offline queue and conflict list live behind it). */
-export type SoumettreMutation = (mutation: Mutation) => Promise<ReponseMutation>;
+export type SoumettreMutation = (mutation: Mutation) => Promise<ReponseSoumission>;
+
+export type { Mutation, ReponseSoumission };
 
 export const MESSAGES = {
   refusCreation: "Rôle Lecteur : la création d'enregistrements n'est pas autorisée.",
@@ -80,11 +71,11 @@ export async function enregistrerFiche(
   // The principal device's server sets the version, the dates and the training flag of what it
   // stores; the change carries its own operation id so that a replay from the offline queue is
   // recognised there.
-  const envoye = { ...fiche, id: edite ? edite.id : nouvelUuid(), op_uuid: nouvelUuid(), est_exemple: false } as Enregistrement;
+  const envoye = { ...fiche, id: edite ? edite.id : nouvelUuid(), op_uuid: nouvelUuid(), est_exemple: false };
   const mutation: Mutation = edite
     ? { type: 'upsert', table: definition.table, record: envoye, base_version: versionBase }
     : { type: 'upsert', table: definition.table, record: envoye };
-  let reponse: ReponseMutation;
+  let reponse: ReponseSoumission;
   try {
     reponse = await soumettre(mutation);
   } catch (erreur) {
@@ -100,7 +91,7 @@ export async function enregistrerFiche(
  * The change as the server will store it, for the screen while no stored record has come back
  * (offline, or an answer without it): only shown, never sent.
  */
-function commeStocke(envoye: Enregistrement, edite: Enregistrement | null, versionBase: number): Enregistrement {
+function commeStocke(envoye: Valeurs & Pick<Enregistrement, 'id' | 'op_uuid' | 'est_exemple'>, edite: Enregistrement | null, versionBase: number): Enregistrement {
   const maintenant = new Date().toISOString();
   return {
     ...envoye,
@@ -130,7 +121,7 @@ export async function supprimerFiches(contexte: Contexte, ids: readonly string[]
   }
   const supprimes: string[] = [];
   for (const id of ids) {
-    let reponse: ReponseMutation;
+    let reponse: ReponseSoumission;
     try {
       reponse = await soumettre({ type: 'delete', table: contexte.definition.table, id });
     } catch (erreur) {
