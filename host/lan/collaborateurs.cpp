@@ -689,7 +689,7 @@ std::optional<CanalOuvert> cle_canal(const EtatPartage& etat, std::string_view c
   const Appareil* appareil = appareil_par_id(etat, session->appareil);
   const auto defi = depuis_hex(session->canal);
   if (appareil == nullptr || !defi) return std::nullopt;
-  return CanalOuvert{cle_derivee(appareil->cle, libelles::session, *defi), etat.epoque};
+  return CanalOuvert{appareil->cle, *defi, etat.epoque};
 }
 
 bool accepter_sur_canal(EtatPartage& etat, std::string_view canal, std::uint64_t compteur, const std::string& jeton) {

@@ -92,7 +92,9 @@ struct ReponseApi {
  * nothing (an unknown channel, a replayed or reordered request).
  */
 struct CanalOuvert {
-  std::string cle;     // the session key: HKDF of the device key and the login's challenge
+  // The session key is HKDF of these two, derived by the caller once the shared state is unlocked.
+  std::string cle_appareil;
+  std::string defi;    // the login's challenge, as bytes
   std::string epoque;  // drawn for each new shared state, so answers never reuse a key and nonce
 };
 [[nodiscard]] std::optional<CanalOuvert> cle_canal(const EtatPartage& etat, std::string_view canal,

@@ -152,9 +152,10 @@ ReponseHttp traiter_canal(AccesApi& runtime, const RequeteHttp& requete) {
     return ReponseApi{};
   });
   if (!ouvert) return refus_message();
-  // Opened outside the lock: a change may be large.
+  // Derived and opened outside the lock: a change may be large, and every request derives keys.
+  const auto cle_session = cle_derivee(ouvert->cle_appareil, libelles::session, ouvert->defi);
   const auto clair =
-      ouvrir(ouvert->cle, nonce_compteur(Sens::telephone_vers_serveur, *compteur), contextes::canal, requete.corps);
+      ouvrir(cle_session, nonce_compteur(Sens::telephone_vers_serveur, *compteur), contextes::canal, requete.corps);
   if (!clair) return refus_message();
   const auto fin_tete = clair->find('\n');
   const auto tete = json::parse(clair->substr(0, fin_tete), nullptr, false);
@@ -191,7 +192,7 @@ ReponseHttp traiter_canal(AccesApi& runtime, const RequeteHttp& requete) {
     // Refused under the lock (replayed meanwhile, another session's token): nothing to seal.
     if (!accepte) return reponse;
   }
-  const auto cle_reponse = cle_derivee(ouvert->cle, libelles::reponse, ouvert->epoque);
+  const auto cle_reponse = cle_derivee(cle_session, libelles::reponse, ouvert->epoque);
   return scellee(ouvert->epoque + sceller(cle_reponse, nonce_compteur(Sens::serveur_vers_telephone, *compteur),
                                           contextes::canal, reponse_en_clair(reponse)));
 }
