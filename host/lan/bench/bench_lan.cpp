@@ -31,10 +31,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <map>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -133,11 +133,11 @@ class ServeurBanc {
       std::exit(1);
     }
     port_ = korvel::posix::port_local(ecoute.valeur()).valeur();
-    auto serveur = ServeurHttp::lancer(std::move(ecoute).valeur(),
-                                       [&runtime, routes = std::move(routes)](RequeteHttp& requete) {
-                                         if (auto reponse = routes(requete)) return std::move(*reponse);
-                                         return router_lan(runtime, nullptr, requete);
-                                       });
+    auto serveur =
+        ServeurHttp::lancer(std::move(ecoute).valeur(), [&runtime, routes = std::move(routes)](RequeteHttp& requete) {
+          if (auto reponse = routes(requete)) return std::move(*reponse);
+          return router_lan(runtime, nullptr, requete);
+        });
     if (!serveur) {
       std::cerr << serveur.erreur() << '\n';
       std::exit(1);
@@ -213,6 +213,7 @@ int mutations(bool avec_fichier_etat) {
   const auto port = serveur.port();
   // One phone per client, each with its own sealed session, as on the Wi-Fi.
   std::vector<std::unique_ptr<korvel::lan::test::Telephone>> telephones;
+  telephones.reserve(static_cast<std::size_t>(CLIENTS));
   for (int c = 0; c < CLIENTS; ++c) telephones.push_back(telephone_connecte(runtime, port));
   // [sealed, plain]: every request's time, and each round's p99.
   std::array<std::vector<double>, 2> toutes;
@@ -235,9 +236,9 @@ int mutations(bool avec_fichier_etat) {
               {"table", "table" + std::to_string(k % 5)},
               {"record", {{"id", "r" + std::to_string((c * 1237 + k * 31) % 10000)}, {"libelle", "modifié"}}}};
           const auto debut = Horloge::now();
-          const auto reponse = clair != 0U
-                                   ? korvel::lan::test::requete(port, "POST", "/banc/mutate", corps.dump(), autorisation)
-                                   : telephone.requete_session("POST", "/api/wifi/mutate", corps.dump());
+          const auto reponse =
+              clair != 0U ? korvel::lan::test::requete(port, "POST", "/banc/mutate", corps.dump(), autorisation)
+                          : telephone.requete_session("POST", "/api/wifi/mutate", corps.dump());
           durees[static_cast<std::size_t>(c)].push_back(ms(Horloge::now() - debut));
           if (reponse.code != 200) ++refusees;
         }
@@ -495,10 +496,13 @@ int page_telephone(const std::string& fichier_instantane, const std::string& dos
   const auto autre = telephone_connecte(runtime, port_produit);
   std::mutex mutex_autre;
   std::map<std::string, std::pair<std::string, std::string>> fichiers = {
-      {"/", {"text/html", R"(<!doctype html><meta charset="utf-8"><title>banc</title><script type="module" src="banc.js"></script>)"}},
+      {"/",
+       {"text/html",
+        R"(<!doctype html><meta charset="utf-8"><title>banc</title><script type="module" src="banc.js"></script>)"}},
       {"/banc.js", {"text/javascript", lire_fichier(std::filesystem::path(dossier_page) / "banc.js")}}};
   std::error_code erreur;
-  for (const auto& entree : std::filesystem::directory_iterator(std::filesystem::path(dossier_page) / "assets", erreur)) {
+  for (const auto& entree :
+       std::filesystem::directory_iterator(std::filesystem::path(dossier_page) / "assets", erreur)) {
     fichiers["/assets/" + entree.path().filename().string()] = {"text/javascript", lire_fichier(entree.path())};
   }
   ServeurBanc serveur(runtime, [&](RequeteHttp& r) -> std::optional<ReponseHttp> {
