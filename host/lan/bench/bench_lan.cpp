@@ -432,8 +432,9 @@ int telephones() {
     medianes_fil.push_back(centile(fil, 0.5));
     medianes_serveur.push_back(centile(serveur, 0.5));
   }
-  // The last one opened, as the phone does, to check that it says 304.
-  code_304 = telephone->requete_session("GET", "/api/wifi/snapshot", {}, etiquette).code;
+  // Each was a sealed answer (a refusal comes plain); one more opened, as the phone does, says 304.
+  const bool scellee = korvel::lan::test::analyser(brut_304).a_en_tete("Content-Type: application/octet-stream");
+  code_304 = scellee ? telephone->requete_session("GET", "/api/wifi/snapshot", {}, etiquette).code : 0;
   std::printf(
       "GET /api/wifi/snapshot sealed, 5 x 10000 records, full answer: median of 5 %.1f ms (opened by the "
       "phone), %.1f MB opened\n",
