@@ -24,6 +24,7 @@ struct CleCanal {
   std::string cle_appareil;  // what the session key was derived from, checked again under the lock
   std::string cle_session;
   std::string epoque;
+  std::string cle_reponse;  // the answers' key under this epoch
 };
 
 /**

@@ -156,9 +156,10 @@ ReponseHttp traiter_canal(AccesApi& runtime, const RequeteHttp& requete) {
       return ReponseApi{};
     });
     if (!ouvert) return refus_message();
-    // Derived outside the lock.
-    cle = CleCanal{ouvert->cle_appareil, cle_derivee(ouvert->cle_appareil, libelles::session, ouvert->defi),
-                   ouvert->epoque};
+    // Derived outside the lock, once per channel.
+    auto cle_session = cle_derivee(ouvert->cle_appareil, libelles::session, ouvert->defi);
+    auto cle_reponse = cle_derivee(cle_session, libelles::reponse, ouvert->epoque);
+    cle = CleCanal{ouvert->cle_appareil, std::move(cle_session), ouvert->epoque, std::move(cle_reponse)};
     runtime.canaux().garder(canal, *cle);
   }
   const auto& cle_session = cle->cle_session;
@@ -208,8 +209,7 @@ ReponseHttp traiter_canal(AccesApi& runtime, const RequeteHttp& requete) {
     // Refused under the lock (replayed meanwhile, another session's token): nothing to seal.
     if (!accepte) return reponse;
   }
-  const auto cle_reponse = cle_derivee(cle_session, libelles::reponse, cle->epoque);
-  return scellee(cle->epoque + sceller(cle_reponse, nonce_compteur(Sens::serveur_vers_telephone, *compteur),
+  return scellee(cle->epoque + sceller(cle->cle_reponse, nonce_compteur(Sens::serveur_vers_telephone, *compteur),
                                        contextes::canal, reponse_en_clair(reponse)));
 }
 
