@@ -2,12 +2,14 @@
 # Figures of the LAN server, all on 127.0.0.1. Build first (bash outils/construire.sh).
 #  1. GET /api/wifi/info, a new connection per request (wrk, 2 threads, 32 connections, 10 s),
 #     beside nginx serving a small JSON file with keep-alive off, in the same run; target ≥ 0.5.
-#  2. POST /api/wifi/mutate p99 with 5 × 10 000 records and 8 clients; GET /api/wifi/snapshot, median of 5.
+#  2. POST /api/wifi/mutate p99 with 5 × 10 000 records and 8 clients through the sealed channel, against
+#     the same changes posted plain to a route only the bench has (ratio ≤ 1.30), and GET /api/wifi/snapshot,
+#     median of 5.
 #  3. 1 000 connections dripping a byte every 4 s beside a fresh client.
 #  4. 1 000 wrong logins on one account over an hour (simulated clock).
 #  5. A phone's refresh of an unchanged 5 × 10 000 snapshot (304: server time, bytes on the wire), and
 #     1 000 guessed invitation codes from one address in the first minute (simulated clock).
-# Prints its figures; never fails on a slow machine.
+# Prints its figures; never fails on a slow machine (a missed ratio is printed FAIL).
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 BENCH=build/korvel-bench-lan

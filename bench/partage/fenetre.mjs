@@ -1,10 +1,10 @@
 // The owner's side of the LAN share in the real window (WebKitGTK, the host's bridge and server):
-// 5 × 10 000 records, the share started from the team screen, one phone session (an HTTP client
-// with a real token). Prints the start of the share, the idle pull cycles, the cycles that apply
+// 5 × 10 000 records, the share started from the team screen, one phone session (a phone of the
+// tests joining with the invitation link and speaking the sealed protocol). Prints the start of the share, the idle pull cycles, the cycles that apply
 // one change and publish (median of 7), and the main thread's longest stall while the share runs
 // idle, measured by a timer probe in the page.
 // Usage: xvfb-run -a node bench/partage/fenetre.mjs   (REPOS_MS: idle time, 60000 by default)
-import { pbkdf2Sync, randomUUID } from 'node:crypto';
+import { randomUUID } from 'node:crypto';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -12,6 +12,7 @@ import { KORVEL } from '../../tests/outils/korvel.mjs';
 import { bornes, mediane } from '../commun/banc.mjs';
 import { remplirDepuisExemples } from '../commun/fenetre.mjs';
 import { activerPartage, creerCollaborateur, initialiserProprietaire } from '../../tests/outils/partage-lan.mjs';
+import { invitationDuLien, TelephoneLan } from '../../tests/outils/telephone-lan.mjs';
 import { PiloteWebDriver, environnementProfil } from '../../tests/outils/webdriver.mjs';
 
 const N = 10000;
@@ -29,28 +30,12 @@ try {
   const debut = Date.now();
   const port = await activerPartage(pilote);
   const demarrage = Date.now() - debut;
-  await creerCollaborateur(pilote, { nom: 'Banc Partage', identifiant: 'banc', motDePasse: 'initial1', pin: '246810', role: 'gestionnaire' });
-
-  const api = async (methode, chemin, corps, jeton) => {
-    const entetes = { Accept: 'application/json' };
-    if (corps !== undefined) entetes['Content-Type'] = 'application/json';
-    if (jeton) entetes.Authorization = `Bearer ${jeton}`;
-    const r = await fetch(`http://127.0.0.1:${port}${chemin}`, { method: methode, headers: entetes, body: corps === undefined ? undefined : JSON.stringify(corps) });
-    return r.json();
-  };
-  const empreinte = (secret, sel) => pbkdf2Sync(secret, Buffer.from(sel, 'hex'), 600000, 32, 'sha256').toString('hex');
-  const sel = await api('GET', '/api/wifi/salt?identifiant=banc');
-  const nouveau = randomUUID().replace(/-/g, '');
-  const { token } = await api('POST', '/api/wifi/login', {
-    identifiant: 'banc',
-    pin_hash_hex: empreinte('246810', sel.sel_hex),
-    mot_de_passe_hash_hex: empreinte('initial1', sel.sel_hex),
-    code_invite: '',
-    nouveau_sel_hex: nouveau,
-    nouveau_pin_hash_hex: empreinte('135790', nouveau),
-    nouveau_mdp_hash_hex: empreinte('personnel2', nouveau),
-    device_label: 'Navigateur collaborateur',
-  });
+  const lien = await creerCollaborateur(pilote, { nom: 'Banc Partage', identifiant: 'banc', motDePasse: 'initial1', pin: '246810', role: 'gestionnaire' });
+  const telephone = new TelephoneLan(`http://127.0.0.1:${port}`);
+  const { code, secret } = invitationDuLien(lien);
+  if ((await telephone.rejoindre(code, secret)).statut !== 200) throw new Error('invitation refusée');
+  const connexion = await telephone.connecter('banc', '246810', 'initial1', { pin: '135790', motDePasse: 'personnel2' });
+  if (connexion.statut !== 200) throw new Error(`connexion refusée : ${JSON.stringify(connexion.corps)}`);
 
   // The page's main thread: a 10 ms timer whose lateness is the longest stall.
   await pilote.executer(`window.bancRetard = 0; let t = performance.now();
@@ -62,7 +47,7 @@ try {
 
   await pilote.executer(`performance.clearMeasures('korvel-cycle-lan');`);
   for (let i = 0; i < TOURS; i++) {
-    await api('POST', '/api/wifi/mutate', { op_uuid: randomUUID(), type: 'upsert', table: 'clients_immo', record: { id: `banc-nouveau-${i}`, nom_complet: `Banc ${i}` }, force: false }, token);
+    await telephone.requete('POST', '/api/wifi/mutate', { op_uuid: randomUUID(), type: 'upsert', table: 'clients_immo', record: { id: `banc-nouveau-${i}`, nom_complet: `Banc ${i}` }, force: false });
     await new Promise((r) => setTimeout(r, 4000));
   }
   const details = await pilote.executer(`return performance.getEntriesByName('korvel-cycle-lan').filter((e) => e.detail.appliquees > 0).map((e) => ({ duree: e.duration, ...e.detail }));`);

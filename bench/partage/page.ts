@@ -1,15 +1,18 @@
 // LAN share measurements inside headless Chromium against its real IndexedDB: the owner's pull
 // cycle (idle, and with one change to apply and publish) and its longest main-thread task while
-// the share runs idle, through a native bridge stand-in that answers at once; and a phone's refresh
-// after a change, answered with what changed since the phone's revision by the benchmark.
+// the share runs idle, through a native bridge stand-in that answers at once; and, in a page the
+// host's LAN server serves, a phone's first whole load and its refresh after a change, sealed and
+// plain.
 import { dansTransaction, requete } from '../../web/core/base';
 import { CATALOGUE } from '../../web/core/catalogue';
 import { MAGASINS_MODULES } from '../../web/core/magasins';
 import { nouvelUuid } from '../../web/core/crypto';
 import { signalerEcriture } from '../../web/core/lecture';
-import { ClientLan } from '../../web/lan/client-http';
+import type { StockageWeb } from '../../web/core/stockage-web';
+import { CLE_APPAREIL, ClientLan } from '../../web/lan/client-http';
+import { preuveConnexion } from '../../web/lan/chiffrement';
 import { basculerPartage, cycleTirage, reinitialiserPilote } from '../../web/lan/pilote';
-import { SessionSecondaire } from '../../web/lan/session-secondaire';
+import { CLE_JETON, SessionSecondaire } from '../../web/lan/session-secondaire';
 import { construireSnapshot } from '../../web/lan/snapshot';
 import { baseVide, fiche, mediane } from '../commun/donnees';
 
@@ -112,54 +115,87 @@ async function principal(n: number, tours: number, dureeRepos: number) {
   return { demarrage, repos: mediane(repos), reposMax: Math.max(...repos), changement: mediane(changement), snapshot: mediane(snapshots), taches: t };
 }
 
-/**
- * A phone holding the tables of revision 1 (the whole snapshot served by the benchmark, loaded
- * first and timed apart) refreshes after one record changed: the server answers what changed
- * since revision 1. Fetch, parse, laying over the tables and the next frames are timed.
- */
-async function telephone(tours: number) {
-  const complets: number[] = [];
-  const mesures: number[] = [];
-  let taille = 0;
-  for (let i = 0; i < tours; i++) {
-    const client = new ClientLan((url, init) => {
-      const cible = url.includes('/api/wifi/snapshot?depuis=') ? `/changements.json?t=${i}` : url.includes('/api/wifi/snapshot') ? `/snapshot.json?t=${i}` : url;
-      return fetch(cible, init);
-    });
-    // A session kept in the tab, taken up again: one whole snapshot, adopted with its account.
-    const onglet = { getItem: () => 'jeton', setItem: () => undefined, removeItem: () => undefined };
-    const session = new SessionSecondaire(client, null, onglet);
-    const d0 = performance.now();
-    await session.reprendre();
-    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-    complets.push(performance.now() - d0);
-    const d = performance.now();
-    await session.rafraichir();
-    const tables = session.lire().tables;
-    // What the dashboard does with them once drawn: the counts of each module.
-    taille = Object.values(tables).reduce((a, l) => a + l.length, 0);
-    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-    mesures.push(performance.now() - d);
-    session.deconnecterLocalement('');
-  }
-  return { rafraichissement: mediane(mesures), complet: mediane(complets), fiches: taille };
+/** A tab's storage in memory; `garder` keeps what is removed (the channel outlives each measured session). */
+function memoire(garder = false): StockageWeb {
+  const m = new Map<string, string>();
+  return {
+    getItem: (c) => m.get(c) ?? null,
+    setItem: (c, v) => void m.set(c, v),
+    removeItem: (c) => void (garder || m.delete(c)),
+  };
 }
 
-const COMPTE = '"compte":{"id":"c","identifiant":"awa","nom_complet":"Awa","role":"operateur"}';
+const apresDeuxImages = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
 
-/** The snapshot text the phone gets at revision 1, built by the real builder from `n` records per module. */
+/**
+ * A phone on the bench server (korvel-bench-lan page-telephone), with the device it registered: one
+ * login through the challenge, then rounds where the same work runs sealed, through the product's
+ * channel, and plain, through the bench-only routes that answer the same bytes (which goes first
+ * alternates). Each: the whole snapshot's first load (a session taken up again: fetch, open, parse,
+ * adopt, the next frames), one record changed by another phone, then the refresh that brings it.
+ */
+async function telephone(tours: number, appareil: { appareil: string; cle: string }) {
+  const local = memoire();
+  local.setItem(CLE_APPAREIL, JSON.stringify(appareil));
+  const canal = memoire(true);
+  const scelle = new ClientLan(undefined, local, canal);
+  const defi = await scelle.defi();
+  const cle = scelle.cleAppareil();
+  if (!defi.ok || !cle) throw new Error(`défi refusé : ${JSON.stringify(defi)}`);
+  const connexion = await scelle.connecter(defi.defi, {
+    identifiant: 'awa',
+    preuve: preuveConnexion(cle, 'p', 'm', defi.defi, scelle.idAppareil(), 'awa'),
+    code_invite: '',
+    nouveau_sel_hex: '',
+    nouveau_pin_hash_hex: '',
+    nouveau_mdp_hash_hex: '',
+    device_label: 'Banc',
+  });
+  if (!connexion.ok) throw new Error(`connexion refusée : ${JSON.stringify(connexion)}`);
+  const jeton = connexion.token;
+  const clair = new ClientLan(undefined, local, canal, (url, init) => fetch(url.replace('/api/wifi/', '/banc/'), init));
+  const mesures = { scelle: { complet: [] as number[], rafraichissement: [] as number[] }, clair: { complet: [] as number[], rafraichissement: [] as number[] } };
+  let fiches = 0;
+  const d0 = CATALOGUE[0]!;
+  for (let i = 0; i < tours; i++) {
+    const ordre = i % 2 === 0 ? (['scelle', 'clair'] as const) : (['clair', 'scelle'] as const);
+    for (const cote of ordre) {
+      const onglet = memoire();
+      onglet.setItem(CLE_JETON, jeton);
+      const session = new SessionSecondaire(cote === 'scelle' ? scelle : clair, null, onglet);
+      const d = performance.now();
+      await session.reprendre();
+      await apresDeuxImages();
+      mesures[cote].complet.push(performance.now() - d);
+      const liste = session.lire().tables[d0.table] ?? [];
+      if (liste.length === 0) throw new Error('instantané vide');
+      const record = { ...liste[liste.length >> 1]!, observations: `Changement ${i} ${cote}` };
+      const change = await fetch('/banc/changer', { method: 'POST', body: JSON.stringify({ op_uuid: nouvelUuid(), type: 'upsert', table: d0.table, record, force: true }) });
+      if (!change.ok) throw new Error(`changement refusé : ${change.status} ${await change.text()}`);
+      const r = performance.now();
+      await session.rafraichir();
+      const tables = session.lire().tables;
+      // What the dashboard does with them once drawn: the counts of each module.
+      fiches = Object.values(tables).reduce((a, l) => a + l.length, 0);
+      if (!(tables[d0.table] ?? []).some((e) => e['observations'] === `Changement ${i} ${cote}`)) throw new Error('changement absent');
+      await apresDeuxImages();
+      mesures[cote].rafraichissement.push(performance.now() - r);
+      session.deconnecterLocalement('');
+    }
+  }
+  const m = (v: number[]) => mediane(v);
+  return {
+    fiches,
+    scelle: { complet: m(mesures.scelle.complet), rafraichissement: m(mesures.scelle.rafraichissement) },
+    clair: { complet: m(mesures.clair.complet), rafraichissement: m(mesures.clair.rafraichissement) },
+    bruts: mesures,
+  };
+}
+
+/** The publication the principal hands its server: the real builder over `n` records per module. */
 async function texteSnapshot(n: number): Promise<string> {
   await remplir(n);
-  const texte = await construireSnapshot();
-  // The server adds its revision and the session's account; the phone needs it to take the tables.
-  return `${texte.slice(0, -1)},"ok":true,"revision":1,${COMPTE}}`;
+  return construireSnapshot();
 }
 
-/** What the server answers a phone at revision 1 once one record of the first module changed. */
-function texteChangements(n: number): string {
-  const d0 = CATALOGUE[0]!;
-  const modifiee = { ...fiche(d0, n >> 1), montant_total: 1 };
-  return `{"ok":true,"revision":2,"depuis":1,${COMPTE},"tombstones":[],"tables":{${JSON.stringify(d0.table)}:[${JSON.stringify(modifiee)}]},"supprimes":{}}`;
-}
-
-(globalThis as Record<string, unknown>)['bancPartage'] = { principal, telephone, texteSnapshot, texteChangements };
+(globalThis as Record<string, unknown>)['bancPartage'] = { principal, telephone, texteSnapshot };

@@ -19,6 +19,9 @@ namespace {
 struct LibererCipher {
   void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
 };
+struct LibererAlgorithme {
+  void operator()(EVP_CIPHER* c) const { EVP_CIPHER_free(c); }
+};
 struct LibererKdf {
   void operator()(EVP_KDF* k) const { EVP_KDF_free(k); }
 };
@@ -32,6 +35,7 @@ struct LibererMacCtx {
   void operator()(EVP_MAC_CTX* c) const { EVP_MAC_CTX_free(c); }
 };
 using ContexteChiffrement = std::unique_ptr<EVP_CIPHER_CTX, LibererCipher>;
+using Algorithme = std::unique_ptr<EVP_CIPHER, LibererAlgorithme>;
 using Kdf = std::unique_ptr<EVP_KDF, LibererKdf>;
 using ContexteKdf = std::unique_ptr<EVP_KDF_CTX, LibererKdfCtx>;
 using Mac = std::unique_ptr<EVP_MAC, LibererMac>;
@@ -55,6 +59,42 @@ void exiger(bool condition) {
   if (!condition) throw std::runtime_error("échec d'OpenSSL");
 }
 
+// OpenSSL 3 looks an algorithm up, under a lock every thread shares, each time it is named (the
+// cipher, the KDF, and the digest a KDF or MAC is given). With the server's workers and several
+// phones sealing at once, those lookups made the tail of the sealed requests: each algorithm is
+// fetched once, and HMAC starts from a context already set to SHA-256, copied per use (this
+// OpenSSL cannot copy an HKDF context, which is told its digest each time). Fetched algorithms and
+// contexts only read are safe to share between threads.
+
+EVP_CIPHER* chacha20_poly1305() {
+  static const Algorithme algorithme(EVP_CIPHER_fetch(nullptr, "ChaCha20-Poly1305", nullptr));
+  exiger(algorithme != nullptr);
+  return algorithme.get();
+}
+
+EVP_KDF* hkdf() {
+  static const Kdf kdf(EVP_KDF_fetch(nullptr, "HKDF", nullptr));
+  exiger(kdf != nullptr);
+  return kdf.get();
+}
+
+ContexteMac contexte_hmac() {
+  static const ContexteMac modele = [] {
+    const Mac mac(EVP_MAC_fetch(nullptr, "HMAC", nullptr));
+    exiger(mac != nullptr);
+    ContexteMac contexte(EVP_MAC_CTX_new(mac.get()));
+    exiger(contexte != nullptr);
+    std::array<char, 7> condensat{"SHA256"};
+    const std::array<OSSL_PARAM, 2> parametres{
+        OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, condensat.data(), 0), OSSL_PARAM_construct_end()};
+    exiger(EVP_MAC_CTX_set_params(contexte.get(), parametres.data()) == 1);
+    return contexte;
+  }();
+  ContexteMac copie(EVP_MAC_CTX_dup(modele.get()));
+  exiger(copie != nullptr);
+  return copie;
+}
+
 /** A ChaCha20-Poly1305 context set up for `cle` and `nonce`, to encrypt or decrypt. */
 ContexteChiffrement preparer(std::string_view cle, std::string_view nonce, std::string_view donnees_associees,
                              bool chiffrer) {
@@ -63,7 +103,7 @@ ContexteChiffrement preparer(std::string_view cle, std::string_view nonce, std::
   }
   ContexteChiffrement contexte(EVP_CIPHER_CTX_new());
   exiger(contexte != nullptr);
-  exiger(EVP_CipherInit_ex(contexte.get(), EVP_chacha20_poly1305(), nullptr, octets(cle), octets(nonce),
+  exiger(EVP_CipherInit_ex(contexte.get(), chacha20_poly1305(), nullptr, octets(cle), octets(nonce),
                            chiffrer ? 1 : 0) == 1);
   int ecrits = 0;
   if (!donnees_associees.empty()) {
@@ -76,9 +116,7 @@ ContexteChiffrement preparer(std::string_view cle, std::string_view nonce, std::
 }  // namespace
 
 std::string hkdf_sha256(std::string_view cle, std::string_view sel, std::string_view info, std::size_t longueur) {
-  Kdf kdf(EVP_KDF_fetch(nullptr, "HKDF", nullptr));
-  exiger(kdf != nullptr);
-  ContexteKdf contexte(EVP_KDF_CTX_new(kdf.get()));
+  ContexteKdf contexte(EVP_KDF_CTX_new(hkdf()));
   exiger(contexte != nullptr);
   std::array<char, 7> condensat{"SHA256"};
   std::array<OSSL_PARAM, 5> parametres{};
@@ -96,14 +134,8 @@ std::string hkdf_sha256(std::string_view cle, std::string_view sel, std::string_
 }
 
 std::string hmac_sha256(std::string_view cle, std::string_view message) {
-  Mac mac(EVP_MAC_fetch(nullptr, "HMAC", nullptr));
-  exiger(mac != nullptr);
-  ContexteMac contexte(EVP_MAC_CTX_new(mac.get()));
-  exiger(contexte != nullptr);
-  std::array<char, 7> condensat{"SHA256"};
-  std::array<OSSL_PARAM, 2> parametres{OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, condensat.data(), 0),
-                                       OSSL_PARAM_construct_end()};
-  exiger(EVP_MAC_init(contexte.get(), octets(cle), cle.size(), parametres.data()) == 1);
+  auto contexte = contexte_hmac();
+  exiger(EVP_MAC_init(contexte.get(), octets(cle), cle.size(), nullptr) == 1);
   exiger(EVP_MAC_update(contexte.get(), octets(message), message.size()) == 1);
   std::string sortie(32, '\0');
   std::size_t ecrits = 0;

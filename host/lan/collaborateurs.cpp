@@ -624,13 +624,16 @@ std::optional<CanalOuvert> cle_canal(const EtatPartage& etat, std::string_view c
   const Appareil* appareil = appareil_par_id(etat, session->appareil);
   const auto defi = depuis_hex(session->canal);
   if (appareil == nullptr || !defi) return std::nullopt;
-  return CanalOuvert{cle_derivee(appareil->cle, libelles::session, *defi), etat.epoque};
+  return CanalOuvert{appareil->cle, *defi, etat.epoque};
 }
 
-bool accepter_sur_canal(EtatPartage& etat, std::string_view canal, std::uint64_t compteur, const std::string& jeton) {
+bool accepter_sur_canal(EtatPartage& etat, std::string_view canal, std::uint64_t compteur, const std::string& jeton,
+                        std::string_view cle_appareil) {
   const auto session = std::find_if(etat.sessions.begin(), etat.sessions.end(),
                                     [&](const Session& s) { return !s.canal.empty() && s.canal == canal; });
   if (session == etat.sessions.end() || compteur <= session->compteur_recu) return false;
+  const Appareil* appareil = appareil_par_id(etat, session->appareil);
+  if (appareil == nullptr || appareil->cle != cle_appareil) return false;
   // Another session's token inside this channel is refused: each phone speaks for itself only.
   if (session->empreinte.empty() || !egal_temps_constant(session->empreinte, empreinte_jeton(jeton))) return false;
   session->compteur_recu = compteur;

@@ -84,17 +84,21 @@ struct ReponseApi {
  * nothing (an unknown channel, a replayed or reordered request).
  */
 struct CanalOuvert {
-  std::string cle;     // the session key: HKDF of the device key and the login's challenge
+  // The session key is HKDF of these two, derived by the caller once the shared state is unlocked.
+  std::string cle_appareil;
+  std::string defi;    // the login's challenge, as bytes
   std::string epoque;  // drawn for each new shared state, so answers never reuse a key and nonce
 };
 [[nodiscard]] std::optional<CanalOuvert> cle_canal(const EtatPartage& etat, std::string_view canal,
                                                    std::uint64_t compteur);
 /**
  * Takes request `compteur` of channel `canal` once its message opened: true when it is still
- * beyond the last one accepted and `jeton` is that session's own token; the counter then moves on.
+ * beyond the last one accepted, `jeton` is that session's own token and the session's device still
+ * holds `cle_appareil` (the key the message was opened with derives from it: a device that joined
+ * again, or was forgotten, ends its sessions); the counter then moves on.
  */
 [[nodiscard]] bool accepter_sur_canal(EtatPartage& etat, std::string_view canal, std::uint64_t compteur,
-                                      const std::string& jeton);
+                                      const std::string& jeton, std::string_view cle_appareil);
 /**
  * The snapshot's tag: "<revision>-<16 hexadecimal digits>", quoted, the digits a keyed hash of the
  * account's public view. Any publication raises the revision; a change of the account (its role,

@@ -146,15 +146,26 @@ ReponseHttp traiter_canal(AccesApi& runtime, const RequeteHttp& requete) {
   const auto canal = parametre_requete(requete.chaine_requete, "canal");
   const auto compteur = entier_decimal(parametre_requete(requete.chaine_requete, "n"));
   if (!compteur || *compteur == 0) return refus_message();
-  std::optional<CanalOuvert> ouvert;
-  (void)runtime.traiter_api([&](EtatPartage& etat, std::int64_t) {
-    ouvert = cle_canal(etat, canal, *compteur);
-    return ReponseApi{};
-  });
-  if (!ouvert) return refus_message();
+  // The shared state is locked only for a channel's first request (or one forgotten since); the
+  // counter and the session are checked with the operation, under the lock.
+  auto cle = runtime.canaux().trouver(canal);
+  if (!cle) {
+    std::optional<CanalOuvert> ouvert;
+    (void)runtime.traiter_api([&](EtatPartage& etat, std::int64_t) {
+      ouvert = cle_canal(etat, canal, *compteur);
+      return ReponseApi{};
+    });
+    if (!ouvert) return refus_message();
+    // Derived outside the lock, once per channel.
+    auto cle_session = cle_derivee(ouvert->cle_appareil, libelles::session, ouvert->defi);
+    auto cle_reponse = cle_derivee(cle_session, libelles::reponse, ouvert->epoque);
+    cle = CleCanal{ouvert->cle_appareil, std::move(cle_session), ouvert->epoque, std::move(cle_reponse)};
+    runtime.canaux().garder(canal, *cle);
+  }
+  const auto& cle_session = cle->cle_session;
   // Opened outside the lock: a change may be large.
   const auto clair =
-      ouvrir(ouvert->cle, nonce_compteur(Sens::telephone_vers_serveur, *compteur), contextes::canal, requete.corps);
+      ouvrir(cle_session, nonce_compteur(Sens::telephone_vers_serveur, *compteur), contextes::canal, requete.corps);
   if (!clair) return refus_message();
   const auto fin_tete = clair->find('\n');
   const auto lue = json::parse(clair->substr(0, fin_tete), nullptr, false);
@@ -176,24 +187,30 @@ ReponseHttp traiter_canal(AccesApi& runtime, const RequeteHttp& requete) {
   });
   ReponseHttp reponse;
   if (route == ROUTES_SESSION.end()) {
+    // A replayed request is refused here too, as it is before it opens when the key is looked up.
+    bool au_dela = false;
+    (void)runtime.traiter_api([&](EtatPartage& etat, std::int64_t) {
+      au_dela = cle_canal(etat, canal, *compteur).has_value();
+      return ReponseApi{};
+    });
+    if (!au_dela) return refus_message();
     reponse = reponse_texte(404, "Not Found");
   } else {
-    std::string cle;
+    std::string cle_operation;
     std::string_view contexte;
     bool accepte = false;
     reponse = executer(
         runtime, *route, interne,
         [&](EtatPartage& etat) {
-          accepte = accepter_sur_canal(etat, canal, *compteur, interne.jeton);
+          accepte = accepter_sur_canal(etat, canal, *compteur, interne.jeton, cle->cle_appareil);
           return accepte;
         },
-        cle, contexte);
+        cle_operation, contexte);
     // Refused under the lock (replayed meanwhile, another session's token): nothing to seal.
     if (!accepte) return reponse;
   }
-  const auto cle_reponse = cle_derivee(ouvert->cle, libelles::reponse, ouvert->epoque);
-  return scellee(ouvert->epoque + sceller(cle_reponse, nonce_compteur(Sens::serveur_vers_telephone, *compteur),
-                                          contextes::canal, reponse_en_clair(reponse)));
+  return scellee(cle->epoque + sceller(cle->cle_reponse, nonce_compteur(Sens::serveur_vers_telephone, *compteur),
+                                       contextes::canal, reponse_en_clair(reponse)));
 }
 
 /**

@@ -16,6 +16,24 @@ describe('vecteurs partagés avec l\'hôte', () => {
     expect(versHex(c.sceller(h(v.cle), h(v.nonce), h(v.contexte), h(v.clair)))).toBe(v.scelle);
     expect(versHex(c.ouvrir(h(v.cle), h(v.nonce), h(v.contexte), h(v.scelle))!)).toBe(v.clair);
   });
+  // A large answer is opened as it downloads: the same vectors, given in pieces of every shape.
+  const ouvrirParMorceaux = (cle: Uint8Array, nonce: Uint8Array, contexte: Uint8Array, scelle: Uint8Array, morceau: number, taille = 0) => {
+    const o = c.ouvertureProgressive(cle, nonce, contexte, taille);
+    for (let i = 0; i < scelle.length; i += morceau) o.ajouter(scelle.subarray(i, i + morceau));
+    return o.terminer();
+  };
+  it.each([1, 7, 16, 63, 64, 65, 1000])('ChaCha20-Poly1305 ouvert par morceaux de %i octets', (morceau) => {
+    for (const v of vecteurs.aead) {
+      expect(versHex(ouvrirParMorceaux(h(v.cle), h(v.nonce), h(v.contexte), h(v.scelle), morceau)!)).toBe(v.clair);
+      expect(versHex(ouvrirParMorceaux(h(v.cle), h(v.nonce), h(v.contexte), h(v.scelle), morceau, h(v.scelle).length)!)).toBe(v.clair);
+    }
+    // Several blocks of keystream, each piece crossing their edges differently.
+    const cle = h(vecteurs.protocole.cle_session);
+    const nonce = c.nonceCompteur(1, 3);
+    const clair = Uint8Array.from({ length: 5000 }, (_, i) => (i * 31) & 255);
+    const scelle = c.sceller(cle, nonce, c.utf8('canal'), clair);
+    expect(versHex(ouvrirParMorceaux(cle, nonce, c.utf8('canal'), scelle, morceau)!)).toBe(versHex(clair));
+  });
   it('les clés, la preuve et le nonce du protocole', () => {
     const p = vecteurs.protocole;
     const cle = c.cleAppareil(h(p.secret), p.code, p.appareil);
@@ -40,6 +58,21 @@ describe('refus', () => {
     ['un message coupé', (b: Uint8Array) => b.subarray(0, 8), c.CONTEXTES.canal, cle],
   ])('%s : rien ne s\'ouvre', (_nom, modifier, contexte, autreCle) => {
     expect(c.ouvrirAleatoire(autreCle, contexte, modifier(Uint8Array.from(boite)))).toBeNull();
+  });
+  it.each([
+    ['un octet du texte changé', 3000],
+    ['un octet de l\'étiquette changé', 5015],
+  ])('par morceaux, %s : rien ne s\'ouvre', (_nom, position) => {
+    const scelle = c.sceller(cle, c.nonceCompteur(1, 1), c.utf8('canal'), new Uint8Array(5000).fill(65));
+    scelle[position]! ^= 1;
+    const o = c.ouvertureProgressive(cle, c.nonceCompteur(1, 1), c.utf8('canal'));
+    for (let i = 0; i < scelle.length; i += 700) o.ajouter(scelle.subarray(i, i + 700));
+    expect(o.terminer()).toBeNull();
+  });
+  it('par morceaux, un message coupé : rien ne s\'ouvre', () => {
+    const o = c.ouvertureProgressive(cle, c.nonceCompteur(1, 1), c.utf8('canal'));
+    o.ajouter(new Uint8Array(10));
+    expect(o.terminer()).toBeNull();
   });
   it('un message intact s\'ouvre', () => {
     expect(new TextDecoder().decode(c.ouvrirAleatoire(cle, c.CONTEXTES.canal, boite)!)).toBe('{"ok":true}');

@@ -3,7 +3,9 @@
 // http, where Web Crypto is absent: HKDF, HMAC and ChaCha20-Poly1305 come from the audited pure
 // JavaScript noble libraries. The host derives the same values with OpenSSL; both check
 // themselves against vecteurs-chiffrement.json.
-import { chacha20poly1305 } from '@noble/ciphers/chacha.js';
+import { poly1305 } from '@noble/ciphers/_poly1305.js';
+import { chacha20, chacha20poly1305 } from '@noble/ciphers/chacha.js';
+import { equalBytes } from '@noble/ciphers/utils.js';
 import { hkdf } from '@noble/hashes/hkdf.js';
 import { hmac } from '@noble/hashes/hmac.js';
 import { sha256 } from '@noble/hashes/sha2.js';
@@ -65,6 +67,72 @@ export function ouvrir(cle: Uint8Array, nonce: Uint8Array, contexte: Uint8Array,
   } catch {
     return null;
   }
+}
+
+const OCTETS_ETIQUETTE = 16;
+const OCTETS_BLOC = 64;
+
+/** An opening in progress: the sealed bytes given as they arrive, then the plain bytes or null. */
+export interface Ouverture {
+  ajouter(morceau: Uint8Array): void;
+  terminer(): Uint8Array | null;
+}
+
+/**
+ * `ouvrir` for a message that arrives in pieces (a large answer being downloaded): the same
+ * ChaCha20-Poly1305 of RFC 8439, from noble's ChaCha20 and Poly1305, worked on each piece as it
+ * comes instead of once the last arrived. Each piece is copied once into the result, its whole
+ * blocks authenticated, then decrypted in place; the last 16 bytes are held back as the tag. No
+ * byte is handed out before the tag matched: `terminer` answers null otherwise (and wipes what it
+ * decrypted). `taille`, when known, is the sealed message's length, so the result never grows.
+ */
+export function ouvertureProgressive(cle: Uint8Array, nonce: Uint8Array, contexte: Uint8Array, taille = 0): Ouverture {
+  const mac = poly1305.create(chacha20(cle, nonce, new Uint8Array(32)));
+  const avecBourrage = (octets: Uint8Array) => {
+    mac.update(octets);
+    if (octets.length % 16) mac.update(new Uint8Array(16 - (octets.length % 16)));
+  };
+  avecBourrage(contexte);
+  let tampon = new Uint8Array(Math.max(taille, OCTETS_BLOC));
+  let recus = 0;
+  // Authenticated and decrypted so far: whole blocks of the keystream.
+  let traites = 0;
+  const traiter = (jusqua: number) => {
+    const morceau = tampon.subarray(traites, jusqua);
+    mac.update(morceau);
+    chacha20(cle, nonce, morceau, morceau, 1 + traites / OCTETS_BLOC);
+    traites = jusqua;
+  };
+  return {
+    ajouter(morceau) {
+      if (recus + morceau.length > tampon.length) {
+        const plus = new Uint8Array(Math.max(2 * tampon.length, recus + morceau.length));
+        plus.set(tampon.subarray(0, recus));
+        tampon = plus;
+      }
+      tampon.set(morceau, recus);
+      recus += morceau.length;
+      const sur = recus - OCTETS_ETIQUETTE - traites;
+      if (sur >= OCTETS_BLOC) traiter(traites + sur - (sur % OCTETS_BLOC));
+    },
+    terminer() {
+      if (recus < OCTETS_ETIQUETTE) return null;
+      const fin = recus - OCTETS_ETIQUETTE;
+      const reste = tampon.subarray(traites, fin);
+      avecBourrage(reste);
+      const longueurs = new Uint8Array(16);
+      const vue = new DataView(longueurs.buffer);
+      vue.setBigUint64(0, BigInt(contexte.length), true);
+      vue.setBigUint64(8, BigInt(fin), true);
+      mac.update(longueurs);
+      if (!equalBytes(mac.digest(), tampon.subarray(fin, recus))) {
+        tampon.fill(0);
+        return null;
+      }
+      chacha20(cle, nonce, reste, reste, 1 + traites / OCTETS_BLOC);
+      return tampon.subarray(0, fin);
+    },
+  };
 }
 
 /** The key of one device: from the invitation's secret, bound to its code and the device's id. */

@@ -8,7 +8,8 @@
 import { octetsAleatoires, versHex } from '../core/crypto';
 import { effacer, ecrire, lire, stockageLocal, stockageSession, type StockageWeb } from '../core/stockage-web';
 import {
-  cleAppareil, cleDerivee, CONTEXTES, depuisHex, LIBELLES, nonceCompteur, ouvrir, ouvrirAleatoire, sceller, scellerAleatoire, utf8,
+  cleAppareil, cleDerivee, CONTEXTES, depuisHex, LIBELLES, nonceCompteur, ouvertureProgressive, ouvrirAleatoire, sceller, scellerAleatoire, utf8,
+  type Ouverture,
 } from './chiffrement';
 import {
   erreurDe, lireMessage, type Conflit, type DemandeConnexion, type DemandeMutation, type Objet, type ReponseConnexion, type ReponseDefi,
@@ -56,15 +57,51 @@ function lireJson<T>(stockage: StockageWeb | null, cle: string, valide: (v: Reco
   }
 }
 
-/** An opened message: a line of JSON (status, tag), then the body. */
+/**
+ * An opened message: a line of JSON (status, tag), then the body, handed over as the bytes it is
+ * (a snapshot's tens of megabytes are decoded once, by the JSON reading, never copied as a text).
+ */
 function reponseOuverte(clair: Uint8Array): Response {
-  const texte = decodeur.decode(clair);
-  const fin = texte.indexOf('\n');
-  const tete = lireMessage('tete_reponse', JSON.parse(fin < 0 ? texte : texte.slice(0, fin)));
+  const fin = clair.indexOf(0x0a);
+  const tete = lireMessage('tete_reponse', JSON.parse(decodeur.decode(fin < 0 ? clair : clair.subarray(0, fin))));
   const statut = tete.ok ? tete.message.statut : 502;
   const entetes: Record<string, string> = { 'Content-Type': 'application/json' };
   if (tete.ok && tete.message.etag) entetes['ETag'] = tete.message.etag;
-  return new Response(statut === 304 || fin < 0 ? null : texte.slice(fin + 1), { status: statut, headers: entetes });
+  const corps = statut === 304 || fin < 0 ? null : (clair.subarray(fin + 1) as Uint8Array<ArrayBuffer>);
+  return new Response(corps, { status: statut, headers: entetes });
+}
+
+/**
+ * A session's sealed answer, opened while it downloads: its first bytes name the server's epoch,
+ * from which the answers' key derives, and the rest is authenticated and decrypted piece by piece
+ * (a whole snapshot then costs little more than its download). Null when it does not open.
+ */
+async function ouvrirReponseCanal(reponse: Response, cle: Uint8Array, compteur: number): Promise<Uint8Array | null> {
+  const taille = Number(reponse.headers.get('Content-Length')) || 0;
+  const lecteur = reponse.body?.getReader();
+  let debut = new Uint8Array(0);
+  let ouverture: Ouverture | null = null;
+  const ajouter = (morceau: Uint8Array) => {
+    if (!ouverture) {
+      const tout = new Uint8Array(debut.length + morceau.length);
+      tout.set(debut);
+      tout.set(morceau, debut.length);
+      if (tout.length < OCTETS_EPOQUE) {
+        debut = tout;
+        return;
+      }
+      const cleReponse = cleDerivee(cle, LIBELLES.reponse, tout.subarray(0, OCTETS_EPOQUE));
+      ouverture = ouvertureProgressive(cleReponse, nonceCompteur(1, compteur), utf8(CONTEXTES.canal), Math.max(0, taille - OCTETS_EPOQUE));
+      morceau = tout.subarray(OCTETS_EPOQUE);
+    }
+    ouverture.ajouter(morceau);
+  };
+  if (!lecteur) {
+    ajouter(new Uint8Array(await reponse.arrayBuffer()));
+  } else {
+    for (let lu = await lecteur.read(); !lu.done; lu = await lecteur.read()) ajouter(lu.value);
+  }
+  return ouverture ? (ouverture as Ouverture).terminer() : null;
 }
 
 /** A sealed answer that does not open reads as a failed gateway: nothing of it is believed. */
@@ -262,10 +299,7 @@ export class ClientLan {
     const reponse = await posterScelle(this.recuperer, `/api/wifi/canal?canal=${etat.canal}&n=${compteur}`, scelle);
     // A refusal of the channel itself comes plain (a replay, an unknown session); so does a portal's page.
     if (!(reponse.headers.get('Content-Type') ?? '').includes(TYPE_SCELLE)) return reponse;
-    const octets = new Uint8Array(await reponse.arrayBuffer());
-    if (octets.length < OCTETS_EPOQUE) return reponseIllisible();
-    const cleReponse = cleDerivee(cle, LIBELLES.reponse, octets.subarray(0, OCTETS_EPOQUE));
-    const ouvert = ouvrir(cleReponse, nonceCompteur(1, compteur), utf8(CONTEXTES.canal), octets.subarray(OCTETS_EPOQUE));
+    const ouvert = await ouvrirReponseCanal(reponse, cle, compteur);
     return ouvert ? reponseOuverte(ouvert) : reponseIllisible();
   }
 

@@ -147,6 +147,7 @@ class Telephone {
       jeton = reponse.json().value("token", "");
       canal_ = defi;
       cle_session_ = cle_derivee(cle_, libelles::session, sel);
+      epoque_.clear();
       compteur_ = 0;
     }
     return reponse;
@@ -173,9 +174,13 @@ class Telephone {
     if (http.tete.find("application/octet-stream") == std::string::npos) return http;
     constexpr std::size_t EPOQUE = 16;
     if (http.corps.size() < EPOQUE) return {};
-    const auto cle = cle_derivee(cle_session_, libelles::reponse, http.corps.substr(0, EPOQUE));
-    const auto clair = ouvrir(cle, nonce_compteur(Sens::serveur_vers_telephone, scellee.compteur), contextes::canal,
-                              std::string_view(http.corps).substr(EPOQUE));
+    // The answers' key changes only with the server's epoch: derived again only then.
+    if (http.corps.substr(0, EPOQUE) != epoque_) {
+      epoque_ = http.corps.substr(0, EPOQUE);
+      cle_reponse_ = cle_derivee(cle_session_, libelles::reponse, epoque_);
+    }
+    const auto clair = ouvrir(cle_reponse_, nonce_compteur(Sens::serveur_vers_telephone, scellee.compteur),
+                              contextes::canal, std::string_view(http.corps).substr(EPOQUE));
     if (!clair) return {};
     // The outer answer's caching headers, which the sealed one travels under.
     auto reponse = ouverte(*clair);
@@ -207,6 +212,8 @@ class Telephone {
   std::string cle_ = octets_aleatoires(OCTETS_CLE);
   std::string canal_;
   std::string cle_session_;
+  std::string epoque_;
+  std::string cle_reponse_;
   std::uint64_t compteur_ = 0;
 };
 
