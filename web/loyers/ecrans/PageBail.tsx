@@ -1,13 +1,15 @@
 // A lease's page: its facts (references by label, "(supprimé)" when the record is gone), what was
 // paid, its arrears by age and its credit, every due listed on the day with its state and the
-// payments allocated to it, and all of its payments. "Encaisser" opens a payment for this lease
-// with what is left due; "Modifier" opens the lease's form.
+// payments allocated to it, and all of its payments, each due and payment with its documents
+// (notice, quittance, receipt). "Encaisser" opens a payment for this lease with what is left due;
+// "Modifier" opens the lease's form.
 import { useMemo } from 'react';
 import { formaterMontant } from '../../core/montants';
 import { TRANCHES } from '../bail-encaissement';
 import { situationDuBail } from '../echeancier';
 import { indexerEncaissements } from '../imputation';
 import { texteDuJour } from '../jours';
+import { DocumentsEcheance, DocumentsPaiement } from './DocumentsDuBail';
 import { libelleBien, libelleClient, libelleDossier } from './libelles';
 import { lignesEncaissements } from './ordre-listes';
 import { PastilleEtat } from './PastilleEtat';
@@ -127,6 +129,7 @@ export function PageBail(p: PropsVueLoyers & { id: string }) {
                     })}
                   </ul>
                 )}
+                <DocumentsEcheance vue={p} bail={bail} echeance={e} />
               </li>
             ))}
           </ul>
@@ -147,6 +150,7 @@ export function PageBail(p: PropsVueLoyers & { id: string }) {
                   {l.encaissement.date_paiement} · {formaterMontant(l.encaissement.montant)} · {l.encaissement.nature} · {l.encaissement.mode}
                 </span>
                 <PastilleEtat etat={l.etat} />
+                <DocumentsPaiement vue={p} bail={bail} encaissement={l.encaissement} />
               </li>
             ))}
           </ul>

@@ -6,10 +6,10 @@ import { aujourdhui } from '../../core/dates';
 import { enregistrerFichier } from '../../core/enregistrement-fichier';
 import type { Structure } from '../../core/parametres';
 import { ouvrirWhatsApp } from '../../documents/whatsapp';
-import type { Bail } from '../bail-encaissement';
-import type { SourceDocumentLoyer } from '../documents/contenu';
+import type { Bail, Encaissement } from '../bail-encaissement';
+import { contenuRecu, etatDesImpayes, type ResultatContenu, type SourceDocumentLoyer } from '../documents/contenu';
 import type { ContenuDocument, DemandeEmission, DocumentEmis, EtatDocument, SorteDocument } from '../documents/document-emis';
-import { genererPdfDocumentLoyer, nomFichierDocumentLoyer, type ImagesDocument } from '../documents/pdf-loyers';
+import { genererPdfDocumentLoyer, genererPdfEtatImpayes, nomFichierDocumentLoyer, type ImagesDocument } from '../documents/pdf-loyers';
 import { chercherDocuments, emettreDocument, libelleSorte, noterEnvoiWhatsApp, RefusRegistre, type IndexRegistre } from '../documents/registre';
 import { texteWhatsAppDocument } from '../documents/whatsapp-loyers';
 import type { DonneesLoyers } from './donnees';
@@ -53,6 +53,16 @@ export async function emettre(p: Pick<ProprietesLoyers, 'formation' | 'secondair
 /** What every document of a lease is built from, on the day. */
 export function sourceDuBail(d: DonneesLoyers, bail: Bail, structure: Structure, aLaDate: string = aujourdhui()): SourceDocumentLoyer {
   return { bail, encaissements: d.encaissements.filter((e) => e.bail === bail.id), clients: d.clients, biens: d.biens, structure, aLaDate };
+}
+
+/** The receipt of a payment as it will be once validated, for the validation that numbers it. */
+export function recuALaValidation(d: DonneesLoyers, structure: Structure): (valide: Encaissement) => ResultatContenu {
+  return (valide) => {
+    const bail = d.baux.find((b) => b.id === valide.bail);
+    if (!bail) return { ok: false, message: 'Reçu impossible : ce paiement ne figure sur aucun bail.' };
+    const source = sourceDuBail(d, bail, structure);
+    return contenuRecu({ ...source, encaissements: source.encaissements.map((x) => (x.id === valide.id ? valide : x)) }, valide.id);
+  };
 }
 
 /** The document of this kind already issued (not cancelled) for a lease's period or a payment, the newest. */
@@ -132,15 +142,26 @@ export function imagesDe(s: Structure): ImagesDocument {
   return images;
 }
 
-/** Makes a document's PDF and saves it, opened after; the sentence to show. */
-export async function ouvrirPdfDocument(contenu: ContenuDocument, structure: Structure, code?: string): Promise<string> {
+/** Makes a PDF and saves it, opened after; the sentence to show. */
+async function enregistrerPdf(nom: string, generer: () => Promise<string>): Promise<string> {
   try {
-    const base64 = await genererPdfDocumentLoyer(contenu, imagesDe(structure), code);
-    const r = await enregistrerFichier(nomFichierDocumentLoyer(contenu), 'application/pdf', base64, true);
-    return r.message || (r.ok ? `PDF enregistré : ${nomFichierDocumentLoyer(contenu)}.` : MESSAGES_DOCUMENTS.echecPdf);
+    const r = await enregistrerFichier(nom, 'application/pdf', await generer(), true);
+    return r.message || (r.ok ? `PDF enregistré : ${nom}.` : MESSAGES_DOCUMENTS.echecPdf);
   } catch (e) {
     return `${MESSAGES_DOCUMENTS.echecPdf} ${e instanceof Error ? e.message : String(e)}`;
   }
+}
+
+/** A document's PDF from its frozen content, with the organisation's images of now. */
+export function ouvrirPdfDocument(contenu: ContenuDocument, structure: Structure, code?: string): Promise<string> {
+  return enregistrerPdf(nomFichierDocumentLoyer(contenu), () => genererPdfDocumentLoyer(contenu, imagesDe(structure), code));
+}
+
+/** "État des impayés" of the agency, or of one owner, on the day. */
+export function ouvrirPdfEtatImpayes(d: DonneesLoyers, structure: Structure, proprietaire?: string): Promise<string> {
+  const aLaDate = aujourdhui();
+  const etat = etatDesImpayes({ baux: d.baux, encaissements: d.encaissements, clients: d.clients, biens: d.biens, aLaDate, ...(proprietaire ? { proprietaire } : {}) });
+  return enregistrerPdf(`etat-impayes-${aLaDate.split('/').reverse().join('-')}.pdf`, () => genererPdfEtatImpayes(etat, structure));
 }
 
 /**
