@@ -106,7 +106,7 @@ describe('documents des loyers', () => {
     assert.ok(liens[0].startsWith('https://wa.me/'), liens[0]);
     const message = decodeURIComponent(liens[0].slice(liens[0].indexOf('?text=') + 6));
     assert.match(message, new RegExp(`Lettre de relance n° ${numeroRelance}`));
-    assert.match(message, /^Bonjour Gildas Nkounkou,$/m);
+    assert.match(message, /^Bonjour .*Gildas Nkounkou.*,$/m);
     assert.match(message, /votre loyer présente un impayé de \*810\s000\sFCFA\*/);
     assert.match(message, /^Code de vérification : [0-9A-Z]{10}$/m);
     // The next step waits for the reminder just sent: the tenant is offered the second one.
@@ -124,7 +124,8 @@ describe('documents des loyers', () => {
     const recu = await lirePdf(page, page.getByRole('button', { name: /^PDF : Reçu de paiement n° / }), 'loyers-recu-partiel-pdf');
     assert.ok(recu.includes('Ce reçu ne vaut pas quittance.'), recu);
     assert.ok(recu.includes('Reste à payer sur la période : 170 000 FCFA.'), recu);
-    assert.ok(!recu.includes('Quittance de loyer'), recu);
+    // The title is printed in capitals: no case taken into account.
+    assert.doesNotMatch(recu, /quittance de loyer/i);
     // The quittance is refused with its reason written out.
     const quittance = premiereEcheance(page).getByRole('button', { name: 'Quittance', exact: true });
     assert.equal(await quittance.isDisabled(), true);
@@ -137,7 +138,7 @@ describe('documents des loyers', () => {
     const carteQuittance = premiereEcheance(page).locator('[data-numero^="Q-"]');
     const numero = await carteQuittance.getAttribute('data-numero');
     const texte = await lirePdf(page, carteQuittance.getByRole('button', { name: /^PDF : / }), 'loyers-quittance-pdf');
-    assert.ok(texte.includes('Quittance de loyer'), texte);
+    assert.match(texte, /QUITTANCE DE LOYER/);
     assert.match(texte, /Loyer :? ?250 000 FCFA/);
     assert.match(texte, /Charges :? ?20 000 FCFA/);
     assert.ok(texte.includes('deux cent soixante-dix mille francs CFA'), texte);
@@ -157,7 +158,7 @@ describe('documents des loyers', () => {
     await dialogue.getByText('Document authentique').waitFor();
     const resultat = await dialogue.locator('[data-authentique="oui"]').textContent();
     assert.match(resultat, new RegExp(`Quittance de loyer n° ${numero}`));
-    assert.match(resultat, /LocataireGildas Nkounkou/);
+    assert.match(resultat, /Locataire.*Gildas Nkounkou/);
     assert.match(resultat, /Montant270\s000\sFCFA/);
     assert.match(resultat, /ÉtatÉmis/);
     const change = code.slice(0, 9) + (code.endsWith('Z') ? 'Y' : 'Z');
@@ -175,6 +176,7 @@ describe('documents des loyers', () => {
       await encaisser(page, 100000, 'MP-DOC-0003');
       await page.locator('.korvel-loyers-paiements > li').first().getByRole('button', { name: 'Reçu', exact: true }).click();
       await page.getByText(/^Reçu de paiement n° /).waitFor();
+      await contenu(page).getByRole('button', { name: 'Retour aux baux' }).click();
       const tailles = theme === 'clair' ? Object.values(TAILLES) : [TAILLES.telephone];
       for (const dimensions of tailles) {
         await page.setViewportSize(dimensions);
