@@ -7,7 +7,7 @@ import { useState } from 'react';
 import { aujourdhui } from '../../core/dates';
 import type { EcheanceImputee } from '../bail-encaissement';
 import { contenuAvis, contenuQuittance, contenuRecu, contenuRecuProvisoire, type ResultatContenu } from '../documents/contenu';
-import { refusQuittance, type SorteDocument } from '../documents/document-emis';
+import { refusQuittance, type DocumentEmis, type SorteDocument } from '../documents/document-emis';
 import { texteDuJour } from '../jours';
 import { annoncer } from './annonce';
 import { CarteDocument } from './CarteDocument';
@@ -44,11 +44,12 @@ function DocumentOuBouton(p: {
   libelle: string;
   cible: { periode?: string; encaissement?: string };
   bail: FicheBail;
+  documents: readonly DocumentEmis[];
   refus?: string | undefined;
   emission: ReturnType<typeof useEmission>;
   contenu: () => ResultatContenu;
 }) {
-  const existant = documentExistant(p.vue.donnees.documents, { sorte: p.sorte, bail: p.bail.id, ...p.cible });
+  const existant = documentExistant(p.documents, { sorte: p.sorte, bail: p.bail.id, ...p.cible });
   if (existant) return <CarteDocument document={existant} vue={p.vue} />;
   if (!peutEmettre(p.vue)) return null;
   const cle = `${p.sorte}|${p.cible.periode ?? p.cible.encaissement ?? ''}`;
@@ -72,19 +73,19 @@ function DocumentOuBouton(p: {
   );
 }
 
-export function DocumentsEcheance({ vue, bail, echeance: e }: { vue: PropsVueLoyers; bail: FicheBail; echeance: EcheanceImputee }) {
+export function DocumentsEcheance({ vue, bail, documents, echeance: e }: { vue: PropsVueLoyers; bail: FicheBail; documents: readonly DocumentEmis[]; echeance: EcheanceImputee }) {
   const emission = useEmission(vue);
   const source = () => sourceDuBail(vue.donnees, bail, vue.proprietes.structure);
   const periode = texteDuJour(e.debut);
   return (
     <ul className="korvel-loyers-cartes korvel-documents-liste" aria-label={`Documents de l'échéance du ${e.date_echeance}`}>
-      <DocumentOuBouton vue={vue} sorte="avis" libelle="Avis d'échéance" cible={{ periode }} bail={bail} emission={emission} contenu={() => contenuAvis(source(), e.rang)} />
-      <DocumentOuBouton vue={vue} sorte="quittance" libelle="Quittance" cible={{ periode }} bail={bail} refus={refusQuittance(e)} emission={emission} contenu={() => contenuQuittance(source(), e.rang)} />
+      <DocumentOuBouton vue={vue} sorte="avis" libelle="Avis d'échéance" cible={{ periode }} bail={bail} documents={documents} emission={emission} contenu={() => contenuAvis(source(), e.rang)} />
+      <DocumentOuBouton vue={vue} sorte="quittance" libelle="Quittance" cible={{ periode }} bail={bail} documents={documents} refus={refusQuittance(e)} emission={emission} contenu={() => contenuQuittance(source(), e.rang)} />
     </ul>
   );
 }
 
-export function DocumentsPaiement({ vue, bail, encaissement: x }: { vue: PropsVueLoyers; bail: FicheBail; encaissement: FicheEncaissement }) {
+export function DocumentsPaiement({ vue, bail, documents, encaissement: x }: { vue: PropsVueLoyers; bail: FicheBail; documents: readonly DocumentEmis[]; encaissement: FicheEncaissement }) {
   const emission = useEmission(vue);
   const [occupe, setOccupe] = useState(false);
   const p = vue.proprietes;
@@ -97,6 +98,7 @@ export function DocumentsPaiement({ vue, bail, encaissement: x }: { vue: PropsVu
           libelle="Reçu"
           cible={{ encaissement: x.id }}
           bail={bail}
+          documents={documents}
           emission={emission}
           contenu={() => contenuRecu(sourceDuBail(vue.donnees, bail, p.structure), x.id)}
         />

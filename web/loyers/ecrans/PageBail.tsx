@@ -24,6 +24,8 @@ export function PageBail(p: PropsVueLoyers & { id: string }) {
     [bail, index, p.aujourdhui, proprietes.delaiGrace],
   );
   const paiements = useMemo(() => lignesEncaissements(d, p.id), [d, p.id]);
+  // The lease's own documents, picked once: each due and payment looks for its own among them.
+  const documents = useMemo(() => d.documents.filter((x) => x.bail === p.id), [d.documents, p.id]);
   if (!bail || !situation) return <p className="korvel-erreur">Ce bail n'existe plus.</p>;
 
   const parId = new Map(d.encaissements.map((e) => [e.id, e]));
@@ -129,7 +131,7 @@ export function PageBail(p: PropsVueLoyers & { id: string }) {
                     })}
                   </ul>
                 )}
-                <DocumentsEcheance vue={p} bail={bail} echeance={e} />
+                <DocumentsEcheance vue={p} bail={bail} documents={documents} echeance={e} />
               </li>
             ))}
           </ul>
@@ -150,7 +152,7 @@ export function PageBail(p: PropsVueLoyers & { id: string }) {
                   {l.encaissement.date_paiement} · {formaterMontant(l.encaissement.montant)} · {l.encaissement.nature} · {l.encaissement.mode}
                 </span>
                 <PastilleEtat etat={l.etat} />
-                <DocumentsPaiement vue={p} bail={bail} encaissement={l.encaissement} />
+                <DocumentsPaiement vue={p} bail={bail} documents={documents} encaissement={l.encaissement} />
               </li>
             ))}
           </ul>
