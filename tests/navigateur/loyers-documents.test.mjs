@@ -2,7 +2,7 @@
 // begun two months ago and unpaid gets its first reminder from "Relances à faire", sent through
 // WhatsApp and found in the register; a partial payment gives a receipt that is no quittance; the
 // rest allows the quittance; "Vérifier un document" confirms it from the QR code's text and refuses
-// a changed code. PDFs are read back with pdftotext; screenshots of the Documents tab and the
+// a changed code; the Impayés tab prints the arrears statement. PDFs are read back with pdftotext; screenshots of the Documents tab and the
 // lease's page at two sizes, checked by axe-core.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -166,6 +166,13 @@ describe('documents des loyers', () => {
     await dialogue.getByRole('button', { name: 'Vérifier', exact: true }).click();
     await dialogue.getByText('Le code ne correspond pas à ce numéro : ce document n’est pas authentique ou a été modifié.').waitFor();
     await dialogue.getByRole('button', { name: 'Fermer', exact: true }).click();
+
+    // The agency's arrears statement, from the Impayés tab.
+    await contenu(page).getByRole('tab', { name: 'Impayés' }).click();
+    const etat = await lirePdf(page, contenu(page).getByRole('button', { name: 'État des impayés (PDF)' }), 'loyers-etat-impayes-pdf');
+    assert.match(etat, /ÉTAT DES IMPAYÉS/i);
+    assert.match(etat, /Gildas Nkounkou/);
+    assert.match(etat, /540 000 FCFA/);
     assert.deepEqual(erreurs, []);
   });
 
