@@ -12,6 +12,7 @@ export function EcranLoyersCoquille({ contexte: c }: { contexte: ContexteEcran }
       formation={c.formation}
       telephone={c.telephone}
       secondaire={c.donneesSecondaire}
+      structure={c.structure}
       delaiGrace={c.structure.delaiGraceLoyers}
       tauxHonorairesDefaut={c.structure.tauxHonorairesDefaut}
       vueInitiale={prendreVueDemandee()}

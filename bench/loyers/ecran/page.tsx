@@ -6,6 +6,7 @@ import { dansTransaction, requete } from '../../../web/core/base';
 import { lireEnregistrements, viderMemoireLectures } from '../../../web/core/lecture';
 import { MAGASIN_BAUX, MAGASIN_ENCAISSEMENTS } from '../../../web/core/magasins';
 import { permissionsDuRole } from '../../../web/security/roles';
+import { structureParDefaut } from '../../../web/core/parametres';
 import { EcranLoyers } from '../../../web/loyers/ecrans/EcranLoyers';
 import { donneesDesTables, lireDonneesLoyers, TABLE_BIENS, TABLE_CLIENTS, TABLES_LOYERS } from '../../../web/loyers/ecrans/donnees';
 import { baseVide, mediane } from '../../commun/donnees';
@@ -135,6 +136,7 @@ async function ouvrirEcran(onglet: 'echeancier' | 'impayes'): Promise<number> {
         formation={false}
         telephone
         secondaire={null}
+        structure={structureParDefaut()}
         delaiGrace={5}
         tauxHonorairesDefaut={10}
         {...(onglet === 'impayes' ? { vueInitiale: { type: 'onglet', onglet: 'impayes' } as const } : {})}

@@ -220,6 +220,26 @@ export const emettreDocument: EmettreDocument = async (demande, utilisateur) => 
   return document;
 };
 
+/**
+ * Validates a payment and numbers its receipt in one transaction on the owner's computer: the
+ * payment's write and the receipt (with both journal entries) commit together or not at all, so a
+ * validated payment never lacks its receipt and a receipt never stands on a payment left unchecked.
+ * `recu` null validates alone (a payment that pays no due of its lease).
+ */
+export async function validerAvecRecu(
+  paiement: Readonly<Record<string, unknown>>,
+  recu: DemandeEmission | null,
+  utilisateur: string,
+): Promise<{ encaissement: Enregistrement; document: DocumentEmis | null }> {
+  const resultat = await dansTransaction([...MAGASINS_EMISSION], 'readwrite', async (tx) => {
+    const ecrit = await enregistrerDansTransaction(tx, [{ table: MAGASIN_ENCAISSEMENTS, enregistrement: paiement }], utilisateur, { exemple: false });
+    const emis = recu ? await emettreDocumentDansTransaction(tx, recu, utilisateur) : null;
+    return { encaissement: ecrit.fiches[0]!, document: emis?.document ?? null, ecrits: [ecrit.ecrits, emis?.ecrits] };
+  });
+  for (const e of resultat.ecrits) if (e) signalerEcrits(e);
+  return { encaissement: resultat.encaissement, document: resultat.document };
+}
+
 // ---------------------------------------------------------------- changes of state
 
 /** A stored document changed: a new operation, the same record otherwise. */

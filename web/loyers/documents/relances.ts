@@ -1,9 +1,11 @@
 // "Relances à faire": per late lease, its arrears, its oldest unpaid due and the next step of the
 // reminder ladder. A step falls due at its delay in days past the oldest unpaid due (reminder 1,
-// reminder 2, then the formal notice); the step shown is the highest one reached, unless a step as
-// high or higher was already issued for these arrears (issued on or after the oldest unpaid due's
-// date, not cancelled). A tenant 40 days late to whom nothing was sent thus gets the formal notice
-// at once, and one who paid the oldest due starts a new ladder from the next one.
+// reminder 2, then the formal notice), and the ladder is climbed one step at a time: the step shown
+// is the one after the highest already issued for these arrears (issued on or after the oldest
+// unpaid due's date, not cancelled), once its delay is reached. A tenant 40 days late to whom
+// nothing was sent is thus offered the first reminder, then the second, then the formal notice
+// (no tenant gets a formal notice without the reminders before it), and one who paid the oldest
+// due starts a new ladder from the next one.
 import type { Bail, Encaissement } from '../bail-encaissement';
 import { situationDuBail } from '../echeancier';
 import { indexerEncaissements } from '../imputation';
@@ -25,7 +27,7 @@ export interface RelanceAFaire {
   /** The oldest due not fully paid: its period's first day and its due date (DD/MM/YYYY). */
   plusAncienne: { debut: string; date_echeance: string; reste: number };
   joursRetard: number;
-  /** The step due now: 1 and 2 a relance, 3 the formal notice. */
+  /** The next step to send: 1 and 2 a relance, 3 the formal notice. */
   niveau: NiveauRelance;
   sorte: 'relance' | 'mise_en_demeure';
   /** The highest step already issued for these arrears, 0 for none. */
@@ -77,11 +79,12 @@ export function relancesAFaire(
     const ancienne = situation.echeances.find((e) => e.jour <= jour && e.reste > 0);
     if (!ancienne) continue;
     const joursRetard = jour - ancienne.jour;
-    const niveau = niveauAtteint(joursRetard, delais);
-    if (niveau === 0) continue;
+    const atteint = niveauAtteint(joursRetard, delais);
+    if (atteint === 0) continue;
     let dejaEmis: 0 | NiveauRelance = 0;
     for (const r of emis.get(bail.id) ?? []) if (r.jour >= ancienne.jour && r.niveau > dejaEmis) dejaEmis = r.niveau;
-    if (dejaEmis >= niveau) continue;
+    if (dejaEmis >= atteint) continue;
+    const niveau = (dejaEmis + 1) as NiveauRelance;
     resultat.push({
       bail,
       arrieres: situation.impayes.total,

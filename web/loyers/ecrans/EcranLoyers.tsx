@@ -1,4 +1,4 @@
-// The rent screen: four tabs (Échéancier, Impayés, Baux, Encaissements), a lease's page and the
+// The rent screen: five tabs (Échéancier, Impayés, Baux, Encaissements, Documents), a lease's page and the
 // forms of a lease and a payment over them. A back request closes a form or a page first, then
 // leaves the screen.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
@@ -9,6 +9,7 @@ import { Annonce } from './Annonce';
 import { FormulaireBail } from './FormulaireBail';
 import { FormulaireEncaissement } from './FormulaireEncaissement';
 import { OngletBaux } from './OngletBaux';
+import { OngletDocuments } from './OngletDocuments';
 import { OngletEcheancier } from './OngletEcheancier';
 import { OngletEncaissements } from './OngletEncaissements';
 import { OngletImpayes } from './OngletImpayes';
@@ -114,6 +115,8 @@ function Vue({ vue, props, retour }: { vue: VueLoyers; props: PropsVueLoyers; re
           return <OngletBaux {...props} />;
         case 'encaissements':
           return <OngletEncaissements {...props} />;
+        case 'documents':
+          return <OngletDocuments {...props} />;
       }
       return null;
     case 'bail':

@@ -8,6 +8,7 @@ import { annoncer } from './annonce';
 import { contexteEcriture } from './contexte-ecriture';
 import { DialogueMotif } from './DialogueMotif';
 import { DialogueSuppression } from './DialogueSuppression';
+import { recuALaValidation } from './documents-loyers';
 import { annulerEncaissement, supprimerEncaissement, validerEncaissementSaisi, type ResultatEcriture } from './ecritures';
 import { lignesEncaissements, type LigneEncaissement } from './ordre-listes';
 import { OutilsCsvLoyers } from './OutilsCsvLoyers';
@@ -44,7 +45,7 @@ export function OngletEncaissements(p: PropsVueLoyers) {
     }
   };
   const agir = (ligne: LigneEncaissement, action: ActionEncaissement) => {
-    if (action === 'valider') void executer(() => validerEncaissementSaisi(contexte, ligne.encaissement));
+    if (action === 'valider') void executer(() => validerEncaissementSaisi(contexte, ligne.encaissement, recuALaValidation(p.donnees, p.proprietes.structure)));
     else if (action === 'modifier') p.naviguer({ type: 'formulaireEncaissement', id: ligne.encaissement.id });
     else setDialogue({ type: action, ligne, erreur: '' });
   };

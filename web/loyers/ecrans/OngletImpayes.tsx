@@ -1,5 +1,6 @@
 // Impayés: the agency's arrears by age on top, then each owner (their total, the sum of their
-// tenants) with their tenants' arrears by age, biggest first; or one owner alone. A table on wide
+// tenants) with their tenants' arrears by age, biggest first; or one owner alone; and the
+// "État des impayés" of what is shown as a PDF. A table on wide
 // screens, cards on a phone; a long list is drawn a slice at a time.
 import { useMemo, useState } from 'react';
 import { formaterMontant } from '../../core/montants';
@@ -7,7 +8,9 @@ import { libelleReference } from '../../core/references';
 import { TRANCHES, type Impayes } from '../bail-encaissement';
 import { TABLE_CLIENTS } from './donnees';
 import { impayesParProprietaire, indexDesDonnees, lignesImpayes, proprietairesDesBaux, type LigneImpayes } from './calculs-affichage';
+import { annoncer } from './annonce';
 import { ChoixProprietaire } from './ChoixProprietaire';
+import { MESSAGES_DOCUMENTS, ouvrirPdfEtatImpayes } from './documents-loyers';
 import { Figures } from './Figures';
 import { SuiteListe } from './SuiteListe';
 import { useTranche } from './useTranche';
@@ -27,6 +30,15 @@ export function OngletImpayes({ proprietes: p, donnees, aujourdhui, naviguer }: 
   const visibles = lignes.slice(0, montres);
   const nom = (id: string) => libelleReference(TABLE_CLIENTS, id, donnees.clients);
   const ouvrir = (bail: string) => naviguer({ type: 'bail', id: bail });
+  const [pdf, setPdf] = useState(false);
+  const etatPdf = async () => {
+    setPdf(true);
+    try {
+      annoncer(await ouvrirPdfEtatImpayes(donnees, p.structure, proprietaire || undefined));
+    } finally {
+      setPdf(false);
+    }
+  };
 
   return (
     <section className="korvel-loyers-vue" aria-labelledby="korvel-impayes-titre">
@@ -35,6 +47,9 @@ export function OngletImpayes({ proprietes: p, donnees, aujourdhui, naviguer }: 
       </h2>
       <div className="korvel-loyers-filtres">
         <ChoixProprietaire valeur={proprietaire} options={proprietaires} changer={setProprietaire} />
+        <button type="button" className="korvel-bouton" disabled={pdf} aria-busy={pdf} onClick={() => void etatPdf()}>
+          {pdf ? MESSAGES_DOCUMENTS.pdfEnCours : 'État des impayés (PDF)'}
+        </button>
       </div>
       <Figures
         classe="korvel-loyers-totaux"

@@ -1,13 +1,15 @@
 // A lease's page: its facts (references by label, "(supprimé)" when the record is gone), what was
 // paid, its arrears by age and its credit, every due listed on the day with its state and the
-// payments allocated to it, and all of its payments. "Encaisser" opens a payment for this lease
-// with what is left due; "Modifier" opens the lease's form.
+// payments allocated to it, and all of its payments, each due and payment with its documents
+// (notice, quittance, receipt). "Encaisser" opens a payment for this lease with what is left due;
+// "Modifier" opens the lease's form.
 import { useMemo } from 'react';
 import { formaterMontant } from '../../core/montants';
 import { TRANCHES } from '../bail-encaissement';
 import { situationDuBail } from '../echeancier';
 import { indexerEncaissements } from '../imputation';
 import { texteDuJour } from '../jours';
+import { DocumentsEcheance, DocumentsPaiement } from './DocumentsDuBail';
 import { libelleBien, libelleClient, libelleDossier } from './libelles';
 import { lignesEncaissements } from './ordre-listes';
 import { PastilleEtat } from './PastilleEtat';
@@ -22,6 +24,8 @@ export function PageBail(p: PropsVueLoyers & { id: string }) {
     [bail, index, p.aujourdhui, proprietes.delaiGrace],
   );
   const paiements = useMemo(() => lignesEncaissements(d, p.id), [d, p.id]);
+  // The lease's own documents, picked once: each due and payment looks for its own among them.
+  const documents = useMemo(() => d.documents.filter((x) => x.bail === p.id), [d.documents, p.id]);
   if (!bail || !situation) return <p className="korvel-erreur">Ce bail n'existe plus.</p>;
 
   const parId = new Map(d.encaissements.map((e) => [e.id, e]));
@@ -127,6 +131,7 @@ export function PageBail(p: PropsVueLoyers & { id: string }) {
                     })}
                   </ul>
                 )}
+                <DocumentsEcheance vue={p} bail={bail} documents={documents} echeance={e} />
               </li>
             ))}
           </ul>
@@ -147,6 +152,7 @@ export function PageBail(p: PropsVueLoyers & { id: string }) {
                   {l.encaissement.date_paiement} · {formaterMontant(l.encaissement.montant)} · {l.encaissement.nature} · {l.encaissement.mode}
                 </span>
                 <PastilleEtat etat={l.etat} />
+                <DocumentsPaiement vue={p} bail={bail} documents={documents} encaissement={l.encaissement} />
               </li>
             ))}
           </ul>

@@ -6,6 +6,8 @@ const COULEURS: Readonly<Record<string, string>> = {
   Validé: 'vert',
   'À venir': 'bleu',
   'À vérifier': 'orange',
+  'À annuler': 'orange',
+  Émis: 'vert',
   Partiel: 'orange',
   'Doublon probable': 'rouge',
   Impayé: 'rouge',

@@ -4,8 +4,10 @@
 // checks of a lease or a payment (an old or damaged record) are counted apart and never computed.
 import type { Enregistrement } from '../../core/definition';
 import { lireEnregistrements } from '../../core/lecture';
-import { MAGASIN_BAUX, MAGASIN_ENCAISSEMENTS } from '../../core/magasins';
+import { MAGASIN_BAUX, MAGASIN_DOCUMENTS, MAGASIN_ENCAISSEMENTS } from '../../core/magasins';
 import type { Bail, Encaissement } from '../bail-encaissement';
+import { commeDocuments } from '../documents/registre';
+import type { DocumentEmis } from '../documents/document-emis';
 import { validerBail, validerEncaissement } from '../validation';
 
 export const TABLE_CLIENTS = 'clients_immo';
@@ -21,6 +23,8 @@ export interface DonneesLoyers {
   clients: ReadonlyMap<string, Enregistrement>;
   biens: ReadonlyMap<string, Enregistrement>;
   dossiers: ReadonlyMap<string, Enregistrement>;
+  /** The register of issued documents (never in training mode: training issues none). */
+  documents: readonly DocumentEmis[];
   /** Stored leases and payments left out because they fail the checks. */
   illisibles: number;
 }
@@ -66,12 +70,14 @@ export function donneesDesTables(tables: Tables, formation: boolean): DonneesLoy
     clients: parId(duMode(tables[TABLE_CLIENTS], formation)),
     biens: parId(duMode(tables[TABLE_BIENS], formation)),
     dossiers: parId(duMode(tables[TABLE_DOSSIERS], formation)),
+    documents: commeDocuments(duMode(tables[MAGASIN_DOCUMENTS], formation)),
     illisibles: baux.rejetes + encaissements.rejetes,
   };
 }
 
-/** Reads the rent data from the local database. */
-export async function lireDonneesLoyers(formation: boolean): Promise<DonneesLoyers> {
-  const listes = await Promise.all(TABLES_LOYERS.map((t) => lireEnregistrements(t)));
-  return donneesDesTables(Object.fromEntries(TABLES_LOYERS.map((t, i) => [t, listes[i]])), formation);
+/** Reads the rent data from the local database; the register of documents only when asked. */
+export async function lireDonneesLoyers(formation: boolean, avecDocuments = false): Promise<DonneesLoyers> {
+  const tables = avecDocuments ? [...TABLES_LOYERS, MAGASIN_DOCUMENTS] : TABLES_LOYERS;
+  const listes = await Promise.all(tables.map((t) => lireEnregistrements(t)));
+  return donneesDesTables(Object.fromEntries(tables.map((t, i) => [t, listes[i]])), formation);
 }

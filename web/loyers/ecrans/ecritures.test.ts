@@ -6,7 +6,12 @@ import { baseNeuve } from '../../core/base-essai';
 import { dansTransaction, requete } from '../../core/base';
 import type { Enregistrement } from '../../core/definition';
 import { verifier_journal, type EntreeJournal } from '../../core/journal';
-import { MAGASIN_BAUX, MAGASIN_ENCAISSEMENTS, MAGASIN_JOURNAL } from '../../core/magasins';
+import { MAGASIN_BAUX, MAGASIN_DOCUMENTS, MAGASIN_ENCAISSEMENTS, MAGASIN_JOURNAL } from '../../core/magasins';
+import { structureParDefaut } from '../../core/parametres';
+import type { Encaissement } from '../bail-encaissement';
+import { contenuRecu } from '../documents/contenu';
+import type { DocumentEmis } from '../documents/document-emis';
+import { emettre, MESSAGES_DOCUMENTS } from './documents-loyers';
 import { permissionsDuRole, type Role } from '../../security/roles';
 import { bail as bailEssai } from '../essai.test-outil';
 import type { FicheBail, FicheEncaissement } from './donnees';
@@ -163,5 +168,29 @@ describe('écritures des loyers', () => {
     const r = await enregistrerBail(contexte('proprietaire', { formation: true }), SAISIE_BAIL, null);
     expect(r).toMatchObject({ ok: true, fiche: { est_formation: true, locataire: 'L1' } });
     expect(await tout(MAGASIN_JOURNAL)).toEqual([]);
+  });
+
+  it('numérote le reçu dans la transaction de la validation ; rien en mode formation', async () => {
+    const bail = await creerBail();
+    const recu = (v: Encaissement) => contenuRecu({ bail, encaissements: [v], clients: new Map(), biens: new Map(), structure: structureParDefaut(), aLaDate: '15/12/2026' }, v.id);
+    const cas: [string, ContexteEcriture, RegExp, number][] = [
+      ['formation', contexte('gestionnaire', { formation: true }), /^Encaissement validé\.$/, 0],
+      ['ordinateur du propriétaire', contexte('gestionnaire'), /^Encaissement validé\. Reçu n° R-[A-Z0-9]+-\d{4}-0001 émis\.$/, 1],
+    ];
+    for (const [nom, c, message, documents] of cas) {
+      const saisi = await encaisser({ ...contexte('operateur'), formation: c.formation }, bail.id, { montant: 100000, reference_operateur: `REF-${nom}` });
+      const r = await validerEncaissementSaisi(c, saisi, recu);
+      expect(r.ok && r.message, nom).toMatch(message);
+      const emis = (await tout<DocumentEmis>(MAGASIN_DOCUMENTS)).filter((d) => d.encaissements.includes(saisi.id));
+      expect(emis, nom).toHaveLength(documents);
+      if (documents) expect(emis[0]).toMatchObject({ sorte: 'recu', montant: 100000, etat: 'Émis', contenu: { reste: 150000, avertissement: 'Ce reçu ne vaut pas quittance.' } });
+    }
+    const journal = await tout<EntreeJournal>(MAGASIN_JOURNAL);
+    expect(journal.filter((j) => j.action === 'EMISSION_DOCUMENT')).toHaveLength(1);
+    expect(await verifier_journal()).toMatchObject({ intact: true });
+    // Issuing by hand in training mode is refused too: training records never take real numbers.
+    const demande = recu({ ...paiement(bail.id), id: 'X', etat: 'Validé', encaisse_par: 'gestionnaire', cree_le: '' } as Encaissement);
+    expect(demande.ok).toBe(true);
+    if (demande.ok) expect(await emettre({ formation: true, secondaire: null, utilisateur: 'gestionnaire' }, demande.demande)).toEqual({ ok: false, message: MESSAGES_DOCUMENTS.formation });
   });
 });

@@ -19,7 +19,8 @@ import type { Permissions } from '../../security/roles';
 import type { Bail, Encaissement, EtatEncaissement } from '../bail-encaissement';
 import { etatALaSaisie } from '../doublons';
 import { validerBail, validerEncaissement } from '../validation';
-import { marquerDocumentsAAnnuler } from '../documents/registre';
+import type { ResultatContenu } from '../documents/contenu';
+import { marquerDocumentsAAnnuler, validerAvecRecu } from '../documents/registre';
 import type { FicheBail, FicheEncaissement } from './donnees';
 import type { MutationLoyers, ReponseMutationLoyers, SoumettreLoyers } from './proprietes-loyers';
 
@@ -191,12 +192,25 @@ export async function enregistrerEncaissement(
   return ecrire(c, MAGASIN_ENCAISSEMENTS, fiche, edite, messageDeSaisie(fiche['etat'] as EtatEncaissement));
 }
 
-/** "Valider": a payment waiting to be checked (or flagged as a probable duplicate) now counts. */
-export async function validerEncaissementSaisi(c: ContexteEcriture, e: FicheEncaissement): Promise<ResultatEcriture> {
+/**
+ * "Valider": a payment waiting to be checked (or flagged as a probable duplicate) now counts. On
+ * the owner's computer, out of training mode, `recu` gives the receipt's content for the validated
+ * payment and the receipt is numbered in the same transaction as the validation.
+ */
+export async function validerEncaissementSaisi(c: ContexteEcriture, e: FicheEncaissement, recu?: (valide: Encaissement) => ResultatContenu): Promise<ResultatEcriture> {
   if (!c.permissions.peutGererLoyers) return refus(MESSAGES_LOYERS.refusGestion);
   if (e.etat === 'Validé') return refus(MESSAGES_LOYERS.dejaValide);
   if (e.etat === 'Annulé') return refus(MESSAGES_LOYERS.dejaAnnule);
-  return ecrire(c, MAGASIN_ENCAISSEMENTS, { ...sansMeta(e), etat: 'Validé' }, e, MESSAGES_LOYERS.valide);
+  const valide = { ...sansMeta(e), etat: 'Validé' as const };
+  if (!recu || parLeReseau(c) || c.formation) return ecrire(c, MAGASIN_ENCAISSEMENTS, valide, e, MESSAGES_LOYERS.valide);
+  const contenu = recu({ ...e, etat: 'Validé' });
+  try {
+    const r = await validerAvecRecu({ ...valide, id: e.id }, contenu.ok ? contenu.demande : null, c.utilisateur);
+    const message = r.document ? `${MESSAGES_LOYERS.valide} Reçu n° ${r.document.numero} émis.` : MESSAGES_LOYERS.valide;
+    return { ok: true, message, fiche: r.encaissement };
+  } catch {
+    return refus(MESSAGES_LOYERS.nonApplique);
+  }
 }
 
 /** A reason as one line, so that the journal entry reads on one line too. */

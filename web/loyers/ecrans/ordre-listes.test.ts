@@ -13,6 +13,7 @@ function donnees(encaissements: Encaissement[]): DonneesLoyers {
   return {
     baux: [fiche(bail()) as FicheBail, fiche(bail({ id: 'B2', locataire: 'L2', etat: 'Résilié' })) as FicheBail],
     encaissements: encaissements.map((e) => fiche(e) as FicheEncaissement),
+    documents: [],
     clients: new Map([
       ['L1', client('L1', 'Awa Mabiala')],
       ['L2', client('L2', 'Éric Ngoma')],

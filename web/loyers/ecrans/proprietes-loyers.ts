@@ -1,6 +1,7 @@
 // What the shell hands to the rent screens, and the views inside them. The screens know nothing
 // of the shell: they get the account, the device's mode and a few callbacks through these props.
 import type { Enregistrement } from '../../core/definition';
+import type { Structure } from '../../core/parametres';
 import type { Permissions } from '../../security/roles';
 import type { DonneesLoyers } from './donnees';
 
@@ -21,6 +22,7 @@ export const ONGLETS = [
   { cle: 'impayes', libelle: 'Impayés' },
   { cle: 'baux', libelle: 'Baux' },
   { cle: 'encaissements', libelle: 'Encaissements' },
+  { cle: 'documents', libelle: 'Documents' },
 ] as const;
 export type Onglet = (typeof ONGLETS)[number]['cle'];
 
@@ -39,6 +41,8 @@ export interface ProprietesLoyers {
   telephone: boolean;
   /** On a collaborator's device: the owner's tables from the LAN copy and where changes go. */
   secondaire: { tables: Readonly<Record<string, readonly Enregistrement[] | undefined>>; soumettre: SoumettreLoyers } | null;
+  /** The organisation settings: the documents' texts and images, the reminders' delays. */
+  structure: Structure;
   /** Days after the due date before "En retard". */
   delaiGrace: number;
   /** The fee rate a new lease starts with, in percent. */

@@ -18,7 +18,7 @@ export function useDonneesLoyers(p: Pick<ProprietesLoyers, 'formation' | 'second
   const recharger = useCallback(async () => {
     if (tables) return;
     try {
-      setLocales(await lireDonneesLoyers(p.formation));
+      setLocales(await lireDonneesLoyers(p.formation, true));
       setErreur(null);
     } catch (e) {
       setErreur(`Lecture des données locales impossible : ${messageErreur(e)}`);
