@@ -69,7 +69,7 @@ enum class CodeRefus {
 };
 
 /** Every code with its text, in the order of the enumeration. */
-inline constexpr std::array<std::pair<CodeRefus, std::string_view>, 40> CODES_REFUS = {{
+inline constexpr std::array<std::pair<CodeRefus, std::string_view>, 41> CODES_REFUS = {{
     {CodeRefus::jeton_manquant, "jeton_manquant"},
     {CodeRefus::session_invalide, "session_invalide"},
     {CodeRefus::session_revoquee, "session_revoquee"},
