@@ -5,9 +5,8 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { violationsGraves } from '../outils/axe.mjs';
-import { bancNavigateur, capture, creerProprietaire, TAILLES } from '../outils/banc-navigateur.mjs';
+import { bancNavigateur, capture, creerProprietaire, ecrireTables, TAILLES } from '../outils/banc-navigateur.mjs';
 
-const BASE = 'korvel_com_korvel_agence_immobiliere';
 const LE = new Date('2027-02-10T10:00:00');
 
 const meta = (id, table) => ({
@@ -76,20 +75,7 @@ async function demarrer({ taille = TAILLES.bureau, theme } = {}) {
   const ouverte = await banc.ouvrirPage({ taille, theme, avant: (page) => page.clock.setFixedTime(LE) });
   const { page } = ouverte;
   await creerProprietaire(page);
-  await page.evaluate(
-    ({ base, tables }) =>
-      new Promise((ok, ko) => {
-        const r = indexedDB.open(base);
-        r.onsuccess = () => {
-          const tx = r.result.transaction(Object.keys(tables), 'readwrite');
-          for (const [table, fiches] of Object.entries(tables)) for (const f of fiches) tx.objectStore(table).put(f);
-          tx.oncomplete = () => (r.result.close(), ok());
-          tx.onerror = () => ko(tx.error);
-        };
-        r.onerror = () => ko(r.error);
-      }),
-    { base: BASE, tables: TABLES },
-  );
+  await ecrireTables(page, TABLES);
   await page.reload();
   await page.getByRole('heading', { name: 'Tableau de bord — Agence Soleil' }).waitFor();
   return ouverte;

@@ -89,3 +89,24 @@ export async function lireJournal(page) {
       }),
   );
 }
+
+/**
+ * Writes records straight into the page's database (`tables`: store name → records), in one
+ * transaction; the page reads them after a reload.
+ */
+export async function ecrireTables(page, tables) {
+  await page.evaluate(
+    (t) =>
+      new Promise((ok, ko) => {
+        const r = indexedDB.open('korvel_com_korvel_agence_immobiliere');
+        r.onsuccess = () => {
+          const tx = r.result.transaction(Object.keys(t), 'readwrite');
+          for (const [table, fiches] of Object.entries(t)) for (const f of fiches) tx.objectStore(table).put(f);
+          tx.oncomplete = () => (r.result.close(), ok());
+          tx.onerror = () => ko(tx.error);
+        };
+        r.onerror = () => ko(r.error);
+      }),
+    tables,
+  );
+}
