@@ -14,6 +14,7 @@ export function EcranLoyersCoquille({ contexte: c }: { contexte: ContexteEcran }
       secondaire={c.donneesSecondaire}
       delaiGrace={c.structure.delaiGraceLoyers}
       tauxHonorairesDefaut={c.structure.tauxHonorairesDefaut}
+      structure={c.structure}
       vueInitiale={prendreVueDemandee()}
       donneesModifiees={c.donneesModifiees}
       formulaireModifie={c.formulaireModifie}

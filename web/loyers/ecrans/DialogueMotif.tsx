@@ -4,7 +4,7 @@ import { useState } from 'react';
 import { Dialogue } from '../../ui/Dialogue';
 import { MESSAGES_LOYERS } from './ecritures';
 
-export function DialogueMotif(p: { description: string; occupe: boolean; erreur: string; onConfirmer: (motif: string) => void; onFermer: () => void }) {
+export function DialogueMotif(p: { titre?: string; description: string; occupe: boolean; erreur: string; onConfirmer: (motif: string) => void; onFermer: () => void }) {
   const [motif, setMotif] = useState('');
   const [vide, setVide] = useState(false);
   const confirmer = () => {
@@ -14,7 +14,7 @@ export function DialogueMotif(p: { description: string; occupe: boolean; erreur:
   const erreur = vide && motif.trim() === '' ? MESSAGES_LOYERS.motifObligatoire : p.erreur;
   return (
     <Dialogue
-      titre="Annuler l'encaissement"
+      titre={p.titre ?? "Annuler l'encaissement"}
       onFermer={p.onFermer}
       actions={
         <>

@@ -1,4 +1,4 @@
-// The rent screen: four tabs (Échéancier, Impayés, Baux, Encaissements), a lease's page and the
+// The rent screen: five tabs (Échéancier, Impayés, Baux, Encaissements, Propriétaires), a lease's page and the
 // forms of a lease and a payment over them. A back request closes a form or a page first, then
 // leaves the screen.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
@@ -12,6 +12,7 @@ import { OngletBaux } from './OngletBaux';
 import { OngletEcheancier } from './OngletEcheancier';
 import { OngletEncaissements } from './OngletEncaissements';
 import { OngletImpayes } from './OngletImpayes';
+import { OngletProprietaires } from './OngletProprietaires';
 import { PageBail } from './PageBail';
 import { useDonneesLoyers } from './useDonneesLoyers';
 import './loyers.css';
@@ -114,6 +115,8 @@ function Vue({ vue, props, retour }: { vue: VueLoyers; props: PropsVueLoyers; re
           return <OngletBaux {...props} />;
         case 'encaissements':
           return <OngletEncaissements {...props} />;
+        case 'proprietaires':
+          return <OngletProprietaires {...props} />;
       }
       return null;
     case 'bail':

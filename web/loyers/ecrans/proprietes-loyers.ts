@@ -1,6 +1,7 @@
 // What the shell hands to the rent screens, and the views inside them. The screens know nothing
 // of the shell: they get the account, the device's mode and a few callbacks through these props.
 import type { Enregistrement } from '../../core/definition';
+import type { Structure } from '../../core/parametres';
 import type { Permissions } from '../../security/roles';
 import type { DonneesLoyers } from './donnees';
 
@@ -21,6 +22,7 @@ export const ONGLETS = [
   { cle: 'impayes', libelle: 'Impayés' },
   { cle: 'baux', libelle: 'Baux' },
   { cle: 'encaissements', libelle: 'Encaissements' },
+  { cle: 'proprietaires', libelle: 'Propriétaires' },
 ] as const;
 export type Onglet = (typeof ONGLETS)[number]['cle'];
 
@@ -43,6 +45,8 @@ export interface ProprietesLoyers {
   delaiGrace: number;
   /** The fee rate a new lease starts with, in percent. */
   tauxHonorairesDefaut: number;
+  /** The organisation's settings: the owners' documents print its texts and images, the deposits' delay. */
+  structure?: Structure;
   /** Where the screen opens (a form asked for by another screen), else the Échéancier. */
   vueInitiale?: VueLoyers;
   /** After any write: the shell refreshes its counts. */
