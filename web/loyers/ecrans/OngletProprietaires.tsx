@@ -186,8 +186,31 @@ export function OngletProprietaires(props: PropsVueLoyers) {
             <h3 className="korvel-loyers-sous-titre">Loyers et charges par bien et par bail</h3>
             {releve.biens.length === 0 ? (
               <p className="korvel-loyers-vide">Aucun loyer sur cette période.</p>
+            ) : p.telephone ? (
+              <ul className="korvel-proprietaires-operations">
+                {releve.biens.flatMap((b) =>
+                  b.baux.map((l, i) => (
+                    <li key={`${b.libelle}-${i}`} className="korvel-loyers-carte">
+                      <div className="korvel-loyers-carte-tete">
+                        <span>
+                          <strong>{l.locataire}</strong> <span className="korvel-loyers-discret">— {b.libelle}</span>
+                        </span>
+                      </div>
+                      <Figures
+                        classe="korvel-loyers-montants"
+                        figures={[
+                          ['Appelé', formaterMontant(l.appele)],
+                          ['Encaissé', formaterMontant(l.encaisse)],
+                          [`Honoraires (${l.taux} %)`, formaterMontant(l.honoraires)],
+                        ]}
+                      />
+                    </li>
+                  )),
+                )}
+              </ul>
             ) : (
-              <div className="korvel-loyers-defilement">
+              // Focusable so that a keyboard scrolls a table wider than a phone.
+              <div className="korvel-loyers-defilement" role="region" aria-label="Loyers et charges par bail" tabIndex={0}>
                 <table className="korvel-loyers-table korvel-proprietaires-table">
                   <thead>
                     <tr>
