@@ -183,6 +183,18 @@ TEST_F(CanalRefus, TableDesRefus) {
        // The challenge comes sealed with the key the server holds: without it the phone cannot
        // even read it, and its login names none.
        "defi_invalide"},
+      // Last: phone a's channel, already used, was opened with the key of a device that has
+      // joined again since (with another key), which ends its sessions.
+      {"session d'un appareil qui a rejoint de nouveau",
+       [&] {
+         runtime_->modifier_etat([&](EtatPartage& etat) {
+           for (auto& appareil : etat.appareils) {
+             if (appareil.id == a.appareil()) appareil.cle = octets_aleatoires(OCTETS_CLE);
+           }
+         });
+         return a.requete_session("POST", "/api/wifi/mutate", changement("o6"));
+       },
+       "message_refuse"},
   };
   for (const auto& c : cas) {
     const auto sessions = runtime_->statut().sessions.size();
