@@ -66,10 +66,12 @@ enum class CodeRefus {
   role_operations_refuse,
   // Issued rent documents are written by the owner's computer alone.
   document_emis_reserve,
+  // A recorded payout is changed or cancelled by the owner's computer alone, with its cash records.
+  reversement_reserve,
 };
 
 /** Every code with its text, in the order of the enumeration. */
-inline constexpr std::array<std::pair<CodeRefus, std::string_view>, 41> CODES_REFUS = {{
+inline constexpr std::array<std::pair<CodeRefus, std::string_view>, 42> CODES_REFUS = {{
     {CodeRefus::jeton_manquant, "jeton_manquant"},
     {CodeRefus::session_invalide, "session_invalide"},
     {CodeRefus::session_revoquee, "session_revoquee"},
@@ -111,6 +113,7 @@ inline constexpr std::array<std::pair<CodeRefus, std::string_view>, 41> CODES_RE
     {CodeRefus::invitation_sans_cle, "invitation_sans_cle"},
     {CodeRefus::role_operations_refuse, "role_operations_refuse"},
     {CodeRefus::document_emis_reserve, "document_emis_reserve"},
+    {CodeRefus::reversement_reserve, "reversement_reserve"},
 }};
 
 // The table is indexed by the enumeration: a code added to one and not the other fails here.
@@ -118,7 +121,7 @@ static_assert([] {
   for (std::size_t i = 0; i < CODES_REFUS.size(); ++i) {
     if (static_cast<std::size_t>(CODES_REFUS[i].first) != i) return false;
   }
-  return static_cast<std::size_t>(CodeRefus::document_emis_reserve) + 1 == CODES_REFUS.size();
+  return static_cast<std::size_t>(CodeRefus::reversement_reserve) + 1 == CODES_REFUS.size();
 }());
 
 /**

@@ -55,10 +55,19 @@ std::optional<RefusLoyers> refus_loyers(std::string_view table, bool gere_loyers
                        "consulte sans les modifier."};
   }
   if (table == TABLE_OPERATIONS_PROPRIETAIRES) {
-    if (gere_loyers) return std::nullopt;
-    return RefusLoyers{
-        403, CodeRefus::role_operations_refuse,
-        "Rôle Opérateur : les opérations des propriétaires sont réservées au Gestionnaire ou au Propriétaire."};
+    if (!gere_loyers) {
+      return RefusLoyers{
+          403, CodeRefus::role_operations_refuse,
+          "Rôle Opérateur : les opérations des propriétaires sont réservées au Gestionnaire ou au Propriétaire."};
+    }
+    // A payout stands with its two cash book records, written in one transaction on the owner's
+    // computer: a phone's change or cancellation of it would leave them standing.
+    if (stocke != nullptr && stocke->is_object() && texte_egal(*stocke, "sorte", SORTE_REVERSEMENT)) {
+      return RefusLoyers{403, CodeRefus::reversement_reserve,
+                         "Un reversement enregistré ne se modifie ni ne s'annule depuis un téléphone : seul "
+                         "l'ordinateur du propriétaire l'annule, avec ses écritures de caisse."};
+    }
+    return std::nullopt;
   }
   if (table == TABLE_BAUX) {
     if (gere_loyers) return std::nullopt;

@@ -4,7 +4,8 @@
 // which wait "À vérifier" until the office checks them; a validated payment is never edited, only
 // cancelled with a reason. The owner's pull applies the same rules again (web/loyers/droits.ts);
 // the cases both sides run are in web/core/regles-enregistrement.json. Issued documents are written
-// by the owner's computer alone: a phone reads them to verify one and changes none, whatever its role.
+// by the owner's computer alone: a phone reads them to verify one and changes none, whatever its role;
+// so is a recorded payout, which the owner's computer cancels together with its cash book records.
 
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@ inline constexpr std::string_view TABLE_BAUX = "baux";
 inline constexpr std::string_view TABLE_ENCAISSEMENTS = "encaissements";
 inline constexpr std::string_view TABLE_OPERATIONS_PROPRIETAIRES = "operations_proprietaires";
 inline constexpr std::string_view TABLE_DOCUMENTS = "documents_emis";
+inline constexpr std::string_view SORTE_REVERSEMENT = "Reversement au propriétaire";
 inline constexpr std::string_view ETAT_A_VERIFIER = "À vérifier";
 inline constexpr std::string_view ETAT_VALIDE = "Validé";
 inline constexpr std::string_view ETAT_ANNULE = "Annulé";

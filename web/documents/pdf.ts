@@ -3,6 +3,7 @@
 import { enregistrerFichier } from '../core/enregistrement-fichier';
 import type { ResultatFichier } from '../core/fichiers';
 import type { DefinitionModule } from '../core/definition';
+import { noeudBarres } from './barres';
 import { ARDOISE, BLANC, BLEU, BORD_FORT, ENCRE, FILET, FOND_CLAIR, FOND_TOTAUX, GRIS, GRIS_BLEU, OR } from './couleurs';
 import { formatA4, geometrie, MESURES_DENSITE, orientationDe, paddingHorizontalPt, type Densite, type Orientation } from './geometrie';
 import type { Alignement } from './mise-en-page';
@@ -192,6 +193,8 @@ function bloc(b: BlocDocument, largeur: number): Noeud {
         margin: [0, 16, 0, 0],
         stack: [noeudQr(b.texteQr), { margin: [0, 4, 0, 0], fontSize: 7.5, color: ARDOISE, lineHeight: 1.25, text: b.lignes.join('\n') }],
       };
+    case 'barres':
+      return noeudBarres(b, largeur);
   }
 }
 

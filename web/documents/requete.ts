@@ -25,7 +25,22 @@ export type BlocDocument =
   | { genre: 'paragraphe'; texte: string; gras?: boolean; italique?: boolean; alignement?: 'left' | 'center' | 'right' | 'justify'; encadre?: boolean; petit?: boolean }
   | { genre: 'sous-titre'; texte: string }
   | { genre: 'rubriques'; lignes: { libelle: string; valeur: string; fort?: boolean }[]; valeursADroite?: boolean; largeur?: number }
-  | { genre: 'verification'; texteQr: string; lignes: string[] };
+  | { genre: 'verification'; texteQr: string; lignes: string[] }
+  | BlocBarres;
+
+/**
+ * A bar chart drawn as vector shapes: one group of bars per label (a month), one bar per series,
+ * a legend, the scale on the left and the labels under the groups.
+ */
+export interface BlocBarres {
+  genre: 'barres';
+  libelles: string[];
+  series: { nom: string; couleur: string; valeurs: number[] }[];
+  /** The scale's unit after its figures ("FCFA"). */
+  unite?: string;
+  /** The plot's height in points. */
+  hauteur?: number;
+}
 
 export interface RequeteDocument {
   titre: string;

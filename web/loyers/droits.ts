@@ -4,8 +4,10 @@
 // again). The LAN server applies the same rules to a phone's change (host/lan/regles_loyers.cpp)
 // and the owner's pull applies them again by the author's role; the cases both sides run are in
 // core/regles-enregistrement.json. Issued documents are written by the owner's computer alone:
-// no change to one comes in from a phone, whatever the role.
+// no change to one comes in from a phone, whatever the role; nor does a change to a payout already
+// recorded, which only this computer cancels together with its cash book records.
 import { MAGASIN_BAUX, MAGASIN_DOCUMENTS, MAGASIN_ENCAISSEMENTS, MAGASIN_OPERATIONS_PROPRIETAIRES } from '../core/magasins';
+import { SORTE_REVERSEMENT } from './operations-proprietaires';
 
 /** What the author's role allows in the rent stores (the permissions of `security/roles.ts`). */
 export interface DroitsLoyers {
@@ -18,11 +20,13 @@ export interface DroitsLoyers {
 export interface RefusLoyers {
   statut: 403 | 409;
   /** The LAN API's refusal code. */
-  code: 'role_lecture_seule' | 'role_baux_refuse' | 'encaissement_verrouille' | 'encaissement_valide' | 'role_operations_refuse' | 'document_emis_reserve';
+  code: 'role_lecture_seule' | 'role_baux_refuse' | 'encaissement_verrouille' | 'encaissement_valide' | 'role_operations_refuse' | 'document_emis_reserve' | 'reversement_reserve';
   message: string;
 }
 
 export const MESSAGE_OPERATIONS_REFUSEES = 'Rôle Opérateur : les opérations des propriétaires sont réservées au Gestionnaire ou au Propriétaire.';
+export const MESSAGE_REVERSEMENT_RESERVE =
+  "Un reversement enregistré ne se modifie ni ne s'annule depuis un téléphone : seul l'ordinateur du propriétaire l'annule, avec ses écritures de caisse.";
 export const MESSAGE_DOCUMENT_EMIS = "Les documents émis ne s'écrivent que sur l'ordinateur du propriétaire : un téléphone les consulte sans les modifier.";
 
 /** The stores whose changes from elsewhere these rules judge. */
@@ -63,7 +67,11 @@ export function refusLoyers(table: string, droits: DroitsLoyers, type: 'upsert' 
   if (table === MAGASIN_DOCUMENTS) return { statut: 403, code: 'document_emis_reserve', message: MESSAGE_DOCUMENT_EMIS };
   // An owner's money leaves the agency only on a manager's word.
   if (table === MAGASIN_OPERATIONS_PROPRIETAIRES) {
-    return droits.peutGererLoyers ? null : { statut: 403, code: 'role_operations_refuse', message: MESSAGE_OPERATIONS_REFUSEES };
+    if (!droits.peutGererLoyers) return { statut: 403, code: 'role_operations_refuse', message: MESSAGE_OPERATIONS_REFUSEES };
+    // A payout was written with its two cash book records in one transaction; a change of it from
+    // elsewhere (its cancellation above all) would leave them standing, so only this computer's
+    // `annulerReversement`, which cancels the three together, may touch it.
+    return stocke?.['sorte'] === SORTE_REVERSEMENT ? { statut: 403, code: 'reversement_reserve', message: MESSAGE_REVERSEMENT_RESERVE } : null;
   }
   if (table === MAGASIN_BAUX) {
     return droits.peutGererLoyers ? null : { statut: 403, code: 'role_baux_refuse', message: 'Rôle Opérateur : les baux sont réservés au Gestionnaire ou au Propriétaire.' };

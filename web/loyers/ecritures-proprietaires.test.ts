@@ -12,7 +12,7 @@ import { MAGASIN_BAUX, MAGASIN_CLIENTS, MAGASIN_ENCAISSEMENTS, MAGASIN_JOURNAL, 
 import { evaluerIndicateur } from '../core/modele';
 import { decompteRestitution } from './depots';
 import { donneesGerance } from './donnees-gerance';
-import { annulerReversement, enregistrerReversement, enregistrerRestitution, type DemandeReversement } from './ecritures-proprietaires';
+import { annulerReversement, enregistrerDepense, enregistrerReversement, enregistrerRestitution, type DemandeReversement } from './ecritures-proprietaires';
 import { bail, jour, paiement } from './essai.test-outil';
 import { periodeDuMois, releveDeGerance } from './gerance';
 
@@ -144,5 +144,24 @@ describe('restitution du dépôt de garantie', () => {
     const avant = await tout(MAGASIN_OPERATIONS_PROPRIETAIRES);
     await expect(enregistrerRestitution(decompte, { date: '11/06/2027', mode: 'Wave' }, 'gerant')).rejects.toThrow(/dépassent le dépôt détenu \(0/);
     expect(await tout(MAGASIN_OPERATIONS_PROPRIETAIRES)).toEqual(avant);
+  });
+});
+
+describe('dépense pour le compte du propriétaire', () => {
+  it.each([
+    [0, 'Le montant doit être supérieur à zéro.'],
+    [1500.5, 'Le montant doit être un nombre entier de FCFA, sans décimales.'],
+    [-20000, 'Le montant doit être supérieur à zéro.'],
+  ])('%s FCFA : refusée, rien d’écrit', async (montant, message) => {
+    await expect(enregistrerDepense({ proprietaire: 'P1', date: '15/12/2026', montant, mode: 'Espèces' }, 'gerant')).rejects.toMatchObject({ fautes: [message] });
+    expect(await tout(MAGASIN_OPERATIONS_PROPRIETAIRES)).toHaveLength(1);
+  });
+
+  it('enregistrée avec son entrée du journal, déduite du relevé suivant', async () => {
+    const avant = (await releve({ annee: 2026, mois: 12 })).solde;
+    const o = await enregistrerDepense({ proprietaire: 'P1', bien: 'BIEN1', date: '15/12/2026', montant: 35000, mode: 'Espèces', reference: 'FAC-12', note: 'Serrure' }, 'gerant');
+    expect(o).toMatchObject({ sorte: 'Dépense pour le compte du propriétaire', etat: 'Enregistrée', bien: 'BIEN1' });
+    expect((await releve({ annee: 2026, mois: 12 })).solde).toBe(avant - 35000);
+    expect((await journal()).at(-1)).toBe('CREATION operations_proprietaires version=1; depense; montant=35000');
   });
 });

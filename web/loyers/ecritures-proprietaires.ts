@@ -16,8 +16,8 @@ import { cautionsDuBail, MOTIF_IMPAYES, type DecompteRestitution } from './depot
 import { donneesGerance, OperationRefusee, TABLE_CAISSE } from './donnees-gerance';
 import { disponiblePourReversement } from './gerance';
 import { jourDe } from './jours';
-import { ETAT_OPERATION_ANNULEE, ETAT_OPERATION_ENREGISTREE, SORTE_RESTITUTION, SORTE_RETENUE, SORTE_REVERSEMENT, type OperationProprietaire, type SorteOperation } from './operations-proprietaires';
-import { fauteMontantOperation } from './validation';
+import { ETAT_OPERATION_ANNULEE, ETAT_OPERATION_ENREGISTREE, SORTE_DEPENSE, SORTE_RESTITUTION, SORTE_RETENUE, SORTE_REVERSEMENT, type OperationProprietaire, type SorteOperation } from './operations-proprietaires';
+import { fauteMontantOperation, validerOperation } from './validation';
 
 export const TYPE_CAISSE_HONORAIRES = 'Commission / Honoraires agence';
 export const TYPE_CAISSE_REVERSEMENT = 'Reversement loyer propriétaire';
@@ -237,4 +237,39 @@ export async function enregistrerRestitution(
     ecritureOperation(o, `${o.sorte === SORTE_RESTITUTION ? 'restitution caution' : 'retenue caution'}; bail=${bail.id}; montant=${o.montant}${o.motif ? `; motif=${o.motif}` : ''}`),
   );
   return (await enregistrerPlusieurs(ecritures, utilisateur, options)) as unknown as OperationProprietaire[];
+}
+
+/** An expense the agency paid for an owner (a repair, a tax), against one of their properties or none. */
+export interface DemandeDepense {
+  proprietaire: string;
+  bien?: string;
+  /** DD/MM/YYYY. */
+  date: string;
+  montant: number;
+  mode: ModeEncaissement;
+  reference?: string;
+  note?: string;
+}
+
+/**
+ * Records an expense paid for an owner, with its journal entry: the owner's next statement deducts
+ * it. Refuses (`OperationRefusee`, nothing written) what the checks of an operation refuse.
+ */
+export async function enregistrerDepense(demande: DemandeDepense, utilisateur: string, options: Pick<OptionsEnregistrement, 'formation'> = {}): Promise<OperationProprietaire> {
+  const operation: OperationProprietaire = {
+    id: nouvelUuid(),
+    proprietaire: demande.proprietaire,
+    ...(demande.bien ? { bien: demande.bien } : {}),
+    date: demande.date,
+    sorte: SORTE_DEPENSE,
+    montant: demande.montant,
+    mode: demande.mode,
+    reference: demande.reference ?? '',
+    note: demande.note ?? '',
+    etat: ETAT_OPERATION_ENREGISTREE,
+  };
+  const fautes = validerOperation(operation as unknown as Record<string, unknown>);
+  if (fautes.length > 0) throw new OperationRefusee(fautes);
+  const [ecrite] = await enregistrerPlusieurs([ecritureOperation(operation, `depense; montant=${demande.montant}`)], utilisateur, options);
+  return ecrite as unknown as OperationProprietaire;
 }

@@ -222,7 +222,9 @@ TEST_F(ServeurLan, ChaqueRefusPorteSonCodeEtSonMessage) {
        {{"biens", json::array({{{"id", "b1"}, {"version_enregistrement", 2}}})},
         {"baux", json::array({{{"id", "B1"}, {"version_enregistrement", 1}}})},
         {"encaissements", json::array({{{"id", "e1"}, {"etat", "Validé"}, {"montant", 1000}}})},
-        {"operations_proprietaires", json::array()},
+        {"operations_proprietaires",
+         json::array(
+             {{{"id", "V1"}, {"sorte", "Reversement au propriétaire"}, {"etat", "Enregistrée"}, {"montant", 475000}}})},
         {"documents_emis", json::array({{{"id", "D1"}, {"numero", "Q-KV-2026-0001"}, {"etat", "Émis"}}})}}}};
   ASSERT_TRUE(runtime_->maj_snapshot(snapshot.dump()).ok());
 
@@ -357,6 +359,11 @@ TEST_F(ServeurLan, ChaqueRefusPorteSonCodeEtSonMessage) {
       {"POST", mutate, R"({"op_uuid":"o4","type":"upsert","table":"operations_proprietaires","record":{"id":"O1"}})",
        de("op"), 403, CodeRefus::role_operations_refuse,
        "Rôle Opérateur : les opérations des propriétaires sont réservées au Gestionnaire ou au Propriétaire."},
+      {"POST", mutate,
+       R"({"op_uuid":"g11","type":"upsert","table":"operations_proprietaires","record":{"id":"V1","sorte":"Reversement au propriétaire","etat":"Annulée","montant":475000,"motif_annulation":"erreur"}})",
+       de("gest"), 403, CodeRefus::reversement_reserve,
+       "Un reversement enregistré ne se modifie ni ne s'annule depuis un téléphone : seul l'ordinateur du "
+       "propriétaire l'annule, avec ses écritures de caisse."},
       {"POST", mutate, R"({"op_uuid":"g9","type":"delete","table":"encaissements","id":"e1"})", de("gest"), 409,
        CodeRefus::encaissement_valide,
        "Un encaissement validé ne se modifie pas : annulez-le avec un motif puis saisissez-le à nouveau."},

@@ -83,11 +83,11 @@ function montant(source: SourceDocumentLoyer, n: number): string {
   return formaterMontant(n, source.structure.devise || 'FCFA');
 }
 
-function nomClient(source: SourceDocumentLoyer, id: string): string {
+function nomClient(source: Pick<SourceDocumentLoyer, 'clients'>, id: string): string {
   return libelleReference(MAGASIN_CLIENTS, id, source.clients);
 }
 
-function telephoneClient(source: SourceDocumentLoyer, id: string): string {
+export function telephoneClient(source: Pick<SourceDocumentLoyer, 'clients'>, id: string): string {
   const t = source.clients.get(id)?.['telephone'];
   return typeof t === 'string' ? t.trim() : '';
 }
@@ -117,22 +117,26 @@ function parMode(mode: string): string {
   return mode.startsWith('Espèces') ? `en e${mode.slice(1)}` : `par ${mode.replace(/^Virement/, 'virement')}`;
 }
 
+/** The organisation's texts as a document freezes them. */
+export function organismeDocument(s: StructureLoyers): ContenuDocument['organisme'] {
+  return {
+    nom: s.nomOrganisme,
+    niveaux: [...s.niveaux],
+    mentions: s.mentionsDroite,
+    ville: s.villeSignature,
+    signataire_titre: s.signataireTitre,
+    signataire_nom: s.signataireNom,
+    signataire_fonction: s.signataireFonction,
+    devise: s.devise || 'FCFA',
+  };
+}
+
 /** The fields every document of the lease shares: organisation, parties, property, kind of lease. */
-function base(source: SourceDocumentLoyer, sorte: SorteDocument): Omit<ContenuDocument, 'numero' | 'date_emission'> {
-  const s = source.structure;
+export function baseDocumentLoyer(source: Pick<SourceDocumentLoyer, 'bail' | 'clients' | 'biens' | 'structure'>, sorte: SorteDocument): Omit<ContenuDocument, 'numero' | 'date_emission'> {
   const { bail } = source;
   return {
     sorte,
-    organisme: {
-      nom: s.nomOrganisme,
-      niveaux: [...s.niveaux],
-      mentions: s.mentionsDroite,
-      ville: s.villeSignature,
-      signataire_titre: s.signataireTitre,
-      signataire_nom: s.signataireNom,
-      signataire_fonction: s.signataireFonction,
-      devise: s.devise || 'FCFA',
-    },
+    organisme: organismeDocument(source.structure),
     locataire: { nom: nomClient(source, bail.locataire), telephone: telephoneClient(source, bail.locataire) },
     proprietaire: { nom: nomClient(source, bail.proprietaire) },
     bien: { libelle: libelleReference(MAGASIN_BIENS, bail.bien, source.biens) },
@@ -148,6 +152,8 @@ function base(source: SourceDocumentLoyer, sorte: SorteDocument): Omit<ContenuDo
     mentions: [],
   };
 }
+
+const base = baseDocumentLoyer;
 
 function demande(sorte: SorteDocument, source: SourceDocumentLoyer, payes: readonly Encaissement[], contenu: Omit<ContenuDocument, 'numero' | 'date_emission'>): ResultatContenu {
   return { ok: true, demande: { sorte, bail: source.bail, encaissements: [...payes], contenu } };

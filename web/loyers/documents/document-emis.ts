@@ -11,6 +11,8 @@ export const SORTES_DOCUMENT = [
   { sorte: 'quittance', prefixe: 'Q', libelle: 'Quittance de loyer' },
   { sorte: 'relance', prefixe: 'RL', libelle: 'Lettre de relance' },
   { sorte: 'mise_en_demeure', prefixe: 'MD', libelle: 'Mise en demeure' },
+  { sorte: 'releve_gerance', prefixe: 'RG', libelle: 'Relevé de gérance' },
+  { sorte: 'decompte_caution', prefixe: 'DG', libelle: 'Décompte de restitution du dépôt de garantie' },
 ] as const;
 export type SorteDocument = (typeof SORTES_DOCUMENT)[number]['sorte'];
 export type PrefixeDocument = (typeof SORTES_DOCUMENT)[number]['prefixe'];
@@ -38,6 +40,58 @@ export interface LigneEcheanceDocument {
   retard: number;
 }
 
+/** One lease of a management statement: what fell due, what was collected and the fee on it. */
+export interface LigneBailReleveDocument {
+  locataire: string;
+  appele: number;
+  encaisse: number;
+  /** The lease's fee rate, in percent. */
+  taux: number;
+  honoraires: number;
+}
+
+/** An owner's operation as a statement prints it. */
+export interface LigneOperationDocument {
+  date: string;
+  libelle: string;
+  montant: number;
+}
+
+/**
+ * What a management statement adds to a document: the owner's account over the period, property
+ * by property, with the deposits held apart and the 12 months due and collected for its chart.
+ */
+export interface ContenuReleve {
+  report: number;
+  biens: { libelle: string; depenses: number; baux: LigneBailReleveDocument[] }[];
+  appele: number;
+  encaisse: number;
+  honoraires: number;
+  depenses: LigneOperationDocument[];
+  reversements: LigneOperationDocument[];
+  total_depenses: number;
+  total_reversements: number;
+  /** The balance to pay; negative when the agency advanced money. */
+  solde: number;
+  cautions: { recues: number; restituees: number; retenues: number; detenu: number };
+  /** Due and collected per month, "MM/YYYY", the last month being the period's. */
+  serie: { libelle: string; du: number; encaisse: number }[];
+  /** "Ce propriétaire n'a aucun bail." when it is so. */
+  message?: string;
+}
+
+/** What a deposit statement adds: the deposit held, each deduction with its reason, what is returned and by when. */
+export interface ContenuDecompte {
+  date_sortie: string;
+  caution: number;
+  retenues: { motif: string; montant: number }[];
+  impayes: number;
+  impayes_deduits: number;
+  total_deductions: number;
+  a_restituer: number;
+  date_limite: string;
+}
+
 /**
  * What a document prints, frozen when it is issued: every text and amount, so that printing it
  * again months later (after a rename, a new rent) gives the same sheet. Amounts are whole FCFA,
@@ -61,7 +115,8 @@ export interface ContenuDocument {
     devise: string;
   };
   locataire: { nom: string; telephone: string };
-  proprietaire: { nom: string };
+  /** The owner; their telephone only on a management statement, which goes to them. */
+  proprietaire: { nom: string; telephone?: string };
   bien: { libelle: string };
   type_bail: string;
   /** The period covered, "01/12/2026 – 31/12/2026", and its due date. */
@@ -96,6 +151,10 @@ export interface ContenuDocument {
   delai?: string;
   /** A phone's receipt for a payment not validated yet: no number, no code, never registered. */
   provisoire?: boolean;
+  /** A management statement's account ("releve_gerance"). */
+  releve?: ContenuReleve;
+  /** A deposit statement's figures ("decompte_caution"). */
+  decompte?: ContenuDecompte;
 }
 
 /** A record of the register store. Record lifecycle fields (version, cree_le, …) come with it. */
@@ -131,7 +190,14 @@ export interface DocumentEmis {
 /** What the register's screens give to issue a document; the register numbers it. */
 export interface DemandeEmission {
   sorte: SorteDocument;
-  bail: Bail;
+  /**
+   * The lease the document is about. A management statement covers all of an owner's leases and
+   * has none: it names its owner in `proprietaire`, and its register record keeps an empty `bail`
+   * and `locataire` (no lease index finds it, the owner's id does).
+   */
+  bail?: Bail;
+  /** The owner's client id, for a document without a lease. */
+  proprietaire?: string;
   encaissements: readonly Encaissement[];
   contenu: Omit<ContenuDocument, 'numero' | 'date_emission'>;
 }

@@ -8,6 +8,7 @@ import { genererPdfBase64 } from '../../documents/pdf';
 import type { BlocDocument, RequeteDocument, StructureDocument } from '../../documents/requete';
 import { TRANCHES } from '../bail-encaissement';
 import type { EtatImpayes } from './contenu';
+import { requeteGerance } from './pdf-gerance';
 import { SORTES_DOCUMENT, type ContenuDocument } from './document-emis';
 
 /** The organisation's images as the settings hold them now (the texts come from the content). */
@@ -109,11 +110,25 @@ function tableauDe(c: ContenuDocument): Pick<RequeteDocument, 'entetes' | 'ligne
   return { entetes: [], lignes: [] };
 }
 
+/** The verification corner of a numbered document: number, code, and the QR code of both. */
+function blocsVerification(c: ContenuDocument, code: string | undefined): BlocDocument[] {
+  if (c.provisoire || !c.numero || !code) return [];
+  return [
+    {
+      genre: 'verification',
+      texteQr: texteVerification(c.numero, code),
+      lignes: [`Document n° ${c.numero}`, `Code de vérification : ${code}`, 'À contrôler auprès de l’agence : « Vérifier un document »'],
+    },
+  ];
+}
+
 /**
  * The document request of a content. `code` is the register's verification code; a provisional
  * receipt has neither number nor code, hence no verification corner.
  */
 export function requeteDocumentLoyer(c: ContenuDocument, images: ImagesDocument = SANS_IMAGES, code?: string): RequeteDocument {
+  const gerance = requeteGerance(c, structureDe(c, images), titreDocumentLoyer(c), blocsVerification(c, code));
+  if (gerance) return gerance;
   // Who and what first, then what is declared and its figures, then the detail table, then the mentions.
   const avant: BlocDocument[] = [parties(c)];
   if (c.objet) avant.push({ genre: 'paragraphe', texte: c.objet, gras: true });
@@ -128,14 +143,7 @@ export function requeteDocumentLoyer(c: ContenuDocument, images: ImagesDocument 
   if (tableau.entetes.length > 0) avant.push({ genre: 'sous-titre', texte: c.echeances?.length ? 'Échéances concernées' : 'Paiements' });
   const apres: BlocDocument[] = c.mentions.map((m) => ({ genre: 'paragraphe', texte: m, petit: true }));
   if (c.formule_politesse) apres.push({ genre: 'paragraphe', texte: c.formule_politesse });
-  const fin: BlocDocument[] = [];
-  if (!c.provisoire && c.numero && code) {
-    fin.push({
-      genre: 'verification',
-      texteQr: texteVerification(c.numero, code),
-      lignes: [`Document n° ${c.numero}`, `Code de vérification : ${code}`, 'À contrôler auprès de l’agence : « Vérifier un document »'],
-    });
-  }
+  const fin = blocsVerification(c, code);
   const requete: RequeteDocument = {
     titre: titreDocumentLoyer(c),
     dateDocument: c.date_emission,

@@ -155,6 +155,7 @@ export async function rangMaxDansTransaction(tx: IDBTransaction, serie: string):
 /** Why a quittance is refused, read from the lease's payments held inside the transaction; undefined when the period is fully paid. */
 async function refusQuittanceDansTransaction(tx: IDBTransaction, demande: DemandeEmission, jour: number): Promise<string | undefined> {
   const debut = jourDe(demande.contenu.periode.debut);
+  if (!demande.bail) return MESSAGES_REGISTRE.periodeInconnue;
   const paiements = (await requete(tx.objectStore(MAGASIN_ENCAISSEMENTS).index('bail').getAll(demande.bail.id))) as Encaissement[];
   const indexes = indexerEncaissements(paiements).get(demande.bail.id);
   const echeance = debut === null ? undefined : situationDuBail(demande.bail, indexes, Math.max(jour, debut)).echeances.find((e) => e.debut === debut);
@@ -196,9 +197,9 @@ export async function emettreDocumentDansTransaction(
     rang,
     installation,
     annee,
-    bail: demande.bail.id,
-    locataire: demande.bail.locataire,
-    proprietaire: demande.bail.proprietaire,
+    bail: demande.bail?.id ?? '',
+    locataire: demande.bail?.locataire ?? '',
+    proprietaire: demande.bail?.proprietaire ?? demande.proprietaire ?? '',
     encaissements: demande.encaissements.map((e) => e.id),
     periode: demande.contenu.periode.debut,
     montant: demande.contenu.montant,
@@ -402,12 +403,14 @@ export function verifierDocument(index: IndexRegistre, numero: string, code: str
   }
   if (d.code !== saisi) return { authentique: false, raison: 'code_faux', message: 'Le code ne correspond pas à ce numéro : ce document n’est pas authentique ou a été modifié.' };
   const periode = d.contenu?.periode ? `${d.contenu.periode.debut} – ${d.contenu.periode.fin}` : d.periode;
-  const locataire = d.contenu?.locataire?.nom ?? '';
+  // A management statement is the owner's: it is named after them.
+  const releve = d.sorte === 'releve_gerance';
+  const locataire = (releve ? d.contenu?.proprietaire?.nom : d.contenu?.locataire?.nom) ?? '';
   const libelle = libelleSorte(d.sorte);
   const avertissement = d.etat === 'Émis' ? '' : ` Attention : ce document est « ${d.etat} ».`;
   return {
     authentique: true,
-    message: `Document authentique : ${libelle} n° ${d.numero}, locataire ${locataire}, période ${periode}, montant ${formaterMontant(d.montant)}, état « ${d.etat} ».${avertissement}`,
+    message: `Document authentique : ${libelle} n° ${d.numero}, ${releve ? 'propriétaire' : 'locataire'} ${locataire}, période ${periode}, montant ${formaterMontant(d.montant)}, état « ${d.etat} ».${avertissement}`,
     document: { numero: d.numero, sorte: d.sorte, libelle, locataire, periode, montant: d.montant, etat: d.etat },
   };
 }

@@ -11,7 +11,39 @@ import { titreDocumentLoyer } from './pdf-loyers';
 export function texteWhatsAppDocument(c: ContenuDocument, code?: string): string {
   const m = (n: number) => formaterMontant(n, c.organisme.devise);
   const titre = titreDocumentLoyer(c);
-  const lignes = [`*${c.organisme.nom} — ${titre}${c.numero ? ` n° ${c.numero}` : ''}*`, `Bonjour ${c.locataire.nom},`];
+  const entete = `*${c.organisme.nom} — ${titre}${c.numero ? ` n° ${c.numero}` : ''}*`;
+  const verification = code && c.numero ? [`Code de vérification : ${code}`] : [];
+  if (c.releve) {
+    const r = c.releve;
+    return [
+      entete,
+      `Bonjour ${c.proprietaire.nom},`,
+      `Période : du ${c.periode.debut} au ${c.periode.fin}`,
+      `Solde reporté : ${m(r.report)}`,
+      `Loyers et charges encaissés : ${m(r.encaisse)}`,
+      `Honoraires de gestion : ${m(r.honoraires)}`,
+      `Dépenses pour votre compte : ${m(r.total_depenses)}`,
+      `Reversements effectués : ${m(r.total_reversements)}`,
+      r.solde >= 0 ? `*Solde à reverser : ${m(r.solde)}*` : `*Avance de l'agence : ${m(-r.solde)}*`,
+      `Dépôts de garantie détenus (hors solde) : ${m(r.cautions.detenu)}`,
+      'Votre relevé de gérance est joint.',
+      ...verification,
+    ].join('\n');
+  }
+  if (c.decompte) {
+    const d = c.decompte;
+    return [
+      entete,
+      `Bonjour ${c.locataire.nom},`,
+      `Bien : ${c.bien.libelle}`,
+      `Dépôt de garantie détenu : ${m(d.caution)}`,
+      `Retenues justifiées : ${m(d.total_deductions)}`,
+      `*Montant à restituer : ${m(d.a_restituer)}* au plus tard le ${d.date_limite}`,
+      'Le décompte détaillé est joint.',
+      ...verification,
+    ].join('\n');
+  }
+  const lignes = [entete, `Bonjour ${c.locataire.nom},`];
   const periode = c.periode.debut ? `du ${c.periode.debut} au ${c.periode.fin}` : '';
   const bien = `Bien : ${c.bien.libelle}`;
   if (c.provisoire) {
@@ -29,11 +61,16 @@ export function texteWhatsAppDocument(c: ContenuDocument, code?: string): string
   } else {
     lignes.push(bien, `Impayé de *${m(c.total)}* (${periode}) : une mise en demeure de payer sous ${c.delai ?? 'huit jours'} vous est adressée par courrier.`);
   }
-  if (code && c.numero) lignes.push(`Code de vérification : ${code}`);
+  lignes.push(...verification);
   return lignes.filter((l) => l !== '').join('\n');
 }
 
-/** The click-to-chat link of a document, to the tenant's number from the directory. */
+/** Who a document's message goes to: the owner for their statement, the tenant otherwise (numbers from the directory). */
+export function destinataireWhatsApp(c: ContenuDocument): string {
+  return (c.releve ? c.proprietaire.telephone : c.locataire.telephone) ?? '';
+}
+
+/** The click-to-chat link of a document, to its addressee's number. */
 export function lienWhatsAppDocument(c: ContenuDocument, code?: string): string {
-  return lienWhatsApp(texteWhatsAppDocument(c, code), c.locataire.telephone);
+  return lienWhatsApp(texteWhatsAppDocument(c, code), destinataireWhatsApp(c));
 }

@@ -1,4 +1,4 @@
-// The rent screen: five tabs (Échéancier, Impayés, Baux, Encaissements, Documents), a lease's page and the
+// The rent screen: six tabs (Échéancier, Impayés, Baux, Encaissements, Documents, Propriétaires), a lease's page and the
 // forms of a lease and a payment over them. A back request closes a form or a page first, then
 // leaves the screen.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
@@ -13,6 +13,7 @@ import { OngletDocuments } from './OngletDocuments';
 import { OngletEcheancier } from './OngletEcheancier';
 import { OngletEncaissements } from './OngletEncaissements';
 import { OngletImpayes } from './OngletImpayes';
+import { OngletProprietaires } from './OngletProprietaires';
 import { PageBail } from './PageBail';
 import { useDonneesLoyers } from './useDonneesLoyers';
 import './loyers.css';
@@ -117,6 +118,8 @@ function Vue({ vue, props, retour }: { vue: VueLoyers; props: PropsVueLoyers; re
           return <OngletEncaissements {...props} />;
         case 'documents':
           return <OngletDocuments {...props} />;
+        case 'proprietaires':
+          return <OngletProprietaires {...props} />;
       }
       return null;
     case 'bail':

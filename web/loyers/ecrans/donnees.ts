@@ -4,11 +4,12 @@
 // checks of a lease or a payment (an old or damaged record) are counted apart and never computed.
 import type { Enregistrement } from '../../core/definition';
 import { lireEnregistrements } from '../../core/lecture';
-import { MAGASIN_BAUX, MAGASIN_DOCUMENTS, MAGASIN_ENCAISSEMENTS } from '../../core/magasins';
+import { MAGASIN_BAUX, MAGASIN_DOCUMENTS, MAGASIN_ENCAISSEMENTS, MAGASIN_OPERATIONS_PROPRIETAIRES } from '../../core/magasins';
 import type { Bail, Encaissement } from '../bail-encaissement';
 import { commeDocuments } from '../documents/registre';
 import type { DocumentEmis } from '../documents/document-emis';
-import { validerBail, validerEncaissement } from '../validation';
+import type { OperationProprietaire } from '../operations-proprietaires';
+import { validerBail, validerEncaissement, validerOperation } from '../validation';
 
 export const TABLE_CLIENTS = 'clients_immo';
 export const TABLE_BIENS = 'portefeuille_biens';
@@ -25,11 +26,13 @@ export interface DonneesLoyers {
   dossiers: ReadonlyMap<string, Enregistrement>;
   /** The register of issued documents (never in training mode: training issues none). */
   documents: readonly DocumentEmis[];
+  /** The owners' operations (expenses, payouts, deposits returned or withheld) that pass the checks. */
+  operations: readonly (OperationProprietaire & Enregistrement)[];
   /** Stored leases and payments left out because they fail the checks. */
   illisibles: number;
 }
 
-export const TABLES_LOYERS = [MAGASIN_BAUX, MAGASIN_ENCAISSEMENTS, TABLE_CLIENTS, TABLE_BIENS, TABLE_DOSSIERS] as const;
+export const TABLES_LOYERS = [MAGASIN_BAUX, MAGASIN_ENCAISSEMENTS, TABLE_CLIENTS, TABLE_BIENS, TABLE_DOSSIERS, MAGASIN_OPERATIONS_PROPRIETAIRES] as const;
 
 type Tables = Readonly<Record<string, readonly Enregistrement[] | undefined>>;
 
@@ -71,6 +74,7 @@ export function donneesDesTables(tables: Tables, formation: boolean): DonneesLoy
     biens: parId(duMode(tables[TABLE_BIENS], formation)),
     dossiers: parId(duMode(tables[TABLE_DOSSIERS], formation)),
     documents: commeDocuments(duMode(tables[MAGASIN_DOCUMENTS], formation)),
+    operations: lisibles<OperationProprietaire & Enregistrement>(tables[MAGASIN_OPERATIONS_PROPRIETAIRES], formation, (o) => validerOperation(o).length === 0).gardes,
     illisibles: baux.rejetes + encaissements.rejetes,
   };
 }

@@ -21,6 +21,7 @@ function donnees(encaissements: Encaissement[]): DonneesLoyers {
     ]),
     biens: new Map(),
     dossiers: new Map(),
+    operations: [],
     illisibles: 0,
   };
 }

@@ -23,6 +23,7 @@ export const ONGLETS = [
   { cle: 'baux', libelle: 'Baux' },
   { cle: 'encaissements', libelle: 'Encaissements' },
   { cle: 'documents', libelle: 'Documents' },
+  { cle: 'proprietaires', libelle: 'Propriétaires' },
 ] as const;
 export type Onglet = (typeof ONGLETS)[number]['cle'];
 
@@ -41,7 +42,7 @@ export interface ProprietesLoyers {
   telephone: boolean;
   /** On a collaborator's device: the owner's tables from the LAN copy and where changes go. */
   secondaire: { tables: Readonly<Record<string, readonly Enregistrement[] | undefined>>; soumettre: SoumettreLoyers } | null;
-  /** The organisation settings: the documents' texts and images, the reminders' delays. */
+  /** The organisation settings: the documents' texts and images, the reminders' and deposits' delays. */
   structure: Structure;
   /** Days after the due date before "En retard". */
   delaiGrace: number;
