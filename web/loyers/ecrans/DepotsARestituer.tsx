@@ -6,7 +6,7 @@ import { useMemo, useState } from 'react';
 import { aujourdhui } from '../../core/dates';
 import { formaterMontant } from '../../core/montants';
 import { libelleReference } from '../../core/references';
-import { MODES_ENCAISSEMENT, type ModeEncaissement } from '../bail-encaissement';
+import type { ModeEncaissement } from '../bail-encaissement';
 import { decompteRestitution, depotsARestituer, type DepotARestituer } from '../depots';
 import { OperationRefusee } from '../donnees-gerance';
 import { enregistrerRestitution } from '../ecritures-proprietaires';
@@ -18,6 +18,7 @@ import { annoncer } from './annonce';
 import { ChampSaisie } from './ChampSaisie';
 import { TABLE_BIENS, TABLE_CLIENTS } from './donnees';
 import { emettreEtEnregistrer, envoyerParWhatsApp } from './documents-gerance';
+import { ChoixMode } from './FormulairesProprietaire';
 import { indexDesDonnees } from './calculs-affichage';
 import type { PropsVueLoyers } from './proprietes-loyers';
 import { entierSaisi } from './saisies';
@@ -198,15 +199,7 @@ function Decompte(p: Entrees & { depot: DepotARestituer; fermer(): void }) {
         <legend className="korvel-loyers-discret">Restitution au locataire</legend>
         <div className="korvel-loyers-grille">
           <ChampSaisie libelle="Date de la restitution *" placeholder="JJ/MM/AAAA" inputMode="numeric" valeur={date} onChange={setDate} />
-          <ChampSaisie libelle="Mode de paiement">
-            <select value={mode} onChange={(e) => setMode(e.target.value as ModeEncaissement)}>
-              {MODES_ENCAISSEMENT.map((x) => (
-                <option key={x} value={x}>
-                  {x}
-                </option>
-              ))}
-            </select>
-          </ChampSaisie>
+          <ChoixMode valeur={mode} changer={setMode} />
           <ChampSaisie libelle="Référence" autoComplete="off" valeur={reference} onChange={setReference} />
         </div>
       </fieldset>

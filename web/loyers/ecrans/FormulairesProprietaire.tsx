@@ -27,7 +27,8 @@ function fautesDe(e: unknown): string[] {
   return [e instanceof Error ? e.message : String(e)];
 }
 
-function ChoixMode({ valeur, changer }: { valeur: ModeEncaissement; changer(m: ModeEncaissement): void }) {
+/** The payment mode of an owner's operation. */
+export function ChoixMode({ valeur, changer }: { valeur: ModeEncaissement; changer(m: ModeEncaissement): void }) {
   return (
     <ChampSaisie libelle="Mode de paiement">
       <select value={valeur} onChange={(e) => changer(e.target.value as ModeEncaissement)}>
